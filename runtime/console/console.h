@@ -1,0 +1,144 @@
+// Console services: the 25x80 screen as a cell buffer, colour strings, boxes,
+// regions, the keyboard with its type-ahead buffer and hot keys, the light-bar
+// menu, the alert box and the printer. Widgets (GET/READ, browse, memo edit,
+// pick list) live in runtime/widgets on top of this class.
+//
+// Drawing writes the buffer; Refresh() hands it to the backend. Every key
+// wait refreshes first, so callers never need to.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/platform/screen_backend.h"
+#include "runtime/value/date.h"
+#include "runtime/value/value.h"
+
+namespace velt {
+
+class Printer;  // runtime/console/printer.h
+
+// A parsed colour string: up to five attribute pairs (1 standard, 2 enhanced,
+// 3 border, 4 background, 5 unselected). Missing pairs take the defaults.
+struct ColorSpec {
+  std::string text;     // as set
+  uint8_t standard = 0x07;
+  uint8_t enhanced = 0x70;
+  uint8_t border = 0x00;
+  uint8_t background = 0x00;
+  uint8_t unselected = 0x70;
+};
+// Parses "w+/b,n/w,,,n/w" (letters N B G BG R RB GR W, "+" bright, "*" blink,
+// case-insensitive; an empty pair keeps the previous value of `base`).
+ColorSpec ParseColor(std::string_view text, const ColorSpec& base = {});
+
+struct MenuItem {
+  int row = 0, col = 0;
+  std::string prompt;
+  std::string message;  // shown on the message row while highlighted
+};
+
+class Console {
+ public:
+  // `dates` is read whenever a date is written (the current date format).
+  Console(std::unique_ptr<ScreenBackend> backend, const DateSettings* dates);
+  ~Console();
+
+  int MaxRow() const { return kScreenRows - 1; }
+  int MaxCol() const { return kScreenCols - 1; }
+  ScreenBackend& backend() { return *backend_; }
+
+  // --- Output ---------------------------------------------------------------
+  // @ row, col SAY value [PICTURE pic]: numbers right-aligned in their display
+  // width, dates in the date format, logicals "T"/"F". Uses the standard pair.
+  void Say(int row, int col, const Value& v, std::string_view picture = {});
+  // Writes CP866 text at row/col in the given attribute (default: standard).
+  void Write(int row, int col, std::string_view text);
+  void WriteAttr(int row, int col, std::string_view text, uint8_t attr);
+  int Row() const { return row_; }
+  int Col() const { return col_; }
+  void SetPos(int row, int col);
+  void Clear();                                     // whole screen, standard colour
+  void ClearRect(int top, int left, int bottom, int right);  // with blanks, standard colour
+
+  // --- Colour ---------------------------------------------------------------
+  std::string SetColor(std::string_view text);  // returns the previous text
+  const ColorSpec& color() const { return color_; }
+  bool IsColor() const;
+
+  // --- Boxes and regions ----------------------------------------------------
+  // Frame of 8 characters (TL, T, TR, R, BR, B, BL, L) and an optional 9th fill.
+  void DrawBox(int top, int left, int bottom, int right, std::string_view frame);
+  // Characters and attributes of a rectangle, as an opaque text (2 bytes a cell).
+  std::string SaveRect(int top, int left, int bottom, int right) const;
+  void RestoreRect(int top, int left, int bottom, int right, std::string_view image);
+  // Rewrites the attribute of every cell of the rectangle (the dialog shadow).
+  void SetAttrRect(int top, int left, int bottom, int right, uint8_t attr);
+  Cell At(int row, int col) const;
+  const CellGrid& cells() const { return cells_; }
+
+  // --- Cursor and bell --------------------------------------------------------
+  void SetCursor(int shape);  // 0 none, 1 normal
+  int cursor() const { return cursor_shape_; }
+  void Bell();
+  void Refresh();
+
+  // --- Keyboard ---------------------------------------------------------------
+  // Waits for a key (timeout_s 0 = for ever, negative = do not wait) and
+  // returns it (0 on time-out). Stuffed keys come first. Mouse events become
+  // keys here. Hot keys are NOT run by InKey: wait states call WaitKey.
+  int InKey(double timeout_s = 0);
+  // A wait state's key read: like InKey(0), but a key bound with SetKey runs
+  // its action and the wait goes on (the action may itself read keys).
+  int WaitKey();
+  int LastKey() const { return last_key_; }
+  void SetLastKey(int k) { last_key_ = k; }
+  int NextKey();  // the next key without taking it, 0 if none pending
+  void Stuff(const std::vector<int>& keys);  // after already stuffed keys
+  void StuffText(std::string_view keys);     // each byte is a key code
+  void ClearTypeAhead();
+  // Hot keys. The action gets the key; the run-time layer wraps it to pass the
+  // calling procedure's name, line and variable.
+  using KeyAction = std::function<void(int key)>;
+  void SetKey(int key, KeyAction action);
+  void ClearKey(int key);
+  bool HasKey(int key) const;
+  // Runs the action bound to `key` if any; true when one ran.
+  bool RunHotKey(int key);
+
+  // --- Menus and alerts -------------------------------------------------------
+  void SetMenuWrap(bool wrap) { menu_wrap_ = wrap; }
+  void SetMessageRow(int row, bool centre) { msg_row_ = row; msg_centre_ = centre; }
+  // @ PROMPT / MENU TO: the light bar over `items` starting at item `start`
+  // (1-based); returns the chosen item or 0 on Esc.
+  int Menu(const std::vector<MenuItem>& items, int start);
+  // Alert box: ";" splits lines; returns the chosen option (1-based) or 0 on Esc.
+  int Alert(std::string_view message, const std::vector<std::string>& options);
+
+  Printer& printer();
+
+ private:
+  std::unique_ptr<ScreenBackend> backend_;
+  const DateSettings* dates_;
+  CellGrid cells_{};
+  int row_ = 0, col_ = 0;
+  int cursor_shape_ = 1;
+  ColorSpec color_;
+  std::deque<int> typeahead_;
+  std::map<int, KeyAction> hot_keys_;
+  int last_key_ = 0;
+  bool menu_wrap_ = false;
+  int msg_row_ = 24;
+  bool msg_centre_ = false;
+  std::unique_ptr<Printer> printer_;
+  // Mouse motion remainders (0..7 each), see mouse_keys.h.
+  int mouse_rem_x_ = 0, mouse_rem_y_ = 0;
+};
+
+}  // namespace velt

@@ -1,0 +1,220 @@
+// The table engine seen from above: ten work areas, each holding at most one open
+// dBASE III table with its .ntx indexes, record pointer, filter and locks.
+//
+// Contract for every caller (evaluator, widgets, application):
+//  - Operations act on one WorkArea; WorkAreas::current() is the selected one.
+//  - Every operation that can fail returns Status (or sets one readable by
+//    last_status()); the engine never throws and never exits. The run-time layer
+//    above turns a failed Status into a call of the error handler.
+//  - Key and filter conditions are callables plus their text; the engine does
+//    not know the expression language. Index files store their key text; to
+//    reopen one the engine asks ExpressionHooks::compile_key for a callable.
+//  - Deleted records stay visible; navigation honours the controlling order
+//    and the filter. Past the last record the area is at EOF on a blank record
+//    (record number RecCount()+1) whose fields read as empty values.
+//
+// The byte layout of the files is written down in docs/formats/.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/value/error_info.h"
+#include "runtime/value/value.h"
+
+namespace velt {
+
+enum class FieldType : char { kChar = 'C', kNumeric = 'N', kDate = 'D', kLogical = 'L', kMemo = 'M' };
+
+struct FieldDesc {
+  std::string name;  // upper case, at most 10 characters
+  FieldType type = FieldType::kChar;
+  int width = 1;     // D is 8, L is 1, M is 10
+  int decimals = 0;  // N only
+};
+
+// Evaluated with the owning area as the current one; returns the key value
+// (character, numeric or date) or the condition of the current record.
+using KeyFn = std::function<Value()>;
+using CondFn = std::function<bool()>;
+
+struct ExpressionHooks {
+  // Compiles an index key text for the table in area `area` (1..10). Returns an
+  // empty function when the text does not compile; the index open then fails.
+  std::function<KeyFn(const std::string& text, int area)> compile_key;
+};
+
+struct OpenOptions {
+  bool shared = false;     // default is exclusive
+  bool read_only = false;
+  std::string alias;       // empty: the file's base name, upper case
+};
+
+class Table;  // one open .dbf (and its .dbt); internal to the engine
+class WorkAreas;
+
+class WorkArea {
+ public:
+  WorkArea(WorkAreas& owner, int number);
+  ~WorkArea();
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+
+  int number() const { return number_; }       // 1..10
+  char letter() const { return static_cast<char>('A' + number_ - 1); }
+  bool used() const;                           // a table is open here
+  const std::string& alias() const;            // "" when not used
+  const std::string& path() const;             // resolved path of the open table
+
+  // --- Open / close -------------------------------------------------------
+  // Opens `name` (bare name: working directory, then the search path; found
+  // case-insensitively). Closes what was open first. A sharing violation sets
+  // the owner's net_err flag and returns gen::kOpen with os_code 32 and
+  // can_default set; a missing file gen::kOpen with can_retry set.
+  Status Use(const std::string& name, const OpenOptions& opts = {});
+  void Close();  // flushes, releases locks, closes indexes; never fails visibly
+
+  // --- Structure ----------------------------------------------------------
+  int FieldCount() const;
+  const FieldDesc& Field(int i) const;            // REQUIRES: 0 <= i < FieldCount()
+  int FieldIndex(std::string_view name) const;    // case-insensitive; -1 if absent
+  const std::vector<FieldDesc>& Fields() const;
+
+  // --- Navigation ---------------------------------------------------------
+  Status GoTop();
+  Status GoBottom();
+  Status Goto(uint32_t recno);  // out of range: EOF on the blank record
+  Status Skip(int64_t n = 1);
+  bool Eof() const;
+  bool Bof() const;
+  bool Found() const;
+  uint32_t RecNo() const;
+  uint32_t RecCount() const;  // physical records, deleted ones included
+
+  // --- Record -------------------------------------------------------------
+  // Field value of the current record (empty value at EOF). Numeric values
+  // carry the field's width and decimals; memo fields read their text.
+  Value Get(int i) const;
+  // Fast paths for hot loops: numeric value of an N field (0 for stars or
+  // blanks) and the raw bytes of any field in the record buffer.
+  double GetNum(int i) const;
+  std::string_view GetRaw(int i) const;
+  // Assigns a field; type must match (gen::kDataType), a number that does not
+  // fit is gen::kDataWidth and writes nothing. Indexes follow the change.
+  Status Put(int i, const Value& v);
+  bool Deleted() const;
+  Status Delete();
+  Status Recall();
+  Status AppendBlank();  // new blank record becomes current
+
+  // --- Seek / locate / filter ---------------------------------------------
+  // Exact seek in the controlling order; a character key matches an index key
+  // that begins with it. Miss: EOF, Found() false.
+  Status Seek(const Value& key);
+  Status Locate(CondFn cond);   // from the top; sets Found()
+  Status Continue();            // next record after the current one meeting the last Locate
+  void SetFilter(CondFn cond, std::string text);
+  void ClearFilter();
+  const std::string& FilterText() const;  // "" when none
+  bool HasFilter() const;
+
+  // --- Indexes ------------------------------------------------------------
+  // Builds `file` from the key over all records (filter ignored, deleted
+  // included) and leaves it closed; replaces an existing file atomically.
+  Status CreateIndex(const std::string& file, const std::string& key_text, KeyFn key);
+  // Opens an index file after the ones already open; the first opened becomes
+  // order 1. The key callable comes from ExpressionHooks::compile_key on the
+  // stored key text. A file without our signature or version (another
+  // program's, or damaged) is never read: when `rebuild_key` is given it is
+  // rebuilt with that key and opened, otherwise gen::kCorruption.
+  Status OpenIndex(const std::string& file, const std::string& rebuild_key = {});
+  void CloseIndexes();
+  Status SetOrder(int n);  // 0 = record order; out of range: record order
+  int Order() const;
+  int IndexCount() const;
+  std::string IndexKey(int n) const;   // key text of order n (1-based); "" if none
+  std::string IndexFile(int n) const;
+
+  // --- Maintenance (need exclusive use) -----------------------------------
+  Status Pack();  // removes deleted records, rebuilds open indexes
+  Status Zap();   // removes all records
+  // Writes `dest` with this table's structure: one record per run of equal
+  // keys of the controlling order (records meeting `cond`, when given), the
+  // fields named in `sum_fields` summed over the run, the rest taken from the
+  // run's first record.
+  Status Total(const std::string& dest, const std::vector<std::string>& sum_fields,
+               CondFn cond = {});
+
+  // --- Locks --------------------------------------------------------------
+  bool RLock();   // current record; false at once when another holder has it
+  bool FLock();   // whole file
+  void Unlock();
+  Status Commit();
+
+ private:
+  WorkAreas& owner_;
+  int number_;
+  std::unique_ptr<Table> table_;
+  friend class WorkAreas;
+};
+
+class WorkAreas {
+ public:
+  WorkAreas();
+  ~WorkAreas();  // closes every area
+  WorkAreas(const WorkAreas&) = delete;
+  WorkAreas& operator=(const WorkAreas&) = delete;
+
+  static constexpr int kCount = 10;
+
+  WorkArea& area(int n);   // REQUIRES: 1 <= n <= 10
+  WorkArea& current() { return area(current_); }
+  int current_number() const { return current_; }
+  void Select(int n);      // REQUIRES: 1 <= n <= 10
+  // Area by alias letter (A..J) or by the alias of an open table; nullptr if none.
+  WorkArea* Find(std::string_view alias);
+  void CloseAll();
+  Status CommitAll();
+
+  // Network-error flag: set by a failed shared/exclusive open or append lock.
+  bool net_err() const { return net_err_; }
+  void set_net_err(bool v) { net_err_ = v; }
+
+  // Working directory (absolute) and the search path tried after it.
+  void set_working_dir(std::string dir);
+  const std::string& working_dir() const { return working_dir_; }
+  void set_search_path(std::vector<std::string> dirs);
+  const std::vector<std::string>& search_path() const { return search_path_; }
+  // Finds an existing file: a path with "/" as given (case-insensitive on the
+  // last component), a bare name in the working directory then the search path.
+  std::optional<std::string> Resolve(const std::string& name) const;
+  // Where a new file of that name is created: bare names in the working directory.
+  std::string PathForNew(const std::string& name) const;
+
+  void set_hooks(ExpressionHooks hooks) { hooks_ = std::move(hooks); }
+  const ExpressionHooks& hooks() const { return hooks_; }
+
+  // --- Creating tables ----------------------------------------------------
+  // Writes an empty table (and its .dbt when a memo field is present).
+  Status Create(const std::string& file, const std::vector<FieldDesc>& fields);
+  // Reads a structure table (FIELD_NAME, FIELD_TYPE, FIELD_LEN, FIELD_DEC).
+  Status ReadStructure(const std::string& structure_file, std::vector<FieldDesc>* out);
+  Status CreateFrom(const std::string& file, const std::string& structure_file);
+  // The structure-table layout itself, empty.
+  Status CreateStructureTable(const std::string& file);
+
+ private:
+  std::unique_ptr<WorkArea> areas_[kCount];
+  int current_ = 1;
+  bool net_err_ = false;
+  std::string working_dir_;
+  std::vector<std::string> search_path_;
+  ExpressionHooks hooks_;
+};
+
+}  // namespace velt

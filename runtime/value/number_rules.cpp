@@ -1,0 +1,81 @@
+#include "runtime/value/number_rules.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace velt {
+
+int DefaultWidth(double x, int decimals) {
+  int whole = kDefaultNumberWidth;
+  double a = std::fabs(x);
+  if (a >= 1e9) {
+    // Widen for big whole parts: digits plus a sign.
+    int digits = static_cast<int>(std::floor(std::log10(a))) + 1;
+    if (digits + 1 > whole) whole = digits + 1;
+  }
+  return decimals > 0 ? whole + 1 + decimals : whole;
+}
+
+double RoundHalfAway(double x, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 15) return x;
+  double p = std::pow(10.0, decimals);
+  double y = x * p;
+  // Nudge by a few ulps so that 1.005 (stored as 1.00499..) rounds up.
+  double nudge = std::fabs(y) * 4 * 2.220446049250313e-16;
+  double r = x >= 0 ? std::floor(y + 0.5 + nudge) : -std::floor(-y + 0.5 + nudge);
+  return r / p;
+}
+
+std::string FormatNumber(double x, int width, int decimals) {
+  if (width <= 0) return std::string();
+  if (decimals < 0) decimals = 0;
+  if (std::isnan(x) || std::isinf(x)) return std::string(width, '*');
+  double r = RoundHalfAway(x, decimals);
+  if (r == 0) r = 0;  // no "-0"
+  char buf[512];
+  int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+  if (n < 0 || n > width || n >= static_cast<int>(sizeof buf)) return std::string(width, '*');
+  std::string out(width - n, ' ');
+  out.append(buf, n);
+  return out;
+}
+
+bool NumberFits(double x, int width, int decimals) {
+  std::string s = FormatNumber(x, width, decimals);
+  return s.empty() || s[0] != '*' || width == 0;
+}
+
+double ParseNumberPrefix(std::string_view s, int* decimals) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+    neg = s[i] == '-';
+    ++i;
+  }
+  double v = 0;
+  int dec = 0;
+  bool point = false;
+  // Whole part and fraction digits are gathered as text so the result is the
+  // nearest double, not an accumulation of rounding errors.
+  std::string digits;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (c >= '0' && c <= '9') {
+      digits += c;
+      if (point) ++dec;
+    } else if (c == '.' && !point) {
+      point = true;
+      digits += '.';
+    } else {
+      break;
+    }
+  }
+  if (!digits.empty() && digits != ".") v = std::strtod(digits.c_str(), nullptr);
+  if (decimals) *decimals = dec;
+  return neg ? -v : v;
+}
+
+}  // namespace velt
