@@ -30,6 +30,7 @@ struct Settings {
   bool menu_wrap = false;    // SET WRAP
   bool scoreboard = true;    // SET SCOREBOARD
   bool console_on = true;    // SET CONSOLE
+  bool insert_mode = false;  // READINSERT: shared by field editing and the memo editor
 };
 
 // What the error handler decided for a fault.
