@@ -1,0 +1,352 @@
+#include "formula/formula_engine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "runtime/expr/context.h"
+
+namespace velt {
+namespace {
+
+// Level states: which tokens may end a level.
+constexpr int kStatement = 0;  // end of text, ";"
+constexpr int kProduct = 1;    // + - and everything that ends any level
+constexpr int kArgument = 6;   // "," (first and second argument of a conditional)
+constexpr int kParen = 7;      // ")"
+constexpr int kExponent = 8;   // + - * / and everything that ends any level
+
+enum class Fn { kInt, kInr, kAbs, kExp, kLog, kSqr, kSqrt };
+
+Fn FunctionOf(std::string_view t) {
+  if (t == "INT(") return Fn::kInt;
+  if (t == "INR(") return Fn::kInr;
+  if (t == "ABS(") return Fn::kAbs;
+  if (t == "EXP(") return Fn::kExp;
+  if (t == "LOG(") return Fn::kLog;
+  if (t == "SQR(") return Fn::kSqr;
+  return Fn::kSqrt;
+}
+
+bool IsWhole(double x) { return x == std::trunc(x); }
+
+}  // namespace
+
+FormulaEngine::FormulaEngine(Context& ctx) : ctx_(ctx), sink_(&console_sink_) {}
+
+FormulaEngine::~FormulaEngine() = default;
+
+void FormulaEngine::set_error_sink(FormulaErrorSink* sink) {
+  sink_ = sink != nullptr ? sink : &console_sink_;
+}
+
+void FormulaEngine::INITFORMUL() {
+  ctx_.vars().SetPublic("MAXSTACK", Value::Int(kMaxStack));
+  ctx_.vars().SetPublic("TOKENERROR", Value::Bool(false));
+  stack_top_ = 0;
+  refused_ = 0;
+}
+
+void FormulaEngine::WriteTokenError() {
+  if (Value* v = ctx_.vars().Find("TOKENERROR")) {
+    *v = Value::Bool(error_);
+  } else {
+    ctx_.vars().SetPublic("TOKENERROR", Value::Bool(error_));
+  }
+}
+
+Value FormulaEngine::FORMULA(std::string_view text) {
+  formula_.assign(text);
+  scanner_.LOADFORMUL(formula_);
+  curtypet_ = tok::kPlus;  // anything but the end
+  curvalue_ = Num{};
+  error_ = false;
+  // Variables created by targets live in this scope and vanish with it.
+  std::optional<ProcScope> scope;
+  struct ScopeGuard {
+    std::optional<ProcScope>*& slot;
+    ~ScopeGuard() { slot = nullptr; }
+  } guard{scope_};
+  scope_ = &scope;
+  while (!error_ && curtypet_ != tok::kEnd) {
+    curresul_ = Num{};
+    curopera_ = tok::kPlus;
+    curstate_ = kStatement;
+    const std::string_view target = scanner_.NEXTCELLS();
+    if (target.empty()) {
+      curvalue_ = Parse();
+    } else {
+      // The scanner's target buffer survives the parse; copy it anyway, as a
+      // later NEXTCELLS would overwrite it.
+      char name[FormulaScanner::kMaxName];
+      const std::size_t n = target.copy(name, sizeof name);
+      const Num v = Parse();
+      Assign(std::string_view(name, n), v);
+      // The value of a formula ending in an assignment is the assigned value.
+      curvalue_ = v;
+    }
+  }
+  if (error_) {
+    WriteTokenError();
+    PARSEERROR();
+    // A dialog that lets the calculator run may have evaluated a formula of
+    // its own meanwhile; this evaluation's outcome stands.
+    error_ = true;
+    curvalue_ = Num{};
+  }
+  WriteTokenError();
+  return Value::Num(curvalue_.v, curvalue_.dec);
+}
+
+void FormulaEngine::Assign(std::string_view name, Num value) {
+  const Value v = Value::Num(value.v, value.dec);
+  if (Value* existing = ctx_.vars().Find(name)) {
+    *existing = v;
+    return;
+  }
+  if (scope_ == nullptr) {  // PARSE called by name, outside FORMULA
+    ctx_.vars().Assign(name, v);
+    return;
+  }
+  if (!scope_->has_value()) scope_->emplace(ctx_, "FORMULA");
+  (*scope_)->Private(name, v);
+}
+
+bool FormulaEngine::ReadName(std::string_view name, Num* out) {
+  WorkArea& area = ctx_.area();
+  if (area.used()) {
+    const int i = area.FieldIndex(name);
+    if (i >= 0) {
+      const FieldDesc& f = area.Field(i);
+      if (f.type != FieldType::kNumeric) return false;
+      *out = Num{area.GetNum(i), f.decimals};
+      return true;
+    }
+  }
+  const Value* v = ctx_.vars().Find(name);
+  if (v == nullptr || !v->is_num()) return false;
+  *out = Num{v->num(), v->decimals()};
+  return true;
+}
+
+void FormulaEngine::PUSHF() {
+  if (stack_top_ == kMaxStack) {
+    error_ = true;
+    ++refused_;
+    return;
+  }
+  ++stack_top_;
+  resul_[stack_top_] = curresul_;
+  opera_[stack_top_] = curopera_;
+  state_[stack_top_] = curstate_;
+}
+
+void FormulaEngine::POPF() {
+  if (refused_ > 0) {  // matches a refused save: nothing was stored
+    --refused_;
+    return;
+  }
+  if (stack_top_ == 0) return;
+  curresul_ = resul_[stack_top_];
+  curopera_ = opera_[stack_top_];
+  curstate_ = state_[stack_top_];
+  --stack_top_;
+}
+
+FormulaEngine::Num FormulaEngine::OpenLevel(int state) {
+  PUSHF();
+  curresul_ = Num{};
+  curopera_ = tok::kPlus;
+  curstate_ = state;
+  const Num r = Parse();
+  POPF();
+  return r;
+}
+
+// Step 1 of a level: one operand into curvalue_. False when the level must
+// return at once.
+bool FormulaEngine::Operand() {
+  const std::string_view token = scanner_.NEXTTOKEN();
+  curtypet_ = scanner_.NEXTTYPET();
+  switch (curtypet_) {
+    case tok::kName:
+      if (!ReadName(token, &curvalue_)) {
+        error_ = true;
+        return false;
+      }
+      return true;
+    case tok::kNumber: {
+      double x = 0;
+      std::from_chars(token.data(), token.data() + token.size(), x);
+      const std::size_t point = token.find('.');
+      curvalue_ = Num{x, point == std::string_view::npos
+                             ? 0
+                             : static_cast<int>(token.size() - point - 1)};
+      return true;
+    }
+    case tok::kLParen:
+      curvalue_ = OpenLevel(kParen);
+      return true;
+    case tok::kFunction: {
+      const Fn fn = FunctionOf(token);  // the token text is gone after the argument
+      PUSHF();
+      curresul_ = Num{};
+      curopera_ = tok::kPlus;
+      curstate_ = kParen;
+      const Num x = Parse();
+      const int div_dec = ctx_.settings().decimals;
+      bool domain_error = false;
+      switch (fn) {
+        case Fn::kInt: curvalue_ = Num{std::trunc(x.v), 0}; break;
+        case Fn::kInr: curvalue_ = Num{std::trunc(x.v + 0.5), 0}; break;
+        case Fn::kAbs: curvalue_ = Num{std::fabs(x.v), x.dec}; break;
+        case Fn::kExp: curvalue_ = Num{std::exp(x.v), div_dec}; break;
+        case Fn::kSqr: curvalue_ = Num{x.v * x.v, x.dec * 2}; break;
+        case Fn::kLog:
+          domain_error = !(x.v > 0);
+          curvalue_ = Num{domain_error ? 0 : std::log(x.v), div_dec};
+          break;
+        case Fn::kSqrt:
+          domain_error = x.v < 0;
+          curvalue_ = Num{domain_error ? 0 : std::sqrt(x.v), div_dec};
+          break;
+      }
+      if (domain_error) error_ = true;
+      POPF();
+      return !domain_error;
+    }
+    case tok::kIif:
+    case tok::kCase: {
+      const bool iif = curtypet_ == tok::kIif;
+      PUSHF();
+      curresul_ = Num{};
+      curopera_ = tok::kPlus;
+      curstate_ = kArgument;
+      const double c = Parse().v;
+      if (iif ? c <= 0 : c == 0) {
+        curresul_ = Num{};
+        curopera_ = tok::kPlus;
+        curstate_ = kArgument;
+        curvalue_ = Parse();
+        if (!error_) error_ = scanner_.NEXTPAREN();
+      } else {
+        if (!error_) error_ = scanner_.NEXTCOMMA();
+        curresul_ = Num{};
+        curopera_ = tok::kPlus;
+        curstate_ = kParen;
+        curvalue_ = Parse();
+      }
+      POPF();
+      return true;
+    }
+    default:  // end, an operator, ")", ",", ";", an error token
+      error_ = true;
+      return false;
+  }
+}
+
+FormulaEngine::Num FormulaEngine::Parse() {
+  while (!error_) {
+    if (!Operand()) return curresul_;
+
+    // The operator, read even when a nested level has just failed.
+    scanner_.NEXTTOKEN();
+    curtypet_ = scanner_.NEXTTYPET();
+
+    if ((curtypet_ == tok::kMul || curtypet_ == tok::kDiv) &&
+        (curopera_ == tok::kPlus || curopera_ == tok::kMinus)) {
+      PUSHF();
+      curresul_ = curvalue_;
+      curopera_ = curtypet_;
+      curstate_ = kProduct;
+      curvalue_ = Parse();
+      POPF();
+    } else if (curtypet_ == tok::kPower) {
+      if (curvalue_.v <= 0) {
+        error_ = true;
+        return curresul_;
+      }
+      PUSHF();
+      curresul_ = curvalue_;  // the base
+      PUSHF();
+      curresul_ = Num{};
+      curopera_ = tok::kPlus;
+      curstate_ = kExponent;
+      const Num e = Parse();
+      POPF();
+      curvalue_ = Num{std::exp(std::log(curresul_.v) * e.v), ctx_.settings().decimals};
+      POPF();
+    }
+
+    switch (curopera_) {
+      case tok::kPlus:
+        curresul_ = Num{curresul_.v + curvalue_.v, std::max(curresul_.dec, curvalue_.dec)};
+        break;
+      case tok::kMinus:
+        curresul_ = Num{curresul_.v - curvalue_.v, std::max(curresul_.dec, curvalue_.dec)};
+        break;
+      case tok::kMul:
+        curresul_ = Num{curresul_.v * curvalue_.v, curresul_.dec + curvalue_.dec};
+        break;
+      case tok::kDiv: {
+        if (curvalue_.v == 0) {
+          error_ = true;
+          return curresul_;
+        }
+        const double q = curresul_.v / curvalue_.v;
+        const bool whole = curresul_.dec == 0 && curvalue_.dec == 0 && IsWhole(q);
+        curresul_ = Num{q, whole ? 0 : ctx_.settings().decimals};
+        break;
+      }
+      default:  // any other pending token does nothing
+        break;
+    }
+
+    curopera_ = curtypet_;
+
+    switch (curtypet_) {
+      case tok::kRParen:
+        if (curstate_ != kParen && curstate_ != kProduct && curstate_ != kExponent) error_ = true;
+        return curresul_;
+      case tok::kComma:
+        if (curstate_ != kArgument && curstate_ != kProduct && curstate_ != kExponent)
+          error_ = true;
+        return curresul_;
+      case tok::kEnd:
+      case tok::kSemicolon:
+        if (curstate_ != kStatement && curstate_ != kProduct && curstate_ != kExponent)
+          error_ = true;
+        return curresul_;
+      case tok::kPlus:
+      case tok::kMinus:
+        if (curstate_ == kProduct || curstate_ == kExponent) return curresul_;
+        break;
+      case tok::kMul:
+      case tok::kDiv:
+        if (curstate_ == kExponent) return curresul_;
+        break;
+      case tok::kError:
+        error_ = true;
+        return curresul_;
+      default:
+        break;
+    }
+  }
+  return curresul_;
+}
+
+Value FormulaEngine::PARSE() {
+  const Num r = Parse();
+  return Value::Num(r.v, r.dec);
+}
+
+void FormulaEngine::PARSEERROR() {
+  const int position = scanner_.POSERROR();
+  const Value* x = ctx_.vars().Find("X_SRM");
+  const int x_srm = x != nullptr && x->is_num() ? static_cast<int>(x->num()) : 39;
+  // The sink may run code that evaluates formulas itself: hand it a copy.
+  const std::string text = formula_;
+  sink_->Show(ctx_, text, position, x_srm - 37 + std::min(position, 72));
+}
+
+}  // namespace velt

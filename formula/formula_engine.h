@@ -1,0 +1,125 @@
+// The evaluator of calculation formulas.
+//
+// Language (texts reach it in capitals, without blanks, see TRANSLATE):
+//   formula   -> statement { ";" statement }      value: the last statement's
+//   statement -> [ NAME "=" ] expression
+//   expression-> operands joined by + - (weakest, left), * / (left), ^ (right;
+//                its exponent extends over a following product: 2^2*3 = 2^6)
+//   operand   -> number | NAME | "(" expression ")" | FN( expression )
+//              | IIF( c , a , b )  (a when c <= 0, else b)
+//              | CASE( c , a , b ) (a when c = 0, else b)
+//   FN        -> INT INR ABS EXP LOG SQRT SQR
+// A NAME reads a numeric field of the current work area, else a numeric
+// memory variable. A target NAME= assigns the visible memory variable of that
+// name, or creates one that vanishes when the formula has been evaluated; it
+// never writes a field. The untaken argument of a conditional is skipped by
+// counting parentheses and never examined.
+//
+// The parser evaluates while it parses and builds nothing: it pulls tokens
+// from the scanner and keeps the running result, pending operator and state of
+// each open level on a fixed save stack of MAXSTACK (50) entries. A formula is
+// parsed anew at every evaluation.
+//
+// Errors: every fault sets TOKENERROR; each open level then returns at its
+// next check (an enclosing level still reads the token after its operand, so
+// the position reported can lie a token or two beyond the fault). FORMULA then
+// shows the error window through the FormulaErrorSink (PARSEERROR) and yields
+// 0. TOKENERROR stays as the last evaluation left it; the next FORMULA starts
+// afresh with an empty save stack.
+//
+// The public memory variable TOKENERROR (logical) is what callers test after
+// FORMULA; INITFORMUL creates it and MAXSTACK. The save stack and the scanner
+// are typed state of this object. Not re-entrant: one formula at a time.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formula/formula_error_sink.h"
+#include "formula/formula_scanner.h"
+#include "runtime/value/value.h"
+
+namespace velt {
+
+class Context;
+class ProcScope;
+
+class FormulaEngine {
+ public:
+  static constexpr int kMaxStack = 50;
+
+  // The console sink is used until set_error_sink installs another.
+  explicit FormulaEngine(Context& ctx);
+  ~FormulaEngine();
+  FormulaEngine(const FormulaEngine&) = delete;
+  FormulaEngine& operator=(const FormulaEngine&) = delete;
+
+  // Creates the public variables MAXSTACK (50) and TOKENERROR (.F.) and
+  // empties the save stack. Called once at start-up.
+  void INITFORMUL();
+
+  // Evaluates `text` with the current work area and variables. Returns the
+  // value of the last statement (a number carrying the decimals its arithmetic
+  // gave), or 0 after an error, which has then been shown. Sets TOKENERROR.
+  Value FORMULA(std::string_view text);
+
+  // One level of the parser over the loaded text; the running result of the
+  // level. Used by FORMULA; callable by name for completeness.
+  Value PARSE();
+  // Save and restore the current level (result, operator, state). A save
+  // refused because the stack is full sets the error; its restore does nothing.
+  void PUSHF();
+  void POPF();
+  // Reports the current error position through the sink.
+  void PARSEERROR();
+
+  // Outcome of the last FORMULA (the value of TOKENERROR it wrote).
+  bool TOKENERROR() const { return error_; }
+  int STACKTOP() const { return stack_top_; }
+  FormulaScanner& scanner() { return scanner_; }
+
+  // Non-owning; nullptr restores the console sink. REQUIRES: `sink` outlives
+  // this engine or is replaced first.
+  void set_error_sink(FormulaErrorSink* sink);
+
+ private:
+  // A number as the language carries it: the value and its decimals.
+  struct Num {
+    double v = 0;
+    int dec = 0;
+  };
+  Num Parse();
+  Num OpenLevel(int state);
+  bool Operand();
+  bool ReadName(std::string_view name, Num* out);
+  void Assign(std::string_view name, Num value);
+  void WriteTokenError();
+
+  Context& ctx_;
+  FormulaScanner scanner_;
+  ConsoleFormulaErrorSink console_sink_;
+  FormulaErrorSink* sink_;
+
+  // The private variables of one FORMULA call, shared by all its levels.
+  std::string formula_;  // the text as received
+  int curtypet_ = tok::kEnd;
+  Num curvalue_;
+  Num curresul_;
+  int curopera_ = 1;
+  int curstate_ = 0;
+  bool error_ = false;
+
+  // The save stack (entries 1..stack_top_ used, index 0 unused).
+  Num resul_[kMaxStack + 1];
+  int opera_[kMaxStack + 1] = {};
+  int state_[kMaxStack + 1] = {};
+  int stack_top_ = 0;
+  int refused_ = 0;  // saves refused for lack of room, still to be restored
+
+  // Scope of the variables that targets create, opened at the first one.
+  std::optional<ProcScope>* scope_ = nullptr;
+};
+
+}  // namespace velt

@@ -1,0 +1,131 @@
+#include "formula/formula_scanner.h"
+
+namespace velt {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsNameChar(char c) { return IsCapital(c) || IsDigit(c); }
+
+// Type of a name scanned together with its "(".
+int CallType(std::string_view t) {
+  if (t == "IIF(") return tok::kIif;
+  if (t == "CASE(") return tok::kCase;
+  if (t == "INT(" || t == "INR(" || t == "ABS(" || t == "EXP(" || t == "LOG(" || t == "SQR(" ||
+      t == "SQRT(")
+    return tok::kFunction;
+  return tok::kError;
+}
+
+int SingleCharType(char c) {
+  switch (c) {
+    case '+': return tok::kPlus;
+    case '-': return tok::kMinus;
+    case '*': return tok::kMul;
+    case '/': return tok::kDiv;
+    case '(': return tok::kLParen;
+    case ',': return tok::kComma;
+    case ')': return tok::kRParen;
+    case '^': return tok::kPower;
+    case ';': return tok::kSemicolon;
+    default: return tok::kError;
+  }
+}
+
+}  // namespace
+
+void FormulaScanner::LOADFORMUL(std::string_view text) {
+  text_.assign(text.substr(0, text.find('\0')));  // assign keeps the capacity
+  pos_ = 0;
+}
+
+std::string_view FormulaScanner::NEXTTOKEN() {
+  token_len_ = 0;
+  const std::size_t size = text_.size();
+  if (pos_ >= size) {
+    type_ = tok::kEnd;
+    return token();
+  }
+  const char c = text_[pos_];
+  if (IsDigit(c) || c == '.') {
+    int total = 0;  // characters of the number, stored or not
+    if (c == '.') {
+      Put('0');
+      ++total;
+    }
+    bool point = false;
+    while (pos_ < size && (IsDigit(text_[pos_]) || text_[pos_] == '.')) {
+      if (text_[pos_] == '.') {
+        if (point) {  // a second point: the position stays on it
+          type_ = tok::kError;
+          return token();
+        }
+        point = true;
+      }
+      Put(text_[pos_++]);
+      ++total;
+    }
+    type_ = total > kMaxToken ? tok::kError : tok::kNumber;
+    return token();
+  }
+  if (IsCapital(c)) {
+    int total = 0;
+    while (pos_ < size && IsNameChar(text_[pos_])) {
+      Put(text_[pos_++]);
+      ++total;
+    }
+    if (total > kMaxName) {
+      type_ = tok::kError;
+    } else if (pos_ < size && text_[pos_] == '(') {
+      Put(text_[pos_++]);
+      type_ = CallType(token());
+    } else {
+      type_ = tok::kName;
+    }
+    return token();
+  }
+  Put(c);
+  ++pos_;
+  type_ = SingleCharType(c);
+  return token();
+}
+
+bool FormulaScanner::Skip(int depth, bool stop_at_comma) {
+  const std::size_t size = text_.size();
+  // Already beyond the terminator: nothing past it is ever read.
+  if (pos_ > size) return true;
+  for (;;) {
+    const char c = pos_ < size ? text_[pos_] : '\0';
+    ++pos_;
+    if (c == '\0' || c == ';') return true;
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+      if (!stop_at_comma && depth == 0) return false;
+    } else if (c == ',' && stop_at_comma && depth == 0) {
+      return false;
+    }
+  }
+}
+
+bool FormulaScanner::NEXTPAREN() { return Skip(1, false); }
+
+bool FormulaScanner::NEXTCOMMA() { return Skip(0, true); }
+
+std::string_view FormulaScanner::NEXTCELLS() {
+  const std::size_t size = text_.size();
+  if (pos_ >= size || !IsCapital(text_[pos_])) return {};
+  char name[kMaxName];
+  int n = 0;
+  std::size_t p = pos_;
+  while (p < size && n < kMaxName && IsNameChar(text_[p])) name[n++] = text_[p++];
+  if (p >= size || text_[p] != '=') return {};
+  for (int i = 0; i < n; ++i) target_[i] = name[i];
+  target_len_ = n;
+  target_[n] = '\0';
+  pos_ = p + 1;
+  return target();
+}
+
+}  // namespace velt
