@@ -27,7 +27,7 @@ class Printer;  // runtime/console/printer.h
 // A parsed colour string: up to five attribute pairs (1 standard, 2 enhanced,
 // 3 border, 4 background, 5 unselected). Missing pairs take the defaults.
 struct ColorSpec {
-  std::string text;     // as set
+  std::string text = "W/N,N/W,N/N,N/N,N/W";  // canonical form of all five pairs
   uint8_t standard = 0x07;
   uint8_t enhanced = 0x70;
   uint8_t border = 0x00;
@@ -35,7 +35,8 @@ struct ColorSpec {
   uint8_t unselected = 0x70;
 };
 // Parses "w+/b,n/w,,,n/w" (letters N B G BG R RB GR W, "+" bright, "*" blink,
-// case-insensitive; an empty pair keeps the previous value of `base`).
+// case-insensitive; an empty or missing pair keeps the value of `base`).
+// Attribute helpers: runtime/console/color_spec.h.
 ColorSpec ParseColor(std::string_view text, const ColorSpec& base = {});
 
 struct MenuItem {
@@ -66,9 +67,19 @@ class Console {
   void SetPos(int row, int col);
   void Clear();                                     // whole screen, standard colour
   void ClearRect(int top, int left, int bottom, int right);  // with blanks, standard colour
+  // Moves the rectangle's rows up (n > 0) or down (n < 0), blanking the rows
+  // that come free in the standard colour; n = 0 clears it.
+  void Scroll(int top, int left, int bottom, int right, int n);
+  // ? and ?? output at the cursor: QOut starts a new line first. Lines wrap
+  // at the right edge and the screen scrolls at the bottom. With the printer
+  // on (SET PRINTER ON) the text goes to the printer as well.
+  void QOut(std::string_view text);
+  void QQOut(std::string_view text);
 
   // --- Colour ---------------------------------------------------------------
-  std::string SetColor(std::string_view text);  // returns the previous text
+  // Returns the previous text (canonical, so setting it back restores every
+  // pair). An empty text restores the defaults.
+  std::string SetColor(std::string_view text);
   const ColorSpec& color() const { return color_; }
   bool IsColor() const;
 
@@ -80,6 +91,12 @@ class Console {
   void RestoreRect(int top, int left, int bottom, int right, std::string_view image);
   // Rewrites the attribute of every cell of the rectangle (the dialog shadow).
   void SetAttrRect(int top, int left, int bottom, int right, uint8_t attr);
+  // The single whole-screen slot (SAVE SCREEN / RESTORE SCREEN): the cells and
+  // the cursor position. Restoring empties the slot; restoring an empty slot
+  // does nothing. A second save overwrites the first.
+  void SaveScreen();
+  void RestoreScreen();
+  bool HasSavedScreen() const { return saved_screen_ != nullptr; }
   Cell At(int row, int col) const;
   const CellGrid& cells() const { return cells_; }
 
@@ -111,6 +128,8 @@ class Console {
   bool HasKey(int key) const;
   // Runs the action bound to `key` if any; true when one ran.
   bool RunHotKey(int key);
+  // A key if one is pending, without waiting (the Esc check while printing).
+  int PollKey() { return InKey(-1); }
 
   // --- Menus and alerts -------------------------------------------------------
   void SetMenuWrap(bool wrap) { menu_wrap_ = wrap; }
@@ -122,6 +141,9 @@ class Console {
   int Alert(std::string_view message, const std::vector<std::string>& options);
 
   Printer& printer();
+  // SET DEVICE TO PRINTER: Say() goes to the printer at prow/pcol.
+  void SetDevicePrinter(bool on) { device_printer_ = on; }
+  bool device_printer() const { return device_printer_; }
 
  private:
   std::unique_ptr<ScreenBackend> backend_;
@@ -137,8 +159,23 @@ class Console {
   int msg_row_ = 24;
   bool msg_centre_ = false;
   std::unique_ptr<Printer> printer_;
+  bool device_printer_ = false;
+  struct SavedScreen {
+    CellGrid cells;
+    int row, col;
+  };
+  std::unique_ptr<SavedScreen> saved_screen_;
+  // Keys read from the backend but not yet taken (NextKey's look-ahead, the
+  // keys of one mouse event): the keyboard buffer behind the stuffed keys.
+  std::deque<int> pending_;
   // Mouse motion remainders (0..7 each), see mouse_keys.h.
-  int mouse_rem_x_ = 0, mouse_rem_y_ = 0;
+  int16_t mouse_rem_x_ = 0, mouse_rem_y_ = 0;
+
+  void PutText(int row, int col, std::string_view text, uint8_t attr);
+  // Reads one event from the backend into pending_.
+  enum { kFetchTimeOut, kFetchKey, kFetchOther };
+  int FetchInput(int timeout_ms);
+  void ShowMessage(std::string_view msg, int* shown_len);
 };
 
 }  // namespace velt

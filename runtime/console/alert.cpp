@@ -1,0 +1,72 @@
+// The alert box: a centred framed message with a row of options, chosen with
+// the light bar. It restores the screen and the colour it found.
+#include <algorithm>
+
+#include "runtime/console/console.h"
+
+namespace velt {
+namespace {
+
+constexpr uint8_t kAlertColor = 0x4F;     // bright white on red
+constexpr uint8_t kAlertSelected = 0x1F;  // bright white on blue
+constexpr std::string_view kSingleFrame = "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3 ";
+constexpr int kMaxText = kScreenCols - 6;
+
+}  // namespace
+
+int Console::Alert(std::string_view message, const std::vector<std::string>& options) {
+  std::vector<std::string> lines;
+  for (std::size_t pos = 0;;) {
+    std::size_t semi = message.find(';', pos);
+    std::string_view line = message.substr(pos, semi == message.npos ? message.npos : semi - pos);
+    lines.emplace_back(line.substr(0, kMaxText));
+    if (semi == message.npos) break;
+    pos = semi + 1;
+  }
+  std::vector<std::string> opts = options.empty() ? std::vector<std::string>{"Ok"} : options;
+  for (auto& o : opts) o = " " + o.substr(0, 20) + " ";
+
+  int opts_width = -2;
+  for (const auto& o : opts) opts_width += static_cast<int>(o.size()) + 2;
+  int width = opts_width;
+  for (const auto& l : lines) width = std::max(width, static_cast<int>(l.size()));
+  width = std::min(width, kMaxText);
+  int lines_shown = std::min<int>(static_cast<int>(lines.size()), kScreenRows - 6);
+  int height = lines_shown + 4;  // frame, text, blank, options, frame
+  int top = (kScreenRows - height) / 2;
+  int left = (kScreenCols - (width + 4)) / 2;
+  int bottom = top + height - 1;
+  int right = left + width + 3;
+
+  std::string under = SaveRect(top, left, bottom, right);
+  int old_row = row_, old_col = col_, old_cursor = cursor_shape_;
+  ColorSpec old_color = color_;
+  color_.standard = kAlertColor;
+  color_.enhanced = kAlertSelected;
+  cursor_shape_ = 0;
+
+  DrawBox(top, left, bottom, right, kSingleFrame);
+  for (int i = 0; i < lines_shown; ++i) {
+    const std::string& l = lines[i];
+    Write(top + 1 + i, left + 2 + (width - static_cast<int>(l.size())) / 2, l);
+  }
+  std::vector<MenuItem> items;
+  int col = left + 2 + (width - opts_width) / 2;
+  for (const auto& o : opts) {
+    items.push_back(MenuItem{bottom - 1, col, o, {}});
+    col += static_cast<int>(o.size()) + 2;
+  }
+  int saved_msg_row = msg_row_;
+  msg_row_ = -1;  // the options carry no messages
+  int choice = Menu(items, 1);
+  msg_row_ = saved_msg_row;
+
+  color_ = old_color;
+  cursor_shape_ = old_cursor;
+  RestoreRect(top, left, bottom, right, under);
+  row_ = old_row;
+  col_ = old_col;
+  return choice;
+}
+
+}  // namespace velt

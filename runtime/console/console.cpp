@@ -1,0 +1,227 @@
+// Output, colour, boxes and regions of the console. Keyboard: keyboard.cpp;
+// menu.cpp, alert.cpp.
+#include "runtime/console/console.h"
+
+#include <algorithm>
+
+#include "runtime/console/picture.h"
+#include "runtime/console/printer.h"
+
+namespace velt {
+namespace {
+
+bool OnScreen(int r, int c) { return r >= 0 && r < kScreenRows && c >= 0 && c < kScreenCols; }
+
+// Clips a rectangle to the screen; false when nothing is left.
+bool Clip(int& top, int& left, int& bottom, int& right) {
+  top = std::max(top, 0);
+  left = std::max(left, 0);
+  bottom = std::min(bottom, kScreenRows - 1);
+  right = std::min(right, kScreenCols - 1);
+  return top <= bottom && left <= right;
+}
+
+}  // namespace
+
+Console::Console(std::unique_ptr<ScreenBackend> backend, const DateSettings* dates)
+    : backend_(std::move(backend)), dates_(dates), printer_(std::make_unique<Printer>()) {
+  color_ = ParseColor("");
+  for (auto& row : cells_) row.fill(Cell{' ', 0x07});
+}
+
+Console::~Console() = default;
+
+Printer& Console::printer() { return *printer_; }
+
+bool Console::IsColor() const { return backend_->HasColor(); }
+
+void Console::PutText(int row, int col, std::string_view text, uint8_t attr) {
+  if (row >= 0 && row < kScreenRows) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      int c = col + static_cast<int>(i);
+      if (c >= kScreenCols) break;
+      if (c >= 0) cells_[row][c] = Cell{static_cast<uint8_t>(text[i]), attr};
+    }
+  }
+  row_ = row;
+  col_ = col + static_cast<int>(text.size());
+}
+
+void Console::Say(int row, int col, const Value& v, std::string_view picture) {
+  static const DateSettings kDefaultDates;
+  std::string text = TransformPicture(v, picture, dates_ ? *dates_ : kDefaultDates);
+  if (device_printer_) {
+    printer_->SayAt(row, col, text);
+    return;
+  }
+  PutText(row, col, text, color_.standard);
+}
+
+void Console::Write(int row, int col, std::string_view text) {
+  PutText(row, col, text, color_.standard);
+}
+
+void Console::WriteAttr(int row, int col, std::string_view text, uint8_t attr) {
+  PutText(row, col, text, attr);
+}
+
+void Console::SetPos(int row, int col) {
+  row_ = row;
+  col_ = col;
+}
+
+void Console::Clear() {
+  for (auto& row : cells_) row.fill(Cell{' ', color_.standard});
+  row_ = col_ = 0;
+}
+
+void Console::ClearRect(int top, int left, int bottom, int right) {
+  int t = top, l = left;
+  if (Clip(top, left, bottom, right))
+    for (int r = top; r <= bottom; ++r)
+      for (int c = left; c <= right; ++c) cells_[r][c] = Cell{' ', color_.standard};
+  row_ = t;
+  col_ = l;
+}
+
+void Console::Scroll(int top, int left, int bottom, int right, int n) {
+  if (!Clip(top, left, bottom, right)) return;
+  int h = bottom - top + 1;
+  if (n == 0 || n >= h || -n >= h) {
+    int keep_r = row_, keep_c = col_;
+    ClearRect(top, left, bottom, right);
+    row_ = keep_r;
+    col_ = keep_c;
+    return;
+  }
+  const Cell blank{' ', color_.standard};
+  auto copy_row = [&](int to, int from) {
+    for (int c = left; c <= right; ++c) cells_[to][c] = from < 0 ? blank : cells_[from][c];
+  };
+  if (n > 0) {
+    for (int r = top; r <= bottom; ++r) copy_row(r, r + n <= bottom ? r + n : -1);
+  } else {
+    for (int r = bottom; r >= top; --r) copy_row(r, r + n >= top ? r + n : -1);
+  }
+}
+
+void Console::QQOut(std::string_view text) {
+  if (printer_->on()) printer_->Print(text);
+  for (unsigned char ch : text) {
+    if (ch == '\r') { col_ = 0; continue; }
+    if (ch == '\n') { ++row_; col_ = 0; }
+    else {
+      if (col_ >= kScreenCols) { ++row_; col_ = 0; }
+      if (row_ >= kScreenRows) {
+        Scroll(0, 0, kScreenRows - 1, kScreenCols - 1, 1);
+        row_ = kScreenRows - 1;
+      }
+      if (OnScreen(row_, col_)) cells_[row_][col_] = Cell{ch, color_.standard};
+      ++col_;
+      continue;
+    }
+    if (row_ >= kScreenRows) {
+      Scroll(0, 0, kScreenRows - 1, kScreenCols - 1, 1);
+      row_ = kScreenRows - 1;
+    }
+  }
+}
+
+void Console::QOut(std::string_view text) {
+  QQOut("\r\n");
+  QQOut(text);
+}
+
+std::string Console::SetColor(std::string_view text) {
+  std::string old = color_.text;
+  color_ = text.empty() ? ParseColor("") : ParseColor(text, color_);
+  return old;
+}
+
+void Console::DrawBox(int top, int left, int bottom, int right, std::string_view frame) {
+  if (frame.empty()) return;
+  auto ch = [&](std::size_t i) {
+    return static_cast<uint8_t>(frame[std::min(i, frame.size() - 1)]);
+  };
+  const uint8_t a = color_.standard;
+  auto put = [&](int r, int c, uint8_t x) {
+    if (OnScreen(r, c)) cells_[r][c] = Cell{x, a};
+  };
+  for (int c = left + 1; c < right; ++c) {
+    put(top, c, ch(1));
+    if (bottom != top) put(bottom, c, ch(5));
+  }
+  for (int r = top + 1; r < bottom; ++r) {
+    put(r, left, ch(7));
+    if (right != left) put(r, right, ch(3));
+  }
+  put(top, left, ch(0));
+  if (right != left) put(top, right, ch(2));
+  if (bottom != top) {
+    put(bottom, right, ch(4));
+    put(bottom, left, ch(6));
+  }
+  if (frame.size() >= 9)
+    for (int r = top + 1; r < bottom; ++r)
+      for (int c = left + 1; c < right; ++c) put(r, c, ch(8));
+  row_ = top + 1;
+  col_ = left + 1;
+}
+
+std::string Console::SaveRect(int top, int left, int bottom, int right) const {
+  std::string out;
+  if (bottom < top || right < left) return out;
+  out.reserve(static_cast<std::size_t>(bottom - top + 1) * (right - left + 1) * 2);
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) {
+      Cell x = OnScreen(r, c) ? cells_[r][c] : Cell{};
+      out += static_cast<char>(x.ch);
+      out += static_cast<char>(x.attr);
+    }
+  return out;
+}
+
+void Console::RestoreRect(int top, int left, int bottom, int right, std::string_view image) {
+  std::size_t i = 0;
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c, i += 2) {
+      if (i + 1 >= image.size()) return;
+      if (OnScreen(r, c))
+        cells_[r][c] = Cell{static_cast<uint8_t>(image[i]), static_cast<uint8_t>(image[i + 1])};
+    }
+}
+
+void Console::SetAttrRect(int top, int left, int bottom, int right, uint8_t attr) {
+  if (!Clip(top, left, bottom, right)) return;
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) cells_[r][c].attr = attr;
+}
+
+void Console::SaveScreen() {
+  saved_screen_ = std::make_unique<SavedScreen>(SavedScreen{cells_, row_, col_});
+}
+
+void Console::RestoreScreen() {
+  if (!saved_screen_) return;
+  cells_ = saved_screen_->cells;
+  row_ = saved_screen_->row;
+  col_ = saved_screen_->col;
+  saved_screen_.reset();
+}
+
+Cell Console::At(int row, int col) const { return OnScreen(row, col) ? cells_[row][col] : Cell{}; }
+
+void Console::SetCursor(int shape) { cursor_shape_ = shape; }
+
+void Console::Bell() {
+  Refresh();
+  backend_->Bell();
+}
+
+void Console::Refresh() {
+  int r = std::clamp(row_, 0, kScreenRows - 1);
+  int c = std::clamp(col_, 0, kScreenCols - 1);
+  backend_->Present(cells_, r, c, cursor_shape_);
+}
+
+}  // namespace velt

@@ -1,0 +1,53 @@
+// The printer as the program sees it: SET PRINTER ON/OFF (? output copied to
+// it), SET PRINTER TO (another sink), @...SAY with the device on the printer
+// (moves the print head to prow/pcol), form feed, and the byte output with
+// status that the print engine's PRINTCHAR uses.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/platform/printer_port.h"
+
+namespace velt {
+
+class Printer {
+ public:
+  // Without a port the LPT1 of the environment is opened on first use.
+  Printer() = default;
+  explicit Printer(std::unique_ptr<PrinterPort> port) : port_(std::move(port)) {}
+
+  // SET PRINTER TO <spec>: a sink spelled as VELT_LPT1 is ("" = back to LPT1
+  // of the environment).
+  void SetTarget(std::string_view spec);
+  void SetPort(std::unique_ptr<PrinterPort> port) { port_ = std::move(port); }
+
+  void SetOn(bool on) { on_ = on; }  // SET PRINTER ON/OFF
+  bool on() const { return on_; }
+
+  // One byte through the printer service: the status byte (printer_status).
+  int PrintByte(unsigned char b);
+  int Status();
+  // Text to the printer, keeping prow/pcol; false when a write failed.
+  bool Print(std::string_view text);
+  // @ row, col SAY to the printer: a row above the head ejects the page first,
+  // then line feeds and blanks bring the head to row/col.
+  bool SayAt(int row, int col, std::string_view text);
+  bool Eject();  // form feed; prow and pcol become 0
+  // Ends a print job (a piped command runs to its end).
+  void EndJob();
+
+  int prow() const { return prow_; }
+  int pcol() const { return pcol_; }
+  void SetPrc(int row, int col) { prow_ = row; pcol_ = col; }
+
+ private:
+  PrinterPort& port();
+  void Track(std::string_view text);
+  std::unique_ptr<PrinterPort> port_;
+  bool on_ = false;
+  int prow_ = 0, pcol_ = 0;
+};
+
+}  // namespace velt
