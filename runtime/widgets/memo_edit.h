@@ -30,12 +30,13 @@
 // Without a user function: Esc abandons, Ctrl-W saves and ends.
 //
 // Starts in the shared insert mode (ReadInsert), with word wrap on and scroll
-// mode off. Keys: arrows, Home/End (line), Ctrl-Home (first line in the window),
-// PgUp/PgDn, Ctrl-PgUp/Ctrl-PgDn (start/end of text),
-// Ctrl-Left/Ctrl-Right (words), Enter (hard break; in overwrite mode it moves
-// to the next line), Backspace, Del, Ctrl-Y (delete line), Ctrl-T (delete
-// word right), Tab (blanks to the next tab stop; tab size 0 inserts nothing),
-// printable keys. Hot keys run while it waits (Console::WaitKey).
+// mode off. Keys: arrows, Home/End (line), Ctrl-Home (first line in the
+// window), PgUp/PgDn, Ctrl-PgUp/Ctrl-PgDn (start/end of text), Ctrl-Left/
+// Ctrl-Right (words), Enter (splits the line with a hard break), Backspace,
+// Del, Ctrl-Y (delete line), Ctrl-T (delete word right), Tab (blanks to the
+// next tab stop; tab size 0 does nothing), printable keys. Hot keys run while
+// it waits (Console::WaitKey). In scroll mode Up/Down move the text under a
+// cursor that keeps its window row.
 //
 // Returns the edited text when saved, or `spec.text` unchanged when
 // abandoned. A read-only editor (editable false) moves but never changes it.

@@ -6,7 +6,7 @@
 // in the standard pair of the current colour, the highlighted one in the
 // enhanced pair. Up/Down move one item, PgUp/PgDn one window, Home/End and
 // Ctrl-PgUp/Ctrl-PgDn the first/last item; a key whose character, upper-cased,
-// equals the first character of an item, upper-cased, moves to the next such
+// equals the first non-blank character of an item, upper-cased, moves to the next such
 // item after the highlighted one (wrapping). Enter chooses; Esc returns 0.
 // Hot keys run while it waits (Console::WaitKey). An empty list returns 0 at
 // once. `start` is 1-based and clamped to the list.

@@ -1,0 +1,457 @@
+#include "runtime/widgets/browse.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "runtime/console/key_codes.h"
+#include "runtime/console/picture.h"
+#include "runtime/expr/context.h"
+#include "runtime/widgets/user_call.h"
+
+namespace velt {
+namespace {
+
+constexpr std::string_view kMemoCell = "  <Memo>  ";
+
+bool IsBareName(std::string_view s) {
+  if (s.empty() || s.size() > 10) return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_';
+}
+
+std::vector<std::string> SplitLines(std::string_view s) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t p = s.find(';', start);
+    out.emplace_back(s.substr(start, p == std::string_view::npos ? s.npos : p - start));
+    if (p == std::string_view::npos) break;
+    start = p + 1;
+  }
+  return out;
+}
+
+std::string Fit(std::string s, int width) {
+  s.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
+  return s;
+}
+
+struct Column {
+  std::string text;
+  std::shared_ptr<const CompiledExpr> code;
+  int field = -1;  // fast path: a bare field name of the browsed area
+  std::string picture;
+  std::vector<std::string> heading;
+  int width = 0;
+};
+
+class Browser {
+ public:
+  Browser(Context& ctx, const BrowseSpec& spec)
+      : ctx_(ctx), con_(ctx.console()), spec_(spec), area_(ctx.area()), user_(ctx, spec.user_function) {}
+
+  int Run();
+
+ private:
+  // Geometry of the visible columns: start column of each, from left_col_.
+  void Layout();
+  void EnsureVisible();
+  Value CellValue(const Column& c);
+  std::string CellText(const Column& c);
+  void DrawHeadings();
+  void DrawRow(int r, bool current_row);
+  void DrawCurrentCell(bool highlighted);
+  // Re-reads the rows on screen around the current record.
+  void Refresh();
+  void FixEof();
+  int CallUser(int mode);
+  bool HasUser() const { return static_cast<bool>(spec_.user_fn) || user_.valid(); }
+  int CellX() const;
+
+  Context& ctx_;
+  Console& con_;
+  const BrowseSpec& spec_;
+  WorkArea& area_;
+  UserFunction user_;
+  std::vector<Column> cols_;
+  int head_lines_ = 0;
+  int data_top_ = 0, rows_ = 1;
+  int row_pos_ = 0;     // screen row of the current record, 0-based
+  int rows_shown_ = 0;  // rows holding records after the last refresh
+  int col_ = 0, left_col_ = 0;
+  std::vector<int> col_x_;  // screen column of each visible column
+  int last_visible_ = 0;
+  int hit_ = 0;  // browse_mode::kTop / kBottom after a move that could not go on
+  bool empty_ = false;
+  bool appending_ = false;
+};
+
+int Browser::CellX() const {
+  int i = col_ - left_col_;
+  return i >= 0 && i < static_cast<int>(col_x_.size()) ? col_x_[i] : spec_.left;
+}
+
+void Browser::Layout() {
+  col_x_.clear();
+  const int sep = static_cast<int>(spec_.column_sep.size());
+  int x = spec_.left;
+  last_visible_ = left_col_;
+  for (int c = left_col_; c < static_cast<int>(cols_.size()); ++c) {
+    if (c > left_col_) x += sep;
+    if (c > left_col_ && x + cols_[c].width - 1 > spec_.right) break;
+    col_x_.push_back(x);
+    last_visible_ = c;
+    x += cols_[c].width;
+  }
+}
+
+void Browser::EnsureVisible() {
+  if (col_ < left_col_) left_col_ = col_;
+  Layout();
+  while (col_ > last_visible_ && left_col_ < col_) {
+    ++left_col_;
+    Layout();
+  }
+}
+
+Value Browser::CellValue(const Column& c) {
+  if (c.field >= 0) return area_.Get(c.field);
+  if (!c.code) return Value::Char("");
+  try {
+    return ctx_.eval().Run(*c.code);
+  } catch (const EvalError&) {
+    // Let the handler decide (retry runs the expression again).
+    return ctx_.Protect([&] { return ctx_.eval().Run(*c.code); });
+  }
+}
+
+std::string Browser::CellText(const Column& c) {
+  Value v = CellValue(c);
+  if (v.is_memo()) return std::string(kMemoCell);
+  return TransformPicture(v, c.picture, ctx_.settings().dates);
+}
+
+void Browser::DrawHeadings() {
+  const uint8_t std_attr = con_.color().standard;
+  const int width = spec_.right - spec_.left + 1;
+  const int sep = static_cast<int>(spec_.column_sep.size());
+  for (int line = 0; line < head_lines_; ++line) {
+    std::string row(width, ' ');
+    for (std::size_t i = 0; i < col_x_.size(); ++i) {
+      const Column& c = cols_[left_col_ + i];
+      std::string h = line < static_cast<int>(c.heading.size()) ? c.heading[line] : "";
+      h = Fit(h, c.width);
+      row.replace(col_x_[i] - spec_.left, std::min<int>(c.width, width - (col_x_[i] - spec_.left)),
+                  h.substr(0, std::max(0, std::min<int>(c.width, width - (col_x_[i] - spec_.left)))));
+    }
+    con_.WriteAttr(spec_.top + line, spec_.left, row, std_attr);
+  }
+  auto separator_row = [&](const std::string& s, int screen_row) {
+    if (s.empty()) return;
+    std::string row(width, s[0]);
+    for (std::size_t i = 1; i < col_x_.size(); ++i) {
+      int gap = col_x_[i] - sep - spec_.left;
+      int off = gap + (sep - static_cast<int>(s.size())) / 2;
+      for (int k = 0; k < static_cast<int>(s.size()); ++k)
+        if (off + k >= 0 && off + k < width) row[off + k] = s[k];
+    }
+    con_.WriteAttr(screen_row, spec_.left, row, std_attr);
+  };
+  if (head_lines_ > 0) separator_row(spec_.heading_sep, spec_.top + head_lines_);
+  if (!spec_.footing_sep.empty()) separator_row(spec_.footing_sep, spec_.bottom);
+}
+
+void Browser::DrawRow(int r, bool has_record) {
+  const uint8_t std_attr = con_.color().standard;
+  const int width = spec_.right - spec_.left + 1;
+  std::string row(width, ' ');
+  if (has_record) {
+    for (std::size_t i = 0; i < col_x_.size(); ++i) {
+      const Column& c = cols_[left_col_ + i];
+      int at = col_x_[i] - spec_.left;
+      if (i > 0) {
+        int s = at - static_cast<int>(spec_.column_sep.size());
+        for (std::size_t k = 0; k < spec_.column_sep.size(); ++k)
+          if (s + static_cast<int>(k) < width) row[s + k] = spec_.column_sep[k];
+      }
+      std::string t = Fit(CellText(c), c.width);
+      for (int k = 0; k < c.width && at + k < width; ++k) row[at + k] = t[k];
+    }
+  }
+  con_.WriteAttr(data_top_ + r, spec_.left, row, std_attr);
+}
+
+void Browser::DrawCurrentCell(bool highlighted) {
+  if (empty_ || cols_.empty()) return;
+  const Column& c = cols_[col_];
+  int x = CellX();
+  int w = std::min(c.width, spec_.right - x + 1);
+  if (w <= 0) return;
+  std::string t = Fit(CellText(c), w);
+  uint8_t attr = highlighted ? con_.color().enhanced : con_.color().standard;
+  con_.WriteAttr(data_top_ + row_pos_, x, t, attr);
+}
+
+void Browser::FixEof() {
+  empty_ = false;
+  if (area_.Eof() && !appending_) {
+    area_.GoBottom();
+    if (area_.Eof()) empty_ = true;
+  }
+}
+
+void Browser::Refresh() {
+  EnsureVisible();
+  DrawHeadings();
+  FixEof();
+  if (empty_) {
+    row_pos_ = 0;
+    rows_shown_ = 0;
+    for (int r = 0; r < rows_; ++r) DrawRow(r, false);
+    return;
+  }
+  row_pos_ = std::clamp(row_pos_, 0, rows_ - 1);
+  const bool at_eof = area_.Eof();  // only in append mode
+  // Back to the record of the top row.
+  int back = 0;
+  while (back < row_pos_) {
+    area_.Skip(-1);
+    if (area_.Bof()) break;
+    ++back;
+  }
+  row_pos_ = back;
+  // Forward over the window.
+  int r = 0;
+  bool eof_seen = false;
+  for (; r < rows_; ++r) {
+    if (r > 0) {
+      area_.Skip(1);
+      if (area_.Eof()) {
+        eof_seen = true;
+        if (at_eof && r == row_pos_) {
+          DrawRow(r, true);  // the blank record of append mode
+          ++r;
+        }
+        break;
+      }
+    }
+    DrawRow(r, true);
+  }
+  rows_shown_ = r;
+  for (int k = r; k < rows_; ++k) DrawRow(k, false);
+  // Back to the current record.
+  if (at_eof) {
+    area_.Goto(area_.RecCount() + 1);
+    return;
+  }
+  int last_row = eof_seen ? r : r - 1;  // the record of row `last_row` is current now (EOF counts as one)
+  for (int k = last_row; k > row_pos_; --k) area_.Skip(-1);
+}
+
+int Browser::CallUser(int mode) {
+  con_.SetPos(data_top_ + row_pos_, CellX());
+  if (spec_.user_fn) return spec_.user_fn(mode, col_ + 1);
+  return user_.Call(mode, col_ + 1, browse_ret::kContinue);
+}
+
+int Browser::Run() {
+  const int ncols = static_cast<int>(spec_.columns.size());
+  FixEof();
+  bool any_heading = false;
+  for (int i = 0; i < ncols; ++i) {
+    Column c;
+    c.text = spec_.columns[i];
+    if (i < static_cast<int>(spec_.pictures.size())) c.picture = spec_.pictures[i];
+    if (i < static_cast<int>(spec_.headings.size()) && !spec_.headings[i].empty()) {
+      c.heading = SplitLines(spec_.headings[i]);
+      any_heading = true;
+    }
+    if (IsBareName(c.text) && area_.used()) c.field = area_.FieldIndex(c.text);
+    if (c.field < 0) {
+      try {
+        c.code = ctx_.eval().Compile(c.text);
+      } catch (const EvalError& e) {
+        ctx_.RaiseError(e.info());
+      }
+    }
+    int w = static_cast<int>(CellText(c).size());
+    for (const std::string& h : c.heading) w = std::max(w, static_cast<int>(h.size()));
+    c.width = std::max(w, 1);
+    cols_.push_back(std::move(c));
+  }
+  if (any_heading)
+    for (const Column& c : cols_) head_lines_ = std::max(head_lines_, static_cast<int>(c.heading.size()));
+  data_top_ = spec_.top + head_lines_ + (head_lines_ > 0 ? 1 : 0);
+  int data_bottom = spec_.bottom - (spec_.footing_sep.empty() ? 0 : 1);
+  rows_ = std::max(1, data_bottom - data_top_ + 1);
+  if (cols_.empty()) return 0;
+
+  Refresh();
+  for (;;) {
+    // Status call once the rows are drawn.
+    int mode = empty_ ? browse_mode::kEmpty : hit_;
+    hit_ = 0;
+    if (HasUser() && (mode != browse_mode::kIdle || con_.NextKey() == 0)) {
+      DrawCurrentCell(true);
+      int ret = CallUser(mode);
+      if (ret == browse_ret::kAbort) break;
+      if (ret == browse_ret::kRefresh) Refresh();
+      if (ret == browse_ret::kAppend) {
+        appending_ = true;
+        area_.Goto(area_.RecCount() + 1);
+        row_pos_ = rows_shown_;
+        Refresh();
+      }
+    }
+    DrawCurrentCell(true);
+    con_.SetPos(data_top_ + row_pos_, CellX());
+    int k = con_.WaitKey();
+    DrawCurrentCell(false);
+    const uint32_t before = area_.RecNo();
+    bool was_appending = appending_;
+    auto moved_rows = [&] { appending_ = false; };
+    switch (k) {
+      case key::kDown:
+        if (empty_) break;
+        moved_rows();
+        if (was_appending) { hit_ = browse_mode::kBottom; Refresh(); break; }
+        area_.Skip(1);
+        if (area_.Eof()) {
+          area_.Skip(-1);
+          hit_ = browse_mode::kBottom;
+        } else if (row_pos_ < rows_ - 1) {
+          ++row_pos_;
+          if (row_pos_ >= rows_shown_) Refresh();
+        } else {
+          Refresh();
+        }
+        break;
+      case key::kUp:
+        if (empty_) break;
+        moved_rows();
+        area_.Skip(-1);
+        if (area_.Bof()) {
+          hit_ = browse_mode::kTop;
+          if (was_appending) Refresh();
+        } else if (row_pos_ > 0) {
+          --row_pos_;
+          if (was_appending) Refresh();
+        } else {
+          Refresh();
+        }
+        break;
+      case key::kPgDn:
+        if (empty_) break;
+        moved_rows();
+        area_.Skip(rows_);
+        if (area_.Eof()) {
+          area_.GoBottom();
+          if (area_.RecNo() == before) hit_ = browse_mode::kBottom;
+          row_pos_ = rows_ - 1;
+        }
+        Refresh();
+        break;
+      case key::kPgUp:
+        if (empty_) break;
+        moved_rows();
+        area_.Skip(-rows_);
+        if (area_.Bof()) {
+          if (area_.RecNo() == before) hit_ = browse_mode::kTop;
+          row_pos_ = 0;
+        }
+        Refresh();
+        break;
+      case key::kCtrlPgDn:
+        if (empty_) break;
+        moved_rows();
+        area_.GoBottom();
+        if (area_.RecNo() == before) hit_ = browse_mode::kBottom;
+        row_pos_ = rows_ - 1;
+        Refresh();
+        break;
+      case key::kCtrlPgUp:
+        if (empty_) break;
+        moved_rows();
+        area_.GoTop();
+        if (area_.RecNo() == before) hit_ = browse_mode::kTop;
+        row_pos_ = 0;
+        Refresh();
+        break;
+      case key::kRight:
+        if (col_ < ncols - 1) {
+          ++col_;
+          if (col_ > last_visible_) Refresh();
+        }
+        break;
+      case key::kLeft:
+        if (col_ > 0) {
+          --col_;
+          if (col_ < left_col_) Refresh();
+        }
+        break;
+      case key::kHome:
+        col_ = left_col_;
+        break;
+      case key::kEnd:
+        col_ = last_visible_;
+        break;
+      case key::kCtrlRight:
+        if (last_visible_ < ncols - 1) {
+          ++left_col_;
+          col_ = std::max(col_, left_col_);
+          Layout();
+          col_ = std::min(col_, last_visible_);
+          Refresh();
+        }
+        break;
+      case key::kCtrlLeft:
+        if (left_col_ > 0) {
+          --left_col_;
+          Layout();
+          col_ = std::min(col_, last_visible_);
+          Refresh();
+        }
+        break;
+      case key::kCtrlHome:
+        col_ = 0;
+        if (left_col_ != 0) { left_col_ = 0; Refresh(); }
+        break;
+      case key::kCtrlEnd:
+        col_ = ncols - 1;
+        if (col_ > last_visible_) Refresh();
+        break;
+      default: {
+        if (!HasUser()) {
+          if (k == key::kEnter || k == key::kEsc) return col_ + 1;
+          break;
+        }
+        con_.SetLastKey(k);
+        int ret = CallUser(browse_mode::kException);
+        if (ret == browse_ret::kAbort) return col_ + 1;
+        if (ret == browse_ret::kAppend) {
+          appending_ = true;
+          area_.Goto(area_.RecCount() + 1);
+          row_pos_ = std::min(rows_shown_, rows_ - 1);
+          Refresh();
+        } else if (ret == browse_ret::kRefresh || area_.RecNo() != before || area_.Eof()) {
+          Refresh();
+        } else {
+          DrawRow(row_pos_, true);  // an in-place edit may have changed it
+        }
+        break;
+      }
+    }
+  }
+  return col_ + 1;
+}
+
+}  // namespace
+
+int Browse(Context& ctx, const BrowseSpec& spec) {
+  Browser b(ctx, spec);
+  return b.Run();
+}
+
+}  // namespace velt
