@@ -42,7 +42,7 @@ struct ErrorResult {
 using ErrorHandlerFn = std::function<ErrorResult(Context&, const ErrorInfo&)>;
 
 struct CallFrame {
-  std::string name;  // procedure or function name, upper case
+  std::string name;  // procedure or function name, canonical (upper case, ten letters)
   int line = 0;
 };
 
@@ -111,6 +111,7 @@ class ProcScope {
  private:
   Context& ctx_;
   std::size_t mark_;
+  std::size_t frame_;
 };
 
 }  // namespace velt

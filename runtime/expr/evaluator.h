@@ -11,14 +11,21 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "runtime/expr/function_table.h"
 #include "runtime/table/work_areas.h"
+#include "runtime/value/error_info.h"
 #include "runtime/value/value.h"
 
 namespace velt {
 
 class Context;
+struct ErrorResult;
 struct CompiledExpr;  // internal AST / code
+struct Node;
+struct Frame;
+class BlockImpl;
 
 class Evaluator {
  public:
@@ -41,6 +48,9 @@ class Evaluator {
 
   // Callables for the table engine over an expression text. The key/condition
   // is evaluated with area `area` current (0 = whichever is current when run).
+  // The text is compiled at once (EvalError on a syntax error); a fault while
+  // the callable runs goes to the error handler and never leaves it as an
+  // exception (a key then gives the handler's default, a condition false).
   KeyFn KeyOf(std::string_view text, int area = 0);
   CondFn ConditionOf(std::string_view text, int area = 0);
 
@@ -52,10 +62,46 @@ class Evaluator {
 
   // Maximum nesting depth of parentheses/calls before kComplexity.
   static constexpr int kMaxDepth = 200;
+  // Maximum nesting of evaluation at run time (blocks calling blocks, macros),
+  // counted in tree levels, before kComplexity.
+  static constexpr int kMaxRunDepth = 1500;
+
+  // For the operators: a division by zero, handed to the error handler; the
+  // handler's default (0 unless it gives another value) is the result.
+  Value DivideByZero(const char* op);
+  // Number of compiled texts held in the cache.
+  std::size_t cache_size() const { return cache_.size(); }
 
  private:
+  friend class BlockImpl;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  struct RunState;
+
+  Value EvalNode(const Node& n);
+  Value ReadName(const Node& n);
+  Value ReadAliasField(const Node& n);
+  Value CallFunction(const Node& n);
+  Value EvalMacro(const Node& n);
+  Value Assign(const Node& n);
+  void Store(const Node& target, const Value& v);
+  Value MakeBlock(const Node& n);
+  Value RunBlock(const BlockImpl& b, Args args);
+  WorkArea* AliasArea(const Node& n);
+  bool FieldIndexOf(WorkArea& a, const Node& n, int* index);
+  void PutField(WorkArea& a, int index, const Value& v);
+  // Gives a fault to the handler, or throws it when type() is probing.
+  ErrorResult Raise(const ErrorInfo& e);
+
   Context& ctx_;
-  std::unordered_map<std::string, std::shared_ptr<const CompiledExpr>> cache_;
+  std::unordered_map<std::string, std::shared_ptr<const CompiledExpr>, TextHash, std::equal_to<>>
+      cache_;
+  int depth_ = 0;
+  bool quiet_ = false;                  // inside TypeOf: faults throw, no dialogue
+  const CompiledExpr* owner_ = nullptr;  // the code being run (blocks keep it alive)
+  std::shared_ptr<Frame> frame_;         // parameters of the running block
 };
 
 }  // namespace velt

@@ -4,6 +4,7 @@
 // "deleted"); application functions by their name (ten significant letters).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -20,14 +21,21 @@ using Args = std::span<const Value>;
 // (eval_error.h); the caller's boundary hands them to the error handler.
 using NativeFn = std::function<Value(Context& ctx, Args args)>;
 
+// Usage:
+//   ctx.functions().Register("STRROUN", [](Context& ctx, Args a) { ... });
+// Registering a name again replaces its function; a pointer returned by Find
+// stays valid and then calls the new one.
 class FunctionTable {
  public:
   enum class Kind { kBuiltin, kApplication };
   void Register(std::string_view name, NativeFn fn, Kind kind = Kind::kApplication);
-  // nullptr when unknown. Exact (canonical) names first, then built-in prefixes.
+  // nullptr when unknown. Exact (canonical) names first, then built-in prefixes
+  // (the first built-in, in alphabetical order, that begins with the name).
   const NativeFn* Find(std::string_view name) const;
   bool Contains(std::string_view name) const { return Find(name) != nullptr; }
   std::vector<std::string> Names() const;
+  // Changes on every Register; compiled calls cache their look-up against it.
+  uint64_t version() const { return version_; }
 
  private:
   struct Entry {
@@ -36,6 +44,7 @@ class FunctionTable {
   };
   std::unordered_map<std::string, Entry> by_name_;
   std::vector<std::string> builtin_names_;  // sorted, for prefix look-up
+  uint64_t version_ = 1;
 };
 
 }  // namespace velt

@@ -19,8 +19,11 @@ std::string CanonicalName(std::string_view name);
 
 class Variables {
  public:
-  // The visible variable of that name, or nullptr.
+  // The visible variable of that name, or nullptr. The pointer stays valid
+  // until the next declaration, assignment of a new name or scope change.
   Value* Find(std::string_view name);
+  // Same for a name already in canonical form (CanonicalName), for hot paths.
+  Value* FindCanonical(const std::string& canon);
   const Value* Find(std::string_view name) const;
   bool Exists(std::string_view name) const { return Find(name) != nullptr; }
 
@@ -30,6 +33,7 @@ class Variables {
   // Assignment by name: the visible variable is assigned; an unknown name
   // becomes a private of the innermost procedure (a public at top level).
   void Assign(std::string_view name, Value v);
+  void AssignCanonical(const std::string& canon, Value v);
   // PRIVATE name: a new variable of the innermost procedure, hiding any
   // outer one of that name until the procedure returns.
   void DeclarePrivate(std::string_view name, Value v = Value());

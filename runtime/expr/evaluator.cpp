@@ -1,0 +1,472 @@
+#include "runtime/expr/evaluator.h"
+
+#include <array>
+
+#include "runtime/expr/ast.h"
+#include "runtime/expr/context.h"
+#include "runtime/expr/eval_error.h"
+#include "runtime/expr/messages.h"
+#include "runtime/expr/operators.h"
+
+namespace velt {
+
+// Parameters of one running code block; `parent` is the frame of the block
+// that was running when this block was made (so nested blocks see it).
+struct Frame {
+  std::vector<Value> vals;
+  std::shared_ptr<Frame> parent;
+};
+
+class BlockImpl final : public CodeBlock {
+ public:
+  BlockImpl(std::shared_ptr<const CompiledExpr> owner, const BlockProto* proto,
+            std::shared_ptr<Frame> captured)
+      : owner_(std::move(owner)), proto_(proto), captured_(std::move(captured)) {}
+  Value Call(Context& ctx, std::span<const Value> args) const override {
+    return ctx.eval().RunBlock(*this, args);
+  }
+  const std::string& text() const override { return proto_->text; }
+
+ private:
+  friend class Evaluator;
+  std::shared_ptr<const CompiledExpr> owner_;
+  const BlockProto* proto_;
+  std::shared_ptr<Frame> captured_;
+};
+
+// Saves and restores what a nested run changes, on every way out.
+struct Evaluator::RunState {
+  Evaluator& e;
+  const CompiledExpr* owner;
+  std::shared_ptr<Frame> frame;
+  RunState(Evaluator& ev, const CompiledExpr* new_owner, std::shared_ptr<Frame> new_frame)
+      : e(ev), owner(ev.owner_), frame(std::move(ev.frame_)) {
+    if (++e.depth_ > kMaxRunDepth) {
+      --e.depth_;
+      e.frame_ = std::move(frame);
+      ThrowEval(gen::kComplexity, std::string(msg::kComplexity));
+    }
+    e.owner_ = new_owner;
+    e.frame_ = std::move(new_frame);
+  }
+  ~RunState() {
+    --e.depth_;
+    e.owner_ = owner;
+    e.frame_ = std::move(frame);
+  }
+};
+
+namespace {
+
+struct DepthCount {
+  int& d;
+  explicit DepthCount(int& depth) : d(depth) {
+    if (++d > Evaluator::kMaxRunDepth) {
+      --d;
+      ThrowEval(gen::kComplexity, std::string(msg::kComplexity));
+    }
+  }
+  ~DepthCount() { --d; }
+};
+
+[[noreturn]] void NoVar(const std::string& name) {
+  ThrowEval(gen::kNoVar, std::string(msg::kNoVar), name);
+}
+
+bool NeedsLogical(const Value& v, const char* op) {
+  if (!v.is_bool()) ThrowEval(gen::kArg, std::string(msg::kArg), op);
+  return v.log();
+}
+
+}  // namespace
+
+Evaluator::Evaluator(Context& ctx) : ctx_(ctx) {}
+Evaluator::~Evaluator() = default;
+
+std::shared_ptr<const CompiledExpr> Evaluator::Compile(std::string_view text) {
+  std::string substituted;
+  if (text.find('&') != std::string_view::npos) {
+    substituted = Substitute(text);
+    text = substituted;
+  }
+  auto it = cache_.find(text);
+  if (it != cache_.end()) return it->second;
+  std::shared_ptr<const CompiledExpr> code = ParseExpression(text, kMaxDepth);
+  // Texts built at run time could grow the cache without end.
+  if (cache_.size() >= 20000) cache_.clear();
+  cache_.emplace(std::string(text), code);
+  return code;
+}
+
+Value Evaluator::Run(const CompiledExpr& code) {
+  RunState state(*this, &code, nullptr);
+  return EvalNode(*code.root);
+}
+
+std::string Evaluator::Substitute(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  auto name_start = [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  };
+  auto name_char = [&](unsigned char c) { return name_start(c) || (c >= '0' && c <= '9'); };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c != '&' || i + 1 >= text.size() || !name_start(text[i + 1])) {
+      out += c;
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < text.size() && name_char(text[j])) ++j;
+    const Value* v = ctx_.vars().Find(text.substr(i + 1, j - i - 1));
+    if (v == nullptr || !v->is_char()) {
+      out.append(text.substr(i, j - i));  // stays as written
+      i = j;
+      continue;
+    }
+    out += v->str();
+    if (j < text.size() && text[j] == '.') ++j;
+    i = j;
+  }
+  return out;
+}
+
+BlockPtr Evaluator::CompileBlock(std::string_view block_text) {
+  std::shared_ptr<const CompiledExpr> code = Compile(block_text);
+  if (code->root->kind == NodeKind::kBlock)
+    return std::make_shared<BlockImpl>(code, code->root->block.get(), nullptr);
+  Value v = Run(*code);
+  if (!v.is_block()) ThrowEval(gen::kSyntax, std::string(msg::kSyntax), std::string(block_text.substr(0, 60)));
+  return v.block();
+}
+
+Value Evaluator::CallBlock(const Value& block, Args args) {
+  if (!block.is_block()) ThrowEval(gen::kArg, std::string(msg::kArg), "EVAL");
+  return block.block()->Call(ctx_, args);
+}
+
+Value Evaluator::RunBlock(const BlockImpl& b, Args args) {
+  std::shared_ptr<Frame> frame;
+  if (!b.proto_->params.empty() || b.captured_) {
+    frame = std::make_shared<Frame>();
+    frame->vals.resize(b.proto_->params.size());
+    for (std::size_t i = 0; i < frame->vals.size() && i < args.size(); ++i) frame->vals[i] = args[i];
+    frame->parent = b.captured_;
+  }
+  RunState state(*this, b.owner_.get(), std::move(frame));
+  return EvalNode(*b.proto_->body);
+}
+
+namespace {
+
+// Runs `body` with area `area` selected (0: as it is), restoring the selection.
+template <typename F>
+auto InArea(WorkAreas& areas, int area, F&& body) {
+  if (area == 0 || area == areas.current_number()) return body();
+  struct Restore {
+    WorkAreas& a;
+    int n;
+    ~Restore() { a.Select(n); }
+  } restore{areas, areas.current_number()};
+  areas.Select(area);
+  return body();
+}
+
+}  // namespace
+
+KeyFn Evaluator::KeyOf(std::string_view text, int area) {
+  std::shared_ptr<const CompiledExpr> code = Compile(text);
+  return [this, code, area]() -> Value {
+    for (;;) {
+      ErrorInfo info;
+      try {
+        return InArea(ctx_.areas(), area, [&] { return Run(*code); });
+      } catch (const EvalError& e) {
+        info = e.info();
+      }
+      ErrorResult r = ctx_.RaiseError(info);
+      if (r.action != ErrorResult::Action::kRetry) return r.value;
+    }
+  };
+}
+
+CondFn Evaluator::ConditionOf(std::string_view text, int area) {
+  std::shared_ptr<const CompiledExpr> code = Compile(text);
+  return [this, code, area]() -> bool {
+    for (;;) {
+      ErrorInfo info;
+      try {
+        Value v = InArea(ctx_.areas(), area, [&] { return Run(*code); });
+        if (v.is_bool()) return v.log();
+        ThrowEval(gen::kArg, std::string(msg::kArg), code->text.substr(0, 60));
+      } catch (const EvalError& e) {
+        info = e.info();
+      }
+      ErrorResult r = ctx_.RaiseError(info);
+      if (r.action != ErrorResult::Action::kRetry) return r.value.is_bool() && r.value.log();
+    }
+  };
+}
+
+void Evaluator::AssignByName(std::string_view name, Value v) {
+  std::shared_ptr<const CompiledExpr> code = Compile(name);
+  const Node& target = *code->root;
+  switch (target.kind) {
+    case NodeKind::kName: case NodeKind::kMemvar: case NodeKind::kAliasField:
+    case NodeKind::kIndex: case NodeKind::kMacro: {
+      RunState state(*this, code.get(), nullptr);
+      Store(target, v);
+      return;
+    }
+    default:
+      ThrowEval(gen::kSyntax, std::string(msg::kSyntax), std::string(name.substr(0, 60)));
+  }
+}
+
+char Evaluator::TypeOf(std::string_view text) noexcept {
+  bool was_quiet = quiet_;
+  quiet_ = true;
+  char t = 'U';
+  try {
+    t = Eval(text).TypeLetter();
+  } catch (...) {
+    t = 'U';
+  }
+  quiet_ = was_quiet;
+  return t;
+}
+
+ErrorResult Evaluator::Raise(const ErrorInfo& e) {
+  if (quiet_) throw EvalError(e);
+  return ctx_.RaiseError(e);
+}
+
+Value Evaluator::DivideByZero(const char* op) {
+  ErrorInfo e;
+  e.gen_code = gen::kZeroDiv;
+  e.subsystem = "BASE";
+  e.sub_code = 1340;
+  e.description = std::string(msg::kZeroDiv);
+  e.operation = op;
+  e.can_default = true;
+  ErrorResult r = Raise(e);
+  return r.value.is_num() ? r.value : Value::Num(0, 0);
+}
+
+bool Evaluator::FieldIndexOf(WorkArea& a, const Node& n, int* index) {
+  if (!a.used()) return false;
+  int i = n.cache_field;
+  // The cached index is trusted only while that slot still holds this name, so
+  // a table closed and another opened in the area is noticed.
+  if (n.cache_area != a.number() || i < 0 || i >= a.FieldCount() || a.Field(i).name != n.name) {
+    i = a.FieldIndex(n.name);
+    n.cache_area = a.number();
+    n.cache_field = i;
+  }
+  *index = i;
+  return i >= 0;
+}
+
+WorkArea* Evaluator::AliasArea(const Node& n) {
+  WorkAreas& areas = ctx_.areas();
+  if (n.alias.empty()) return &areas.current();
+  WorkArea* a = nullptr;
+  if (n.alias.size() == 1 && n.alias[0] >= 'A' && n.alias[0] < 'A' + WorkAreas::kCount) {
+    a = &areas.area(n.alias[0] - 'A' + 1);
+  } else {
+    a = areas.Find(n.alias);
+  }
+  if (a == nullptr || !a->used())
+    ThrowEval(gen::kNoAlias, std::string(msg::kNoAlias), n.alias);
+  return a;
+}
+
+Value Evaluator::ReadName(const Node& n) {
+  WorkArea& a = ctx_.areas().current();
+  int i;
+  if (FieldIndexOf(a, n, &i)) return a.Get(i);
+  if (Value* v = ctx_.vars().FindCanonical(n.name)) return *v;
+  NoVar(n.name);
+}
+
+Value Evaluator::ReadAliasField(const Node& n) {
+  WorkArea* a = AliasArea(n);
+  int i;
+  if (FieldIndexOf(*a, n, &i)) return a->Get(i);
+  NoVar(n.alias.empty() ? n.name : n.alias + "->" + n.name);
+}
+
+void Evaluator::PutField(WorkArea& a, int index, const Value& v) {
+  for (;;) {
+    Status s = a.Put(index, v);
+    if (s.ok()) return;
+    if (Raise(s.info()).action != ErrorResult::Action::kRetry) return;
+  }
+}
+
+Value Evaluator::CallFunction(const Node& n) {
+  FunctionTable& table = ctx_.functions();
+  const NativeFn* fn = n.fn;
+  if (fn == nullptr || n.fn_version != table.version()) {
+    fn = table.Find(n.name);
+    if (fn == nullptr) ThrowEval(gen::kNoFunc, std::string(msg::kNoFunc), n.name);
+    n.fn = fn;
+    n.fn_version = table.version();
+  }
+  std::size_t argc = n.kids.size();
+  if (argc <= 4) {
+    std::array<Value, 4> args;
+    for (std::size_t i = 0; i < argc; ++i) args[i] = EvalNode(*n.kids[i]);
+    return (*fn)(ctx_, Args(args.data(), argc));
+  }
+  std::vector<Value> args(argc);
+  for (std::size_t i = 0; i < argc; ++i) args[i] = EvalNode(*n.kids[i]);
+  return (*fn)(ctx_, Args(args.data(), argc));
+}
+
+Value Evaluator::EvalMacro(const Node& n) {
+  Value text = EvalNode(*n.kids[0]);
+  if (!text.is_char()) ThrowEval(gen::kArg, std::string(msg::kArg), "&");
+  std::shared_ptr<const CompiledExpr> code = Compile(text.str());
+  return Run(*code);
+}
+
+Value Evaluator::MakeBlock(const Node& n) {
+  std::shared_ptr<const CompiledExpr> owner = owner_->shared_from_this();
+  return Value::Block(std::make_shared<BlockImpl>(std::move(owner), n.block.get(), frame_));
+}
+
+void Evaluator::Store(const Node& target, const Value& v) {
+  switch (target.kind) {
+    case NodeKind::kName: {
+      if (Value* var = ctx_.vars().FindCanonical(target.name)) {
+        *var = v;
+        return;
+      }
+      WorkArea& a = ctx_.areas().current();
+      int i;
+      if (FieldIndexOf(a, target, &i)) {
+        PutField(a, i, v);
+        return;
+      }
+      ctx_.vars().AssignCanonical(target.name, v);
+      return;
+    }
+    case NodeKind::kMemvar:
+      ctx_.vars().AssignCanonical(target.name, v);
+      return;
+    case NodeKind::kAliasField: {
+      WorkArea* a = AliasArea(target);
+      int i;
+      if (!FieldIndexOf(*a, target, &i)) NoVar(target.alias + "->" + target.name);
+      PutField(*a, i, v);
+      return;
+    }
+    case NodeKind::kLocal: {
+      Frame* f = frame_.get();
+      for (int k = 0; k < target.up && f; ++k) f = f->parent.get();
+      if (f == nullptr || target.index >= static_cast<int>(f->vals.size())) NoVar("?");
+      f->vals[target.index] = v;
+      return;
+    }
+    case NodeKind::kIndex: {
+      Value base = EvalNode(*target.kids[0]);
+      Value idx = EvalNode(*target.kids[1]);
+      if (!base.is_array() || !idx.is_num()) ThrowEval(gen::kArg, std::string(msg::kArg), "[]");
+      auto& items = base.array()->items;
+      double k = idx.num();
+      if (k < 1 || k > static_cast<double>(items.size()))
+        ThrowEval(gen::kBound, std::string(msg::kBound), "[]");
+      items[static_cast<std::size_t>(k) - 1] = v;
+      return;
+    }
+    case NodeKind::kMacro: {
+      Value name = EvalNode(*target.kids[0]);
+      if (!name.is_char()) ThrowEval(gen::kArg, std::string(msg::kArg), "&");
+      AssignByName(name.str(), v);
+      return;
+    }
+    default:
+      ThrowEval(gen::kSyntax, std::string(msg::kSyntax), ":=");
+  }
+}
+
+Value Evaluator::Assign(const Node& n) {
+  Value v = EvalNode(*n.kids[1]);
+  if (n.index >= 0) v = Arithmetic(ctx_, static_cast<NodeKind>(n.index), EvalNode(*n.kids[0]), v);
+  Store(*n.kids[0], v);
+  return v;
+}
+
+Value Evaluator::EvalNode(const Node& n) {
+  DepthCount depth(depth_);
+  switch (n.kind) {
+    case NodeKind::kLiteral: return n.literal;
+    case NodeKind::kName: return ReadName(n);
+    case NodeKind::kAliasField: return ReadAliasField(n);
+    case NodeKind::kAliasExpr: {
+      WorkArea* a = AliasArea(n);
+      return InArea(ctx_.areas(), a->number(), [&] { return EvalNode(*n.kids[0]); });
+    }
+    case NodeKind::kMemvar: {
+      if (Value* v = ctx_.vars().FindCanonical(n.name)) return *v;
+      NoVar(n.name);
+    }
+    case NodeKind::kLocal: {
+      Frame* f = frame_.get();
+      for (int k = 0; k < n.up && f; ++k) f = f->parent.get();
+      if (f == nullptr || n.index >= static_cast<int>(f->vals.size())) NoVar("?");
+      return f->vals[n.index];
+    }
+    case NodeKind::kCall: return CallFunction(n);
+    case NodeKind::kIif:
+      return NeedsLogical(EvalNode(*n.kids[0]), "IIF") ? EvalNode(*n.kids[1]) : EvalNode(*n.kids[2]);
+    case NodeKind::kIndex: {
+      Value base = EvalNode(*n.kids[0]);
+      Value idx = EvalNode(*n.kids[1]);
+      if (!base.is_array() || !idx.is_num()) ThrowEval(gen::kArg, std::string(msg::kArg), "[]");
+      const auto& items = base.array()->items;
+      double k = idx.num();
+      if (k < 1 || k > static_cast<double>(items.size()))
+        ThrowEval(gen::kBound, std::string(msg::kBound), "[]");
+      return items[static_cast<std::size_t>(k) - 1];
+    }
+    case NodeKind::kArrayLit: {
+      Value arr = Value::NewArray(n.kids.size());
+      for (std::size_t i = 0; i < n.kids.size(); ++i) arr.array()->items[i] = EvalNode(*n.kids[i]);
+      return arr;
+    }
+    case NodeKind::kBlock: return MakeBlock(n);
+    case NodeKind::kMacro: return EvalMacro(n);
+    case NodeKind::kAssign: return Assign(n);
+    case NodeKind::kList: {
+      for (std::size_t i = 0; i + 1 < n.kids.size(); ++i) EvalNode(*n.kids[i]);
+      return EvalNode(*n.kids.back());
+    }
+    case NodeKind::kNeg: return Negate(EvalNode(*n.kids[0]));
+    case NodeKind::kNot: return Value::Bool(!NeedsLogical(EvalNode(*n.kids[0]), ".NOT."));
+    case NodeKind::kAnd:
+      if (!NeedsLogical(EvalNode(*n.kids[0]), ".AND.")) return Value::Bool(false);
+      return Value::Bool(NeedsLogical(EvalNode(*n.kids[1]), ".AND."));
+    case NodeKind::kOr:
+      if (NeedsLogical(EvalNode(*n.kids[0]), ".OR.")) return Value::Bool(true);
+      return Value::Bool(NeedsLogical(EvalNode(*n.kids[1]), ".OR."));
+    case NodeKind::kAdd: case NodeKind::kSub: case NodeKind::kMul:
+    case NodeKind::kDiv: case NodeKind::kMod: case NodeKind::kPow: {
+      Value a = EvalNode(*n.kids[0]);
+      Value b = EvalNode(*n.kids[1]);
+      return Arithmetic(ctx_, n.kind, a, b);
+    }
+    case NodeKind::kEq: case NodeKind::kExactEq: case NodeKind::kNe: case NodeKind::kLt:
+    case NodeKind::kLe: case NodeKind::kGt: case NodeKind::kGe: case NodeKind::kContains: {
+      Value a = EvalNode(*n.kids[0]);
+      Value b = EvalNode(*n.kids[1]);
+      return Value::Bool(Compare(ctx_, n.kind, a, b));
+    }
+  }
+  ThrowEval(gen::kSyntax, std::string(msg::kSyntax));
+}
+
+}  // namespace velt

@@ -1,0 +1,35 @@
+// Arithmetic and comparison of values, as the operators of the expression
+// language define them. Wrong operand types throw EvalError (gen::kArg) with
+// the operator as the operation.
+#pragma once
+
+#include "runtime/expr/ast.h"
+#include "runtime/value/value.h"
+
+namespace velt {
+
+class Context;
+
+// + - * / % ** on numbers; + and - on texts (concatenation; "-" moves the
+// left text's trailing blanks to the end) and on dates (date +/- days, date -
+// date). Division or modulus by zero goes to the error handler (its default,
+// normally 0, is the result).
+Value Arithmetic(Context& ctx, NodeKind op, const Value& a, const Value& b);
+Value Negate(const Value& a);
+
+// =, ==, <>, <, <=, >, >= and $. For texts "=" and the orderings compare the
+// left text only as far as the right one reaches (unless SET EXACT is on,
+// where trailing blanks are ignored and whole texts compared); "==" compares
+// byte for byte. NIL equals only NIL; other mixed types are an error.
+bool Compare(Context& ctx, NodeKind op, const Value& a, const Value& b);
+
+// Numbers within rounding noise of each other count as equal.
+bool NumbersEqual(double a, double b);
+
+// "=" on two texts with the given SET EXACT.
+bool TextEquals(std::string_view left, std::string_view right, bool exact);
+
+// Largest text the operators and functions build (bytes).
+inline constexpr std::size_t kMaxTextLength = 16u << 20;
+
+}  // namespace velt
