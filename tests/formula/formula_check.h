@@ -1,0 +1,60 @@
+// Invariants of one evaluation of any text, shared by the random test and the
+// fuzz target: the save stack is empty again, the error is reported exactly
+// once and only with TOKENERROR, the value is 0 after an error, variables made
+// by targets are gone, and the scanner reaches the end within the text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "formula/formula_engine.h"
+#include "formula/formula_scanner.h"
+#include "runtime/expr/context.h"
+
+namespace velt {
+
+// Names the harnesses never define: a target may create them only for the
+// time of one evaluation.
+inline constexpr std::string_view kScratchNames[] = {"A", "B", "C", "X1", "TMP"};
+
+// Returns "" when every invariant holds, else what broke.
+inline std::string CheckFormula(Context& ctx, FormulaEngine& engine,
+                                RecordingFormulaErrorSink& sink, std::string_view text) {
+  sink.reports.clear();
+  const std::size_t depth = ctx.vars().depth();
+  const Value v = engine.FORMULA(text);
+  if (engine.STACKTOP() != 0) return "save stack not empty";
+  if (ctx.vars().depth() != depth) return "variable scope left open";
+  for (std::string_view n : kScratchNames)
+    if (ctx.vars().Find(n) != nullptr) return "target variable survived: " + std::string(n);
+  const Value* te = ctx.vars().Find("TOKENERROR");
+  if (te == nullptr || !te->is_bool() || te->log() != engine.TOKENERROR())
+    return "TOKENERROR not written";
+  if (!v.is_num()) return "value not numeric";
+  const std::size_t end = text.substr(0, text.find('\0')).size();
+  if (engine.TOKENERROR()) {
+    if (sink.reports.size() != 1) return "error not reported once";
+    if (v.num() != 0) return "value not 0 after an error";
+    const int pos = sink.reports[0].position;
+    if (pos < 0 || static_cast<std::size_t>(pos) > end + 1) return "position out of the text";
+  } else if (!sink.reports.empty()) {
+    return "report without an error";
+  }
+
+  FormulaScanner s;
+  s.LOADFORMUL(text);
+  for (std::size_t i = 0;; ++i) {
+    if (i > end + 1) return "scanner does not reach the end";
+    const std::string_view t = s.NEXTTOKEN();
+    if (t.size() > FormulaScanner::kMaxToken) return "token too long";
+    if (s.POSERROR() < 0 || static_cast<std::size_t>(s.POSERROR()) > end) return "scan overrun";
+    if (s.NEXTTYPET() == tok::kEnd) break;
+  }
+  s.LOADFORMUL(text);
+  while (!s.NEXTCOMMA()) {
+  }
+  if (static_cast<std::size_t>(s.POSERROR()) > end + 1) return "skip overrun";
+  return "";
+}
+
+}  // namespace velt
