@@ -1,0 +1,64 @@
+// The real terminal through ncursesw: the cell buffer shown with Unicode
+// glyphs (CP866 control-range glyphs included), PC attributes as colour pairs
+// (16 foreground colours when the terminal has them, bright as bold
+// otherwise, reverse/bold/underline without colours), keys decoded to the
+// program's codes (terminal_keys.h), mouse reports as mouse events, a lone
+// Esc within 25 ms. A terminal smaller than 25x80 shows a message and waits
+// until it is made larger; a resize redraws everything.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "runtime/platform/screen_backend.h"
+
+typedef struct screen SCREEN;
+
+namespace velt {
+
+class TerminalBackend : public ScreenBackend {
+ public:
+  // Opens the terminal on the given streams under the user's locale
+  // (setlocale from the environment). `term` nullptr means $TERM. Returns
+  // nullptr when no terminal can be opened. Only one may be open at a time.
+  static std::unique_ptr<TerminalBackend> Open(FILE* out = stdout, FILE* in = stdin,
+                                               const char* term = nullptr);
+  ~TerminalBackend() override;
+
+  void Present(const CellGrid& cells, int cursor_row, int cursor_col, int cursor_shape) override;
+  std::optional<InputEvent> Poll(int timeout_ms) override;
+  bool HasColor() const override { return colors_ > 0; }
+  bool HasMouse() const override { return mouse_; }
+  void Bell() override;
+  void Shutdown() override;
+
+  // 0 monochrome, 8 (bright as bold) or 16 foreground colours.
+  int colors() const { return colors_; }
+
+ private:
+  TerminalBackend() = default;
+  void Init();
+  void DrawCell(int r, int c, Cell cell);
+  void CheckSize();
+  void ShowTooSmall();
+  void RedrawAll();
+  std::optional<InputEvent> Decode(int rc, unsigned int ch);
+  int PairFor(int fg, int bg) const;
+
+  SCREEN* screen_ = nullptr;
+  FILE* out_ = nullptr;
+  bool open_ = false;
+  int colors_ = 0;
+  bool mouse_ = false, motion_ = false;
+  bool too_small_ = false;
+  CellGrid last_{};            // what the program asked to show
+  CellGrid shown_{};           // what the terminal shows
+  bool shown_valid_ = false;
+  int cur_row_ = 0, cur_col_ = 0, cur_shape_ = 1;
+  std::map<int, int> extended_;  // ncurses codes of Ctrl/Alt keys -> key codes
+  int mouse_x_ = -1, mouse_y_ = -1;
+};
+
+}  // namespace velt
