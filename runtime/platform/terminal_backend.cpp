@@ -97,14 +97,16 @@ int TerminalBackend::PairFor(int fg, int bg) const {
   return n == 0 ? 7 * 8 : n;
 }
 
-void TerminalBackend::DrawCell(int r, int c, Cell cell) {
+namespace {
+
+void ToCchar(Cell cell, int colors, int pair_of_cell, cchar_t* out) {
   wchar_t wc[2] = {static_cast<wchar_t>(cell.ch == 0 ? U' ' : kCp866ToUnicode[cell.ch]), 0};
   int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 7;
   attr_t a = (cell.attr & 0x80) ? A_BLINK : A_NORMAL;
   short pair = 0;
-  if (colors_ > 0) {
-    pair = static_cast<short>(PairFor(fg, bg));
-    if (colors_ == 8 && fg >= 8) a |= A_BOLD;
+  if (colors > 0) {
+    pair = static_cast<short>(pair_of_cell);
+    if (colors == 8 && fg >= 8) a |= A_BOLD;
   } else {
     // Monochrome: a light background is reverse video, bright is bold, blue
     // on black is the underline of the old monochrome adapter.
@@ -112,9 +114,20 @@ void TerminalBackend::DrawCell(int r, int c, Cell cell) {
     if (fg >= 8) a |= A_BOLD;
     if ((fg & 7) == 1 && bg == 0) a |= A_UNDERLINE;
   }
-  cchar_t cc;
-  setcchar(&cc, wc, a, pair, nullptr);
-  mvwadd_wch(stdscr, r, c, &cc);
+  setcchar(out, wc, a, pair, nullptr);
+}
+
+}  // namespace
+
+void TerminalBackend::DrawSpan(const std::array<Cell, kScreenCols>& row, int r, int from, int to) {
+  // One call per changed span of a row: cheaper than a call per cell.
+  cchar_t span[kScreenCols];
+  for (int c = from; c <= to; ++c) {
+    Cell cell = row[c];
+    int pair = colors_ > 0 ? PairFor(cell.attr & 0x0F, (cell.attr >> 4) & 7) : 0;
+    ToCchar(cell, colors_, pair, &span[c - from]);
+  }
+  mvwadd_wchnstr(stdscr, r, from, span, to - from + 1);
 }
 
 void TerminalBackend::CheckSize() {
@@ -139,8 +152,7 @@ void TerminalBackend::ShowTooSmall() {
 void TerminalBackend::RedrawAll() {
   werase(stdscr);
   clearok(stdscr, TRUE);
-  for (int r = 0; r < kScreenRows; ++r)
-    for (int c = 0; c < kScreenCols; ++c) DrawCell(r, c, last_[r][c]);
+  for (int r = 0; r < kScreenRows; ++r) DrawSpan(last_[r], r, 0, kScreenCols - 1);
   shown_ = last_;
   shown_valid_ = true;
   wmove(stdscr, cur_row_, cur_col_);
@@ -162,8 +174,10 @@ void TerminalBackend::Present(const CellGrid& cells, int cursor_row, int cursor_
   }
   for (int r = 0; r < kScreenRows; ++r) {
     if (cells[r] == shown_[r]) continue;
-    for (int c = 0; c < kScreenCols; ++c)
-      if (!(cells[r][c] == shown_[r][c])) DrawCell(r, c, cells[r][c]);
+    int from = 0, to = kScreenCols - 1;
+    while (cells[r][from] == shown_[r][from]) ++from;
+    while (cells[r][to] == shown_[r][to]) --to;
+    DrawSpan(cells[r], r, from, to);
     shown_[r] = cells[r];
   }
   wmove(stdscr, cursor_row, cursor_col);

@@ -40,7 +40,7 @@ class TerminalBackend : public ScreenBackend {
  private:
   TerminalBackend() = default;
   void Init();
-  void DrawCell(int r, int c, Cell cell);
+  void DrawSpan(const std::array<Cell, kScreenCols>& row, int r, int from, int to);
   void CheckSize();
   void ShowTooSmall();
   void RedrawAll();
