@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/console/key_codes.h"
+#include "runtime/platform/cp866.h"
 #include "tests/console/console_fixture.h"
 
 namespace velt {
@@ -75,6 +76,31 @@ TEST(KeyboardTest, AltKeysByScanCode) {
   EXPECT_EQ(key::AltOf('1'), 376);
   EXPECT_EQ(key::AltOf('0'), 385);
   EXPECT_EQ(key::AltOf('-'), 0);
+}
+
+}  // namespace
+}  // namespace velt
+
+namespace velt {
+namespace {
+
+TEST(HeadlessTest, AnEmptyScriptEndsEndlessWaitsWithEsc) {
+  ConsoleFixture f;
+  f.screen->PushResize();  // no key: the wait goes on
+  EXPECT_EQ(f.console->InKey(0), key::kEsc);
+  EXPECT_EQ(f.screen->exhausted_count(), 1);
+  struct ScriptOver {};
+  f.screen->set_on_exhausted([]() -> int { throw ScriptOver{}; });
+  EXPECT_THROW(f.console->WaitKey(), ScriptOver);
+}
+
+TEST(HeadlessTest, RowsReadBackAsCp866AndUtf8) {
+  ConsoleFixture f;
+  f.console->Write(1, 0, "\x10 Ёж"_cp);
+  f.console->Refresh();
+  EXPECT_EQ(f.screen->TextAt(1, 0, 4), "\x10 Ёж"_cp);
+  EXPECT_EQ(f.screen->RowUtf8(1).substr(0, 8), "► Ёж");
+  EXPECT_EQ(GridUtf8(f.console->cells()).substr(0, 9), "\n► Ёж");
 }
 
 }  // namespace
