@@ -12,13 +12,26 @@ int ColorOf(std::string_view letters, bool* blank) {
   int c = 0;
   for (char ch : letters) {
     switch (std::toupper(static_cast<unsigned char>(ch))) {
-      case 'B': c |= 1; break;
-      case 'G': c |= 2; break;
-      case 'R': c |= 4; break;
-      case 'W': c |= 7; break;
-      case 'U': c |= 1; break;  // underline shows as blue on a colour screen
-      case 'X': *blank = true; break;
-      default: break;  // N, blanks and anything unknown
+      case 'B':
+        c |= 1;
+        break;
+      case 'G':
+        c |= 2;
+        break;
+      case 'R':
+        c |= 4;
+        break;
+      case 'W':
+        c |= 7;
+        break;
+      case 'U':
+        c |= 1;
+        break;  // underline shows as blue on a colour screen
+      case 'X':
+        *blank = true;
+        break;
+      default:
+        break;  // N, blanks and anything unknown
     }
   }
   return c;
@@ -42,7 +55,10 @@ uint8_t ParseColorPair(std::string_view pair) {
   bool blank = false;
   int f = ColorOf(fg, &blank);
   int b = ColorOf(bg, &blank);
-  if (inverse) { f = 0; b = 7; }
+  if (inverse) {
+    f = 0;
+    b = 7;
+  }
   if (blank) f = b;
   int attr = (f & 7) | ((b & 7) << 4);
   if (bright) attr |= 0x08;
@@ -61,8 +77,7 @@ std::string ColorPairText(uint8_t attr) {
 
 ColorSpec ParseColor(std::string_view text, const ColorSpec& base) {
   ColorSpec out = base;
-  uint8_t* slots[5] = {&out.standard, &out.enhanced, &out.border, &out.background,
-                       &out.unselected};
+  uint8_t* slots[5] = {&out.standard, &out.enhanced, &out.border, &out.background, &out.unselected};
   int i = 0;
   std::size_t pos = 0;
   while (i < 5 && pos <= text.size()) {

@@ -108,10 +108,18 @@ void Console::Scroll(int top, int left, int bottom, int right, int n) {
 void Console::QQOut(std::string_view text) {
   if (printer_->on()) printer_->Print(text);
   for (unsigned char ch : text) {
-    if (ch == '\r') { col_ = 0; continue; }
-    if (ch == '\n') { ++row_; col_ = 0; }
-    else {
-      if (col_ >= kScreenCols) { ++row_; col_ = 0; }
+    if (ch == '\r') {
+      col_ = 0;
+      continue;
+    }
+    if (ch == '\n') {
+      ++row_;
+      col_ = 0;
+    } else {
+      if (col_ >= kScreenCols) {
+        ++row_;
+        col_ = 0;
+      }
       if (row_ >= kScreenRows) {
         Scroll(0, 0, kScreenRows - 1, kScreenCols - 1, 1);
         row_ = kScreenRows - 1;

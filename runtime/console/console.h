@@ -65,7 +65,7 @@ class Console {
   int Row() const { return row_; }
   int Col() const { return col_; }
   void SetPos(int row, int col);
-  void Clear();                                     // whole screen, standard colour
+  void Clear();                                              // whole screen, standard colour
   void ClearRect(int top, int left, int bottom, int right);  // with blanks, standard colour
   // Moves the rectangle's rows up (n > 0) or down (n < 0), blanking the rows
   // that come free in the standard colour; n = 0 clears it.
@@ -116,7 +116,7 @@ class Console {
   int WaitKey();
   int LastKey() const { return last_key_; }
   void SetLastKey(int k) { last_key_ = k; }
-  int NextKey();  // the next key without taking it, 0 if none pending
+  int NextKey();                             // the next key without taking it, 0 if none pending
   void Stuff(const std::vector<int>& keys);  // after already stuffed keys
   void StuffText(std::string_view keys);     // each byte is a key code
   void ClearTypeAhead();
@@ -130,10 +130,17 @@ class Console {
   bool RunHotKey(int key);
   // A key if one is pending, without waiting (the Esc check while printing).
   int PollKey() { return InKey(-1); }
+  // Whether mouse events become keys (on from the start). Switching it on
+  // starts the motion remainders afresh; while off, mouse events are dropped.
+  void SetMouseOn(bool on);
+  bool mouse_on() const { return mouse_on_; }
 
   // --- Menus and alerts -------------------------------------------------------
   void SetMenuWrap(bool wrap) { menu_wrap_ = wrap; }
-  void SetMessageRow(int row, bool centre) { msg_row_ = row; msg_centre_ = centre; }
+  void SetMessageRow(int row, bool centre) {
+    msg_row_ = row;
+    msg_centre_ = centre;
+  }
   // @ PROMPT / MENU TO: the light bar over `items` starting at item `start`
   // (1-based); returns the chosen item or 0 on Esc.
   int Menu(const std::vector<MenuItem>& items, int start);
@@ -170,6 +177,7 @@ class Console {
   std::deque<int> pending_;
   // Mouse motion remainders (0..7 each), see mouse_keys.h.
   int16_t mouse_rem_x_ = 0, mouse_rem_y_ = 0;
+  bool mouse_on_ = true;
 
   void PutText(int row, int col, std::string_view text, uint8_t attr);
   // Reads one event from the backend into pending_.

@@ -22,6 +22,7 @@ int Console::FetchInput(int timeout_ms) {
       pending_.push_back(ev->key);
       return kFetchKey;
     case InputEvent::Kind::kMouse: {
+      if (!mouse_on_) return kFetchOther;
       MouseRemainders rem{mouse_rem_x_, mouse_rem_y_};
       std::vector<int> keys = MouseEventKeys(ev->mouse, rem);
       mouse_rem_x_ = rem.x;
@@ -35,6 +36,11 @@ int Console::FetchInput(int timeout_ms) {
       return kFetchOther;
   }
   return kFetchOther;
+}
+
+void Console::SetMouseOn(bool on) {
+  if (on) mouse_rem_x_ = mouse_rem_y_ = 0;
+  mouse_on_ = on;
 }
 
 int Console::InKey(double timeout_s) {
@@ -96,8 +102,10 @@ void Console::ClearTypeAhead() {
 }
 
 void Console::SetKey(int key, KeyAction action) {
-  if (action) hot_keys_[key] = std::move(action);
-  else hot_keys_.erase(key);
+  if (action)
+    hot_keys_[key] = std::move(action);
+  else
+    hot_keys_.erase(key);
 }
 
 void Console::ClearKey(int key) { hot_keys_.erase(key); }

@@ -23,10 +23,20 @@ std::vector<int> MouseEventKeys(const MouseEvent& e, MouseRemainders& rem) {
   int v = Steps(e.dy_mickeys, rem.y);
   std::vector<int> keys;
   while (h != 0 || v != 0) {
-    if (h > 0) { keys.push_back(key::kRight); --h; }
-    else if (h < 0) { keys.push_back(key::kLeft); ++h; }
-    if (v > 0) { keys.push_back(key::kDown); --v; }
-    else if (v < 0) { keys.push_back(key::kUp); ++v; }
+    if (h > 0) {
+      keys.push_back(key::kRight);
+      --h;
+    } else if (h < 0) {
+      keys.push_back(key::kLeft);
+      ++h;
+    }
+    if (v > 0) {
+      keys.push_back(key::kDown);
+      --v;
+    } else if (v < 0) {
+      keys.push_back(key::kUp);
+      ++v;
+    }
   }
   return keys;
 }

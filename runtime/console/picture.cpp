@@ -13,12 +13,18 @@ bool IsDigitSlot(char m) { return m == '9' || m == '#' || m == '*' || m == '$'; 
 
 std::string PlainText(const Value& v, const DateSettings& ds) {
   switch (v.type()) {
-    case ValueType::kCharacter: return v.str();
-    case ValueType::kNumeric: return FormatNumber(v.num(), v.width(), v.decimals());
-    case ValueType::kDate: return v.date().ToText(ds);
-    case ValueType::kLogical: return v.log() ? "T" : "F";
-    case ValueType::kNil: return "NIL";
-    default: return {};
+    case ValueType::kCharacter:
+      return v.str();
+    case ValueType::kNumeric:
+      return FormatNumber(v.num(), v.width(), v.decimals());
+    case ValueType::kDate:
+      return v.date().ToText(ds);
+    case ValueType::kLogical:
+      return v.log() ? "T" : "F";
+    case ValueType::kNil:
+      return "NIL";
+    default:
+      return {};
   }
 }
 
@@ -50,19 +56,20 @@ std::string TransformNumber(double x, int width, int decimals, const Picture& p)
   bool neg = x < 0 && RoundHalfAway(x, 6) != 0;
   bool parens = p.Has('(') && neg;
   double shown = parens ? -x : x;
-  std::string out = p.mask.empty() ? FormatNumber(shown, width, decimals)
-                                   : FormatNumberMask(shown, p.mask);
+  std::string out =
+      p.mask.empty() ? FormatNumber(shown, width, decimals) : FormatNumberMask(shown, p.mask);
   if (parens) {
     std::size_t first = out.find_first_not_of(' ');
     if (first == std::string::npos) first = out.size();
-    if (first > 0) out[first - 1] = '(';
-    else out.insert(out.begin(), '(');
+    if (first > 0)
+      out[first - 1] = '(';
+    else
+      out.insert(out.begin(), '(');
     out += ')';
   }
   if (p.Has('B')) {
     std::size_t first = out.find_first_not_of(' ');
-    if (first != std::string::npos && first > 0)
-      out = out.substr(first) + std::string(first, ' ');
+    if (first != std::string::npos && first > 0) out = out.substr(first) + std::string(first, ' ');
   }
   if (p.Has('C') && x > 0) out += " CR";
   if (p.Has('X') && neg) out += " DB";
@@ -100,8 +107,10 @@ std::string FormatNumberMask(double x, std::string_view mask) {
   int int_slots = 0, dec_slots = 0;
   bool after_point = false;
   for (char m : mask) {
-    if (m == '.') after_point = true;
-    else if (IsDigitSlot(m)) ++(after_point ? dec_slots : int_slots);
+    if (m == '.')
+      after_point = true;
+    else if (IsDigitSlot(m))
+      ++(after_point ? dec_slots : int_slots);
   }
   int width = int_slots + (dec_slots ? dec_slots + 1 : 0);
   if (width == 0) return std::string(mask);
@@ -119,7 +128,10 @@ std::string FormatNumberMask(double x, std::string_view mask) {
       out += '.';
       if (dec_slots) ++k;  // the point of `digits`
     } else if (IsDigitSlot(m)) {
-      if (!fits) { out += '*'; continue; }
+      if (!fits) {
+        out += '*';
+        continue;
+      }
       char d = k < digits.size() ? digits[k] : ' ';
       ++k;
       if (d == ' ' && !point) d = fill == ' ' ? ' ' : fill;
@@ -136,12 +148,15 @@ std::string FormatNumberMask(double x, std::string_view mask) {
 
 bool IsMaskPosition(char m, char type) {
   switch (type) {
-    case 'N': return IsDigitSlot(m);
-    case 'L': return m == 'L' || m == 'Y' || m == '!' || m == 'X';
-    case 'D': return m == '9' || m == '#';
+    case 'N':
+      return IsDigitSlot(m);
+    case 'L':
+      return m == 'L' || m == 'Y' || m == '!' || m == 'X';
+    case 'D':
+      return m == '9' || m == '#';
     default:
-      return m == '9' || m == '#' || m == 'A' || m == 'N' || m == 'X' || m == '!' ||
-             m == 'L' || m == 'Y' || m == 'a' || m == 'n' || m == 'x';
+      return m == '9' || m == '#' || m == 'A' || m == 'N' || m == 'X' || m == '!' || m == 'L' ||
+             m == 'Y' || m == 'a' || m == 'n' || m == 'x';
   }
 }
 
@@ -159,11 +174,18 @@ int FitMaskChar(char m, unsigned char c, char type, bool upper_all) {
     return (u == 'T' || u == 'F' || u == 'Y' || u == 'N') ? u : -1;
   }
   switch (m) {
-    case '9': return (digit || (type == 'C' && (c == '-' || c == '+' || c == ' '))) ? c : -1;
-    case '#': return (digit || c == ' ' || c == '-' || c == '+' || c == '.') ? c : -1;
-    case 'A': case 'a': return alpha ? c : -1;
-    case 'N': case 'n': return (alpha || digit) ? c : -1;
-    case '!': return Cp866Upper(c);
+    case '9':
+      return (digit || (type == 'C' && (c == '-' || c == '+' || c == ' '))) ? c : -1;
+    case '#':
+      return (digit || c == ' ' || c == '-' || c == '+' || c == '.') ? c : -1;
+    case 'A':
+    case 'a':
+      return alpha ? c : -1;
+    case 'N':
+    case 'n':
+      return (alpha || digit) ? c : -1;
+    case '!':
+      return Cp866Upper(c);
     case 'Y': {
       unsigned char u = Cp866Upper(c);
       return (u == 'Y' || u == 'N') ? u : -1;
@@ -172,7 +194,8 @@ int FitMaskChar(char m, unsigned char c, char type, bool upper_all) {
       unsigned char u = Cp866Upper(c);
       return (u == 'T' || u == 'F' || u == 'Y' || u == 'N') ? u : -1;
     }
-    default: return c;  // X and anything else
+    default:
+      return c;  // X and anything else
   }
 }
 
@@ -180,8 +203,7 @@ std::string DefaultMask(const Value& v, const DateSettings& ds) {
   switch (v.type()) {
     case ValueType::kNumeric: {
       std::string m(v.width(), '9');
-      if (v.decimals() > 0 && v.decimals() < v.width())
-        m[v.width() - v.decimals() - 1] = '.';
+      if (v.decimals() > 0 && v.decimals() < v.width()) m[v.width() - v.decimals() - 1] = '.';
       return m;
     }
     case ValueType::kDate: {
@@ -189,9 +211,12 @@ std::string DefaultMask(const Value& v, const DateSettings& ds) {
       for (std::size_t i = 0; i < m.size(); ++i) m[i] = (i == 2 || i == 5) ? '.' : '9';
       return m;
     }
-    case ValueType::kLogical: return "L";
-    case ValueType::kCharacter: return std::string(v.str().size(), 'X');
-    default: return {};
+    case ValueType::kLogical:
+      return "L";
+    case ValueType::kCharacter:
+      return std::string(v.str().size(), 'X');
+    default:
+      return {};
   }
 }
 
@@ -199,8 +224,10 @@ std::string TransformPicture(const Value& v, std::string_view picture, const Dat
   if (picture.empty()) return PlainText(v, ds);
   Picture p = ParsePicture(picture);
   switch (v.type()) {
-    case ValueType::kCharacter: return TransformChar(v.str(), p);
-    case ValueType::kNumeric: return TransformNumber(v.num(), v.width(), v.decimals(), p);
+    case ValueType::kCharacter:
+      return TransformChar(v.str(), p);
+    case ValueType::kNumeric:
+      return TransformNumber(v.num(), v.width(), v.decimals(), p);
     case ValueType::kLogical: {
       bool yn = p.mask.find('Y') != std::string::npos || p.mask.find('y') != std::string::npos;
       std::string t = yn ? (v.log() ? "Y" : "N") : (v.log() ? "T" : "F");
@@ -209,7 +236,8 @@ std::string TransformPicture(const Value& v, std::string_view picture, const Dat
     case ValueType::kDate: {
       return v.date().ToText(ds);
     }
-    default: return PlainText(v, ds);
+    default:
+      return PlainText(v, ds);
   }
 }
 

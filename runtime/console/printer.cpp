@@ -8,17 +8,24 @@ PrinterPort& Printer::port() {
 }
 
 void Printer::SetTarget(std::string_view spec) {
-  if (spec.empty()) port_ = PrinterPort::FromEnvironment();
-  else port_ = std::make_unique<PrinterPort>(spec);
+  if (spec.empty())
+    port_ = PrinterPort::FromEnvironment();
+  else
+    port_ = std::make_unique<PrinterPort>(spec);
 }
 
 void Printer::Track(std::string_view text) {
   for (unsigned char c : text) {
-    if (c == '\r') pcol_ = 0;
-    else if (c == '\n') ++prow_;
-    else if (c == '\f') prow_ = pcol_ = 0;
-    else if (c == '\b') { if (pcol_ > 0) --pcol_; }
-    else ++pcol_;
+    if (c == '\r')
+      pcol_ = 0;
+    else if (c == '\n')
+      ++prow_;
+    else if (c == '\f')
+      prow_ = pcol_ = 0;
+    else if (c == '\b') {
+      if (pcol_ > 0) --pcol_;
+    } else
+      ++pcol_;
   }
 }
 

@@ -40,7 +40,10 @@ class Printer {
 
   int prow() const { return prow_; }
   int pcol() const { return pcol_; }
-  void SetPrc(int row, int col) { prow_ = row; pcol_ = col; }
+  void SetPrc(int row, int col) {
+    prow_ = row;
+    pcol_ = col;
+  }
 
  private:
   PrinterPort& port();

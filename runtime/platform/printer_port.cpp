@@ -62,8 +62,10 @@ int PrinterPort::Write(std::string_view bytes) {
 
 void PrinterPort::Close() {
   if (!file_) return;
-  if (mode_ == Mode::kPipe) pclose(file_);
-  else std::fclose(file_);
+  if (mode_ == Mode::kPipe)
+    pclose(file_);
+  else
+    std::fclose(file_);
   file_ = nullptr;
 }
 

@@ -20,7 +20,7 @@ namespace velt {
 namespace {
 
 // PC colour numbers (blue = 1, red = 4) against curses ones (red = 1, blue = 4).
-constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr const char* kTooSmall = "Terminal too small: 80x25 needed / Нужен экран 80x25";
 constexpr int kEscDelayMs = 25;
@@ -63,8 +63,8 @@ void TerminalBackend::Init() {
       }
   }
   // Extended capabilities name the Ctrl and Alt forms of the cursor keys.
-  static const char* const kBases[] = {"kUP", "kDN", "kLFT", "kRIT", "kHOM",
-                                       "kEND", "kPRV", "kNXT", "kIC", "kDC"};
+  static const char* const kBases[] = {"kUP",  "kDN",  "kLFT", "kRIT", "kHOM",
+                                       "kEND", "kPRV", "kNXT", "kIC",  "kDC"};
   for (const char* base : kBases)
     for (const char* mod : {"2", "3", "5", "6", "7"}) {
       std::string name = std::string(base) + mod;

@@ -53,8 +53,8 @@ class TerminalBackend : public ScreenBackend {
   int colors_ = 0;
   bool mouse_ = false, motion_ = false;
   bool too_small_ = false;
-  CellGrid last_{};            // what the program asked to show
-  CellGrid shown_{};           // what the terminal shows
+  CellGrid last_{};   // what the program asked to show
+  CellGrid shown_{};  // what the terminal shows
   bool shown_valid_ = false;
   int cur_row_ = 0, cur_col_ = 0, cur_shape_ = 1;
   std::map<int, int> extended_;  // ncurses codes of Ctrl/Alt keys -> key codes

@@ -48,17 +48,20 @@ void Run(Console& con) {
     con.Write(7, 11, echo);
   }
 
-  std::vector<MenuItem> items = {{10, 4, std::string(" Журнал "_cp), std::string("Просмотр журнала"_cp)},
-                                 {11, 4, std::string(" Печать "_cp), std::string("Отчеты"_cp)},
-                                 {12, 4, std::string(" Выход "_cp), std::string("Конец работы"_cp)}};
+  std::vector<MenuItem> items = {
+      {10, 4, std::string(" Журнал "_cp), std::string("Просмотр журнала"_cp)},
+      {11, 4, std::string(" Печать "_cp), std::string("Отчеты"_cp)},
+      {12, 4, std::string(" Выход "_cp), std::string("Конец работы"_cp)}};
   con.SetColor("w+/bg+,gr+/n,,,gr+/bg+");
   con.DrawBox(9, 2, 13, 14, "█▀███▄██ "_cp);
   int first = con.Menu(items, 1);
   int second = con.Menu(items, first);
   con.SetColor("w+/b,n/w,,,n/w");
-  int alert = con.Alert("Конец демонстрации;Выберите ответ"_cp, {std::string("Да"_cp), std::string("Нет"_cp)});
-  con.Write(15, 2, "Выбрано: " + std::to_string(first) + " " + std::to_string(second) + " " +
-                       std::to_string(alert));
+  int alert = con.Alert("Конец демонстрации;Выберите ответ"_cp,
+                        {std::string("Да"_cp), std::string("Нет"_cp)});
+  con.Write(15, 2,
+            "Выбрано: " + std::to_string(first) + " " + std::to_string(second) + " " +
+                std::to_string(alert));
   con.Write(16, 2, "Готово"_cp);
   con.InKey(0);  // the final screen stays until a key
 }

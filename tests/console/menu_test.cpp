@@ -15,8 +15,8 @@ struct YesNo : ConsoleFixture {
     console->SetMessageRow(24, true);
   }
   int Run(int start) {
-    return console->Menu({{13, 34, std::string(" Да "_cp), {}}, {13, 39, std::string(" Нет "_cp), {}}},
-                         start);
+    return console->Menu(
+        {{13, 34, std::string(" Да "_cp), {}}, {13, 39, std::string(" Нет "_cp), {}}}, start);
   }
 };
 
@@ -29,13 +29,13 @@ TEST(MenuTest, KeysChooseMoveAndWrap) {
       {{key::kEnter}, 2, 2},
       {{key::kRight, key::kEnter}, 1, 2},
       {{key::kRight, key::kRight, key::kEnter}, 1, 1},  // wraps to the first
-      {{key::kUp, key::kPgDn}, 1, 2},                    // and back to the last
+      {{key::kUp, key::kPgDn}, 1, 2},                   // and back to the last
       {{key::kEnd, key::kHome, key::kPgUp}, 1, 1},
-      {{'x', key::kLeft, key::kEnter}, 1, 2},            // letters without a prompt are ignored
-      {{static_cast<unsigned char>("н"_cp[0])}, 1, 2},   // Cyrillic letter, upper-cased
+      {{'x', key::kLeft, key::kEnter}, 1, 2},           // letters without a prompt are ignored
+      {{static_cast<unsigned char>("н"_cp[0])}, 1, 2},  // Cyrillic letter, upper-cased
       {{static_cast<unsigned char>("Д"_cp[0])}, 2, 1},
       {{key::kEsc}, 2, 0},
-      {{key::kEnter}, 7, 1},                             // a start out of range starts at 1
+      {{key::kEnter}, 7, 1},  // a start out of range starts at 1
   };
   for (const Case& c : cases) {
     YesNo f;

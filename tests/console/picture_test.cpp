@@ -1,6 +1,7 @@
+#include "runtime/console/picture.h"
+
 #include <gtest/gtest.h>
 
-#include "runtime/console/picture.h"
 #include "runtime/platform/cp866.h"
 
 namespace velt {
@@ -36,8 +37,7 @@ TEST(PictureTest, TransformTable) {
       {Value::Bool(false), "L", "F"},
       {Value::DateV(Date::FromYmd(2001, 12, 31)), "@D", "31.12.01"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(TransformPicture(c.v, c.picture, ds), c.want) << c.picture;
+  for (const Case& c : cases) EXPECT_EQ(TransformPicture(c.v, c.picture, ds), c.want) << c.picture;
 }
 
 TEST(PictureTest, ParseFunctionsAndTemplate) {

@@ -1,10 +1,11 @@
+#include "runtime/console/printer.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "runtime/console/printer.h"
 #include "runtime/platform/cp866.h"
 
 namespace velt {
@@ -16,7 +17,8 @@ class PrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("velt_printer_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("velt_printer_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -108,7 +108,7 @@ TEST(ScreenTest, RestoringARegionRestoresTheOldAttributes) {
   f.console->RestoreRect(9, 9, 11, 20, image);
   EXPECT_EQ(f.Row(10).substr(10, 8), "old text");
   EXPECT_EQ(f.Attr(10, 10), 0x1F);
-  EXPECT_EQ(f.Attr(9, 9), 0x07);  // the blank it saved kept its own colour
+  EXPECT_EQ(f.Attr(9, 9), 0x07);   // the blank it saved kept its own colour
   EXPECT_EQ(f.Attr(12, 9), 0x70);  // outside the rectangle: untouched
 }
 

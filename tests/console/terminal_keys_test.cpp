@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "runtime/platform/terminal_keys.h"
 
 #include <curses.h>
+#include <gtest/gtest.h>
 
 #include "runtime/console/key_codes.h"
-#include "runtime/platform/terminal_keys.h"
 
 namespace velt {
 namespace {
@@ -13,13 +13,27 @@ TEST(TerminalKeysTest, FunctionAndCursorKeys) {
     int curses;
     int want;
   } cases[] = {
-      {KEY_UP, key::kUp},       {KEY_DOWN, key::kDown},   {KEY_LEFT, key::kLeft},
-      {KEY_RIGHT, key::kRight}, {KEY_HOME, key::kHome},   {KEY_END, key::kEnd},
-      {KEY_PPAGE, key::kPgUp},  {KEY_NPAGE, key::kPgDn},  {KEY_IC, key::kIns},
-      {KEY_DC, key::kDel},      {KEY_BACKSPACE, key::kBackspace}, {KEY_ENTER, key::kEnter},
-      {KEY_F(1), key::kF1},     {KEY_F(2), key::kF2},     {KEY_F(10), key::kF10},
-      {KEY_F(13), key::kShiftF1}, {KEY_F(22), -19},       {KEY_F(25), key::kCtrlF1},
-      {KEY_F(49), key::kAltF1}, {KEY_F(58), -39},         {KEY_F(11), -40},
+      {KEY_UP, key::kUp},
+      {KEY_DOWN, key::kDown},
+      {KEY_LEFT, key::kLeft},
+      {KEY_RIGHT, key::kRight},
+      {KEY_HOME, key::kHome},
+      {KEY_END, key::kEnd},
+      {KEY_PPAGE, key::kPgUp},
+      {KEY_NPAGE, key::kPgDn},
+      {KEY_IC, key::kIns},
+      {KEY_DC, key::kDel},
+      {KEY_BACKSPACE, key::kBackspace},
+      {KEY_ENTER, key::kEnter},
+      {KEY_F(1), key::kF1},
+      {KEY_F(2), key::kF2},
+      {KEY_F(10), key::kF10},
+      {KEY_F(13), key::kShiftF1},
+      {KEY_F(22), -19},
+      {KEY_F(25), key::kCtrlF1},
+      {KEY_F(49), key::kAltF1},
+      {KEY_F(58), -39},
+      {KEY_F(11), -40},
       {KEY_SLEFT, key::kLeft},
   };
   for (const Case& c : cases) EXPECT_EQ(CursesKeyCode(c.curses), c.want) << c.curses;
