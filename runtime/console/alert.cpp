@@ -7,8 +7,10 @@
 namespace velt {
 namespace {
 
-constexpr uint8_t kAlertColor = 0x4F;     // bright white on red
-constexpr uint8_t kAlertSelected = 0x1F;  // bright white on blue
+constexpr uint8_t kAlertColor = 0x4F;         // bright white on red
+constexpr uint8_t kAlertSelected = 0x1F;      // bright white on blue
+constexpr uint8_t kMonoAlertColor = 0x70;     // reverse
+constexpr uint8_t kMonoAlertSelected = 0x0F;  // bright
 constexpr std::string_view kSingleFrame = "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3 ";
 constexpr int kMaxText = kScreenCols - 6;
 
@@ -41,8 +43,8 @@ int Console::Alert(std::string_view message, const std::vector<std::string>& opt
   std::string under = SaveRect(top, left, bottom, right);
   int old_row = row_, old_col = col_, old_cursor = cursor_shape_;
   ColorSpec old_color = color_;
-  color_.standard = kAlertColor;
-  color_.enhanced = kAlertSelected;
+  color_.standard = IsColor() ? kAlertColor : kMonoAlertColor;
+  color_.enhanced = IsColor() ? kAlertSelected : kMonoAlertSelected;
   cursor_shape_ = 0;
 
   DrawBox(top, left, bottom, right, kSingleFrame);
