@@ -78,6 +78,12 @@ class WorkArea {
   // can_default set; a missing file gen::kOpen with can_retry set.
   Status Use(const std::string& name, const OpenOptions& opts = {});
   void Close();  // flushes, releases locks, closes indexes; never fails visibly
+  // After a successful Use: ok, or a warning (severity 1, gen::kCorruption)
+  // when the header's record count disagreed with the file length; the table
+  // is then open with the records really in the file.
+  const Status& open_warning() const;
+  bool shared() const;     // opened shared (false when not used)
+  bool read_only() const;
 
   // --- Structure ----------------------------------------------------------
   int FieldCount() const;
@@ -104,8 +110,14 @@ class WorkArea {
   // blanks) and the raw bytes of any field in the record buffer.
   double GetNum(int i) const;
   std::string_view GetRaw(int i) const;
+  // The fault met by the last Get/GetNum that failed (a non-numeric text in
+  // an N field reads as 0, a damaged memo as ""), ok when the last Get was
+  // clean. Get never fails visibly so that browsing a damaged table goes on.
+  const Status& last_status() const;
   // Assigns a field; type must match (gen::kDataType), a number that does not
   // fit is gen::kDataWidth and writes nothing. Indexes follow the change.
+  // At EOF (the blank record) nothing is stored and the result is ok. In a
+  // shared table the record (or the file) must be locked: gen::kUnlocked.
   Status Put(int i, const Value& v);
   bool Deleted() const;
   Status Delete();
@@ -132,6 +144,7 @@ class WorkArea {
   // stored key text. A file without our signature or version (another
   // program's, or damaged) is never read: when `rebuild_key` is given it is
   // rebuilt with that key and opened, otherwise gen::kCorruption.
+  // When no order is set yet, opening the first index makes it order 1.
   Status OpenIndex(const std::string& file, const std::string& rebuild_key = {});
   void CloseIndexes();
   Status SetOrder(int n);  // 0 = record order; out of range: record order
@@ -147,10 +160,15 @@ class WorkArea {
   // keys of the controlling order (records meeting `cond`, when given), the
   // fields named in `sum_fields` summed over the run, the rest taken from the
   // run's first record.
+  // Without a controlling order: gen::kNoOrder. Numbers that no longer fit
+  // their field: gen::kDataWidth, nothing written.
   Status Total(const std::string& dest, const std::vector<std::string>& sum_fields,
                CondFn cond = {});
 
   // --- Locks --------------------------------------------------------------
+  // In a shared table RLock releases the locks held before (one record lock
+  // at a time) and the new record of AppendBlank comes locked. In an
+  // exclusive table every lock succeeds.
   bool RLock();   // current record; false at once when another holder has it
   bool FLock();   // whole file
   void Unlock();

@@ -1,0 +1,263 @@
+#include "runtime/platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/platform/cp866.h"
+
+namespace velt::fs {
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string DirName(const std::string& path) {
+  auto p = path.rfind('/');
+  if (p == std::string::npos) return ".";
+  if (p == 0) return "/";
+  return path.substr(0, p);
+}
+
+std::string BaseName(const std::string& path) {
+  auto p = path.rfind('/');
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+bool HasDirectory(const std::string& name) { return name.find('/') != std::string::npos; }
+
+bool NamesEqual(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Cp866Upper(static_cast<unsigned char>(a[i])) != Cp866Upper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool PatternMatch(const std::string& pattern, const std::string& name) {
+  // Iterative glob with back-tracking to the last '*'.
+  std::size_t p = 0, n = 0, star = std::string::npos, mark = 0;
+  auto up = [](char c) { return Cp866Upper(static_cast<unsigned char>(c)); };
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || up(pattern[p]) == up(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  // DOS treats "*.*" as every name, including names without a dot.
+  if (p + 2 == pattern.size() && pattern.compare(p, 2, ".*") == 0) return true;
+  return p == pattern.size();
+}
+
+std::optional<std::string> ResolveCaseInsensitive(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return path;
+  std::string dir = DirName(path), base = BaseName(path);
+  if (base.empty()) return std::nullopt;
+  std::string real_dir = dir;
+  if (::stat(dir.c_str(), &st) != 0) {
+    auto d = ResolveCaseInsensitive(dir);  // directories are DOS names too
+    if (!d) return std::nullopt;
+    real_dir = *d;
+  }
+  DIR* d = ::opendir(real_dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* e = ::readdir(d)) {
+    if (NamesEqual(e->d_name, base)) {
+      found = HasDirectory(path) ? JoinPath(real_dir, e->d_name) : std::string(e->d_name);
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int64_t FileSize(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return st.st_size;
+}
+
+int MakeDir(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
+int RemoveDir(const std::string& path) { return ::rmdir(path.c_str()) == 0 ? 0 : errno; }
+int EraseFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+int RenameFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int PWriteAll(int fd, const void* data, std::size_t n, int64_t offset) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t w = ::pwrite(fd, p, n, offset);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (w == 0) return EIO;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+    offset += w;
+  }
+  return 0;
+}
+
+int64_t PReadFull(int fd, void* data, std::size_t n, int64_t offset) {
+  char* p = static_cast<char*>(data);
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::pread(fd, p + got, n - got, offset + static_cast<int64_t>(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -errno;
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<int64_t>(got);
+}
+
+int SyncDirOf(const std::string& path) {
+  int fd = ::open(DirName(path).c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return errno;
+  int rc = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return rc == EINVAL ? 0 : rc;  // some file systems cannot sync directories
+}
+
+AtomicFile::~AtomicFile() { Abort(); }
+
+int AtomicFile::Create(const std::string& target) {
+  Abort();
+  target_ = target;
+  std::string templ = JoinPath(DirName(target), "." + BaseName(target) + ".XXXXXX");
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  fd_ = ::mkstemp(buf.data());
+  if (fd_ < 0) return errno;
+  temp_ = buf.data();
+  struct stat st;
+  // Keep the permissions of the file being replaced; new files get the usual ones.
+  mode_t mode = 0666;
+  if (::stat(target.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode &= ~mask;
+  }
+  ::fchmod(fd_, mode);
+  return 0;
+}
+
+int AtomicFile::Write(const void* data, std::size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t w = ::write(fd_, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+int AtomicFile::Commit() {
+  if (fd_ < 0) return EBADF;
+  int rc = ::fdatasync(fd_) == 0 ? 0 : errno;
+  if (::close(fd_) != 0 && rc == 0) rc = errno;
+  fd_ = -1;
+  if (rc == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) rc = errno;
+  if (rc != 0) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    return rc;
+  }
+  temp_.clear();
+  return SyncDirOf(target_);
+}
+
+void AtomicFile::Abort() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+int CopyFile(const std::string& src, const std::string& dst) {
+  int in = ::open(src.c_str(), O_RDONLY);
+  if (in < 0) return errno;
+  AtomicFile out;
+  int rc = out.Create(dst);
+  std::vector<char> buf(1 << 20);
+  while (rc == 0) {
+    ssize_t r = ::read(in, buf.data(), buf.size());
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      rc = errno;
+      break;
+    }
+    if (r == 0) break;
+    rc = out.Write(buf.data(), static_cast<std::size_t>(r));
+  }
+  ::close(in);
+  if (rc == 0) rc = out.Commit();
+  return rc;
+}
+
+std::vector<std::string> FindFiles(const std::string& dir, const std::string& pattern,
+                                   bool with_dirs) {
+  std::vector<std::string> out;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return out;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (!PatternMatch(pattern, name)) continue;
+    if (IsDirectory(JoinPath(dir, name)) && !with_dirs) continue;
+    out.push_back(name);
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string CurrentDir() {
+  char buf[PATH_MAX];
+  if (!::getcwd(buf, sizeof buf)) return std::string();
+  return buf;
+}
+
+int ChangeDir(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : errno; }
+
+}  // namespace velt::fs

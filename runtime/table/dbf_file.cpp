@@ -1,0 +1,277 @@
+#include "runtime/table/dbf_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "runtime/platform/file_lock.h"
+#include "runtime/platform/file_system.h"
+
+namespace velt {
+namespace {
+
+constexpr std::size_t kReadAhead = 256 * 1024;
+
+// Operating-system codes as the error handler knows them.
+int DosCode(int err) {
+  switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE: return 4;
+    case EACCES:
+    case EPERM: return 5;
+    case ENOSPC: return 39;
+    default: return err;
+  }
+}
+
+}  // namespace
+
+std::string MemoPathFor(const std::string& table_path) {
+  std::string base = fs::BaseName(table_path);
+  auto dot = base.rfind('.');
+  std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
+  std::string dir = fs::DirName(table_path);
+  std::string want = fs::HasDirectory(table_path) ? fs::JoinPath(dir, stem + ".dbt") : stem + ".dbt";
+  auto found = fs::ResolveCaseInsensitive(want);
+  return found ? *found : want;
+}
+
+DbfFile::~DbfFile() { Close(); }
+
+Status DbfFile::Fail(int gen_code, const std::string& what, int err) const {
+  std::string d = what;
+  if (err) d += std::string(": ") + std::strerror(err);
+  return Status::Error(gen_code, d, path_, {}, err ? DosCode(err) : 0);
+}
+
+Status DbfFile::Open(const std::string& path, bool shared, bool read_only) {
+  Close();
+  path_ = path;
+  shared_ = shared;
+  read_only_ = read_only;
+  fd_ = ::open(path.c_str(), read_only ? O_RDONLY : O_RDWR);
+  if (fd_ < 0) {
+    int e = errno;
+    Status s = Fail(gen::kOpen, "Open error", e);
+    s.info().operation = "open";
+    s.info().can_retry = true;
+    s.info().can_default = true;
+    return s;
+  }
+  LockKind kind = (shared || read_only) ? LockKind::kRead : LockKind::kWrite;
+  int rc = TryLock(fd_, kind, 0, kLockOpenLen);
+  if (rc) {
+    Status s = Fail(gen::kOpen, IsLockConflict(rc) ? "Open error: file is in use" : "Lock error");
+    s.info().os_code = IsLockConflict(rc) ? kOsSharingViolation : DosCode(rc);
+    s.info().operation = "open";
+    s.info().can_default = true;
+    s.info().can_retry = true;
+    ::close(fd_);
+    fd_ = -1;
+    return s;
+  }
+  Status s = LoadHeader(false);
+  if (!s.ok()) {
+    Close();
+    return s;
+  }
+  if (header_.has_memo()) {
+    s = memo_.Open(MemoPathFor(path), read_only);
+    if (!s.ok()) {
+      Close();
+      return s;
+    }
+  }
+  return Status::Ok();
+}
+
+Status DbfFile::LoadHeader(bool strict_count) {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, "Read error", errno);
+  // The header is at most 32 + 32 * 1024 + 2 bytes long; read what is there.
+  std::string head(static_cast<std::size_t>(std::min<int64_t>(st.st_size, 65536)), '\0');
+  int64_t got = fs::PReadFull(fd_, head.data(), head.size(), 0);
+  if (got < 0) return Fail(gen::kRead, "Read error", static_cast<int>(-got));
+  head.resize(static_cast<std::size_t>(got));
+  DbfHeader h;
+  Status s = ParseDbfHeader(head, path_, &h);
+  if (!s.ok()) {
+    s.info().operation = "open";
+    return s;
+  }
+  header_ = std::move(h);
+  int64_t body = st.st_size - header_.header_length;
+  uint64_t available = body > 0 ? static_cast<uint64_t>(body) / header_.record_length : 0;
+  count_ = header_.record_count;
+  warning_ = Status::Ok();
+  if (available != header_.record_count && !strict_count) {
+    // Another program stopped between writing records and the header, or
+    // the file was cut: use the records that are really there.
+    if (available > 0xFFFFFFFFull) available = 0xFFFFFFFFull;
+    ErrorInfo w;
+    w.gen_code = gen::kCorruption;
+    w.severity = 1;
+    w.subsystem = "DBFNTX";
+    w.description = "Record count in header (" + std::to_string(header_.record_count) +
+                    ") disagrees with file length (" + std::to_string(available) + " records)";
+    w.filename = path_;
+    w.operation = "open";
+    warning_ = Status::Error(std::move(w));
+    count_ = static_cast<uint32_t>(available);
+  } else if (available < count_) {
+    count_ = static_cast<uint32_t>(available);
+  }
+  ra_n_ = 0;
+  last_read_ = 0;
+  return Status::Ok();
+}
+
+void DbfFile::Close() {
+  if (fd_ >= 0) {
+    if (modified_) StampDate();
+    ::close(fd_);  // closing the description drops its locks
+  }
+  fd_ = -1;
+  modified_ = false;
+  memo_.Close();
+  ra_.clear();
+  ra_.shrink_to_fit();
+  ra_n_ = 0;
+}
+
+void DbfFile::StampDate() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char d[3];
+  EncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, d);
+  fs::PWriteAll(fd_, d, 3, 1);
+}
+
+Status DbfFile::Read(uint32_t recno, char* buf) {
+  const uint32_t rl = header_.record_length;
+  if (recno == 0 || recno > count_) return Fail(gen::kRead, "Record " + std::to_string(recno) + " out of range");
+  if (recno >= ra_first_ && recno < ra_first_ + ra_n_) {
+    std::memcpy(buf, &ra_[static_cast<std::size_t>(recno - ra_first_) * rl], rl);
+    last_read_ = recno;
+    return Status::Ok();
+  }
+  // Read ahead only when access is sequential and nobody else writes.
+  bool forward = recno == last_read_ + 1, backward = last_read_ != 0 && recno + 1 == last_read_;
+  last_read_ = recno;
+  if (!shared_ && (forward || backward)) {
+    if (ra_.empty()) ra_.resize(std::max<std::size_t>(kReadAhead / rl, 1) * rl);
+    uint32_t cap = static_cast<uint32_t>(ra_.size() / rl);
+    uint32_t first = forward ? recno : (recno >= cap ? recno - cap + 1 : 1);
+    uint32_t n = std::min(cap, count_ - first + 1);
+    Status s = ReadRange(first, n, ra_.data());
+    if (!s.ok()) {
+      ra_n_ = 0;
+      return s;
+    }
+    ra_first_ = first;
+    ra_n_ = n;
+    std::memcpy(buf, &ra_[static_cast<std::size_t>(recno - first) * rl], rl);
+    return Status::Ok();
+  }
+  return ReadRange(recno, 1, buf);
+}
+
+Status DbfFile::ReadRange(uint32_t first, uint32_t n, char* buf) {
+  const uint32_t rl = header_.record_length;
+  int64_t off = header_.header_length + static_cast<int64_t>(first - 1) * rl;
+  std::size_t len = static_cast<std::size_t>(n) * rl;
+  int64_t got = fs::PReadFull(fd_, buf, len, off);
+  if (got < 0) return Fail(gen::kRead, "Read error", static_cast<int>(-got));
+  if (static_cast<std::size_t>(got) != len)
+    return Fail(gen::kRead, "Read error: file shorter than record " + std::to_string(first + n - 1));
+  return Status::Ok();
+}
+
+Status DbfFile::Write(uint32_t recno, const char* buf) {
+  if (read_only_) return Fail(gen::kReadOnly, "Table is read-only");
+  const uint32_t rl = header_.record_length;
+  if (recno == 0 || recno > count_) return Fail(gen::kWrite, "Record " + std::to_string(recno) + " out of range");
+  int rc = fs::PWriteAll(fd_, buf, rl, header_.header_length + static_cast<int64_t>(recno - 1) * rl);
+  if (rc) return Fail(gen::kWrite, "Write error", rc);
+  if (recno >= ra_first_ && recno < ra_first_ + ra_n_)
+    std::memcpy(&ra_[static_cast<std::size_t>(recno - ra_first_) * rl], buf, rl);
+  modified_ = true;
+  return Status::Ok();
+}
+
+Status DbfFile::Append(const char* buf, uint32_t* recno) {
+  if (read_only_) return Fail(gen::kReadOnly, "Table is read-only");
+  if (shared_) {
+    int rc = TryLock(fd_, LockKind::kWrite, kLockAppend, 1);
+    if (rc) {
+      Status s = Fail(gen::kAppendLock, "Append lock failed");
+      s.info().os_code = IsLockConflict(rc) ? kOsSharingViolation : DosCode(rc);
+      s.info().can_default = true;
+      s.info().operation = "append";
+      return s;
+    }
+    Status s = Refresh();
+    if (!s.ok()) {
+      UnlockRange(fd_, kLockAppend, 1);
+      return s;
+    }
+  }
+  const uint32_t rl = header_.record_length;
+  // Record and end-of-file byte first, then the count: a crash in between
+  // leaves a file longer than its header says, which open handles.
+  std::vector<char> data(rl + 1);
+  std::memcpy(data.data(), buf, rl);
+  data[rl] = static_cast<char>(kDbfEof);
+  int64_t off = header_.header_length + static_cast<int64_t>(count_) * rl;
+  int rc = fs::PWriteAll(fd_, data.data(), data.size(), off);
+  char c[4];
+  if (rc == 0) {
+    EncodeCount(count_ + 1, c);
+    rc = fs::PWriteAll(fd_, c, 4, 4);
+  }
+  if (shared_) UnlockRange(fd_, kLockAppend, 1);
+  if (rc) return Fail(gen::kWrite, "Write error", rc);
+  ++count_;
+  header_.record_count = count_;
+  modified_ = true;
+  *recno = count_;
+  return Status::Ok();
+}
+
+Status DbfFile::Refresh() {
+  if (!shared_) return Status::Ok();
+  unsigned char c[4];
+  if (fs::PReadFull(fd_, c, 4, 4) != 4) return Fail(gen::kRead, "Read error");
+  uint32_t n = c[0] | (c[1] << 8) | (c[2] << 16) | (static_cast<uint32_t>(c[3]) << 24);
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, "Read error", errno);
+  int64_t body = st.st_size - header_.header_length;
+  uint64_t available = body > 0 ? static_cast<uint64_t>(body) / header_.record_length : 0;
+  count_ = static_cast<uint32_t>(std::min<uint64_t>(n, available));
+  ra_n_ = 0;
+  return Status::Ok();
+}
+
+Status DbfFile::Sync() {
+  if (fd_ < 0 || read_only_) return Status::Ok();
+  if (modified_) StampDate();
+  if (::fdatasync(fd_) != 0) return Fail(gen::kWrite, "Write error", errno);
+  return memo_.Sync();
+}
+
+Status DbfFile::Adopt(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  modified_ = false;
+  Status s = LoadHeader(true);
+  if (s.ok() && header_.has_memo() && !memo_.is_open()) s = memo_.Open(MemoPathFor(path_), read_only_);
+  return s;
+}
+
+}  // namespace velt

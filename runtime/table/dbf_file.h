@@ -1,0 +1,86 @@
+// One open .dbf file (with its .dbt): the header, record reads and writes,
+// appends that keep the header count and the end-of-file byte right, the
+// open-mode lock, and read-ahead for sequential access.
+//
+// Records are numbered from 1. The record count is what the file really
+// holds: when the header disagrees with the file length the smaller figure
+// wins and warning() says so (the table stays usable).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/table/dbf_header.h"
+#include "runtime/table/memo_file.h"
+#include "runtime/table/work_areas.h"
+
+namespace velt {
+
+class DbfFile {
+ public:
+  DbfFile() = default;
+  ~DbfFile();
+  DbfFile(const DbfFile&) = delete;
+  DbfFile& operator=(const DbfFile&) = delete;
+
+  // Opens and locks the file (write lock when exclusive, read lock when
+  // shared). A lock held by another gives gen::kOpen with os_code 32.
+  Status Open(const std::string& path, bool shared, bool read_only);
+  void Close();
+  bool is_open() const { return fd_ >= 0; }
+
+  const std::string& path() const { return path_; }
+  const DbfHeader& header() const { return header_; }
+  const std::vector<FieldDesc>& fields() const { return header_.fields; }
+  uint32_t count() const { return count_; }
+  int record_length() const { return header_.record_length; }
+  bool shared() const { return shared_; }
+  bool read_only() const { return read_only_; }
+  int fd() const { return fd_; }
+  MemoFile* memo() { return memo_.is_open() ? &memo_ : nullptr; }
+  const Status& warning() const { return warning_; }
+
+  // REQUIRES: 1 <= recno <= count().
+  Status Read(uint32_t recno, char* buf);
+  // Raw bytes of `n` consecutive records starting at `first` into buf.
+  Status ReadRange(uint32_t first, uint32_t n, char* buf);
+  Status Write(uint32_t recno, const char* buf);
+  // Appends a record; *recno gets its number. In a shared table the append
+  // lock is taken for the moment of the append (gen::kAppendLock if held).
+  Status Append(const char* buf, uint32_t* recno);
+  // Re-reads the record count of a shared table (other stations append).
+  Status Refresh();
+  // Writes the last-update date, flushes data to disk.
+  Status Sync();
+
+  // Swaps in a rebuilt file (pack, zap): `fd` is already open on the new
+  // file at `path_` and holds the open-mode lock.
+  Status Adopt(int fd);
+
+  Status Fail(int gen_code, const std::string& what, int err = 0) const;
+
+ private:
+  Status LoadHeader(bool strict_count);
+  void StampDate();
+  int fd_ = -1;
+  std::string path_;
+  bool shared_ = false;
+  bool read_only_ = false;
+  bool modified_ = false;
+  DbfHeader header_;
+  uint32_t count_ = 0;
+  Status warning_;
+  MemoFile memo_;
+  // Read-ahead window over records [ra_first_, ra_first_ + ra_n_).
+  std::vector<char> ra_;
+  uint32_t ra_first_ = 0, ra_n_ = 0;
+  uint32_t last_read_ = 0;
+};
+
+// Path of the memo file of a table: the same name with extension .dbt,
+// found case-insensitively when it exists.
+std::string MemoPathFor(const std::string& table_path);
+
+}  // namespace velt

@@ -1,0 +1,142 @@
+#include "runtime/table/field_codec.h"
+
+#include <cstring>
+
+#include "runtime/value/number_rules.h"
+
+namespace velt {
+namespace {
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
+                             1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+NumParse ParseNumericField(std::string_view raw, double* out) {
+  *out = 0;
+  std::size_t i = 0, n = raw.size();
+  while (i < n && raw[i] == ' ') ++i;
+  if (i == n) return NumParse::kBlankOrStars;
+  if (raw[i] == '*') {
+    for (std::size_t k = i; k < n; ++k)
+      if (raw[k] != '*' && raw[k] != ' ') return NumParse::kBad;
+    return NumParse::kBlankOrStars;
+  }
+  bool neg = false;
+  if (raw[i] == '-' || raw[i] == '+') {
+    neg = raw[i] == '-';
+    ++i;
+  }
+  uint64_t mant = 0;
+  int digits = 0, frac = -1;
+  for (; i < n; ++i) {
+    char c = raw[i];
+    if (c >= '0' && c <= '9') {
+      if (digits < 19) {
+        mant = mant * 10 + static_cast<uint64_t>(c - '0');
+        ++digits;
+        if (frac >= 0) ++frac;
+      } else if (frac < 0) {
+        return NumParse::kBad;  // more whole digits than any field holds
+      }
+    } else if (c == '.' && frac < 0) {
+      frac = 0;
+    } else if (c == ' ') {
+      // Trailing blanks (left-aligned writers) end the number.
+      for (; i < n; ++i)
+        if (raw[i] != ' ') return NumParse::kBad;
+      break;
+    } else {
+      return NumParse::kBad;
+    }
+  }
+  if (digits == 0) return neg || frac >= 0 ? NumParse::kBad : NumParse::kBlankOrStars;
+  double v = static_cast<double>(mant);
+  // Both operands are exact below 2^53 and 1e22, so one division rounds
+  // correctly, exactly as strtod would.
+  if (frac > 0) v /= kPow10[frac];
+  *out = neg ? -v : v;
+  return NumParse::kOk;
+}
+
+bool ParseLogicalField(std::string_view raw) {
+  if (raw.empty()) return false;
+  char c = raw[0];
+  return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
+Date ParseDateField(std::string_view raw) {
+  for (char c : raw)
+    if (c < '0' || c > '9') return Date();
+  return Date::FromDtos(raw);
+}
+
+bool ParseMemoBlock(std::string_view raw, uint32_t* block) {
+  uint64_t b = 0;
+  bool any = false;
+  for (char c : raw) {
+    if (c == ' ' || c == '\0') {
+      if (any) break;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    b = b * 10 + static_cast<uint64_t>(c - '0');
+    if (b > 0xFFFFFFFFull) return false;
+    any = true;
+  }
+  *block = static_cast<uint32_t>(b);
+  return true;
+}
+
+Status EncodeField(const FieldDesc& f, const Value& v, char* out, const std::string& file) {
+  auto type_error = [&] {
+    return Status::Error(gen::kDataType, "Data type error: field " + f.name, file, "put");
+  };
+  switch (f.type) {
+    case FieldType::kChar: {
+      if (!v.is_char()) return type_error();
+      const std::string& s = v.str();
+      std::size_t n = std::min<std::size_t>(s.size(), static_cast<std::size_t>(f.width));
+      std::memcpy(out, s.data(), n);
+      std::memset(out + n, ' ', static_cast<std::size_t>(f.width) - n);
+      return Status::Ok();
+    }
+    case FieldType::kNumeric: {
+      if (!v.is_num()) return type_error();
+      if (!NumberFits(v.num(), f.width, f.decimals))
+        return Status::Error(gen::kDataWidth,
+                             "Data width error: " + FormatNumber(v.num(), 20, f.decimals) +
+                                 " does not fit field " + f.name,
+                             file, "put");
+      std::string s = FormatNumber(v.num(), f.width, f.decimals);
+      std::memcpy(out, s.data(), static_cast<std::size_t>(f.width));
+      return Status::Ok();
+    }
+    case FieldType::kDate: {
+      if (!v.is_date()) return type_error();
+      std::string s = v.date().ToDtos();
+      std::memcpy(out, s.data(), 8);
+      return Status::Ok();
+    }
+    case FieldType::kLogical:
+      if (!v.is_bool()) return type_error();
+      out[0] = v.log() ? 'T' : 'F';
+      return Status::Ok();
+    case FieldType::kMemo:
+      break;
+  }
+  return type_error();
+}
+
+Value EmptyValue(const FieldDesc& f) {
+  switch (f.type) {
+    case FieldType::kChar: return Value::Char(std::string(static_cast<std::size_t>(f.width), ' '));
+    case FieldType::kNumeric: return Value::Num(0, f.width, f.decimals);
+    case FieldType::kDate: return Value::DateV(Date());
+    case FieldType::kLogical: return Value::Bool(false);
+    case FieldType::kMemo: return Value::Char(std::string(), true);
+  }
+  return Value();
+}
+
+}  // namespace velt

@@ -1,0 +1,131 @@
+#include "runtime/table/memo_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "runtime/platform/file_system.h"
+
+namespace velt {
+namespace {
+
+constexpr char kEnd = 0x1A;
+// Sanity bound: a memo longer than this is a damaged chain, not a text.
+constexpr std::size_t kMaxMemo = 64u << 20;
+
+}  // namespace
+
+MemoFile::~MemoFile() { Close(); }
+
+Status MemoFile::Fail(int gen_code, const std::string& what, int err) const {
+  std::string d = what;
+  if (err) d += std::string(": ") + std::strerror(err);
+  return Status::Error(gen_code, d, path_, "memo", err);
+}
+
+Status MemoFile::CreateEmpty(const std::string& path) {
+  fs::AtomicFile f;
+  int rc = f.Create(path);
+  char block[kMemoBlock] = {};
+  block[0] = 1;       // next free block
+  block[16] = 0x03;   // dBASE III memo
+  if (rc == 0) rc = f.Write(block, sizeof block);
+  if (rc == 0) rc = f.Commit();
+  if (rc) return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path,
+                               "create", rc);
+  return Status::Ok();
+}
+
+Status MemoFile::Open(const std::string& path, bool read_only) {
+  Close();
+  path_ = path;
+  read_only_ = read_only;
+  fd_ = ::open(path.c_str(), read_only ? O_RDONLY : O_RDWR);
+  if (fd_ < 0) return Fail(gen::kOpen, "Open error of memo file", errno);
+  return Status::Ok();
+}
+
+void MemoFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+Status MemoFile::Read(uint32_t block, std::string* text) {
+  text->clear();
+  if (block == 0) return Status::Ok();
+  if (fd_ < 0) return Fail(gen::kRead, "Memo file missing");
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, "Read error", errno);
+  int64_t off = static_cast<int64_t>(block) * kMemoBlock;
+  if (off >= st.st_size)
+    return Fail(gen::kCorruption, "Corrupted memo: block " + std::to_string(block) + " beyond end of file");
+  char buf[4096];
+  while (true) {
+    int64_t got = fs::PReadFull(fd_, buf, sizeof buf, off);
+    if (got < 0) return Fail(gen::kRead, "Read error", static_cast<int>(-got));
+    if (got == 0) break;  // no terminator before the end: the text runs to it
+    const void* end = std::memchr(buf, kEnd, static_cast<std::size_t>(got));
+    if (end) {
+      text->append(buf, static_cast<const char*>(end) - buf);
+      break;
+    }
+    text->append(buf, static_cast<std::size_t>(got));
+    if (text->size() > kMaxMemo) return Fail(gen::kCorruption, "Corrupted memo: no end mark");
+    off += got;
+  }
+  return Status::Ok();
+}
+
+Status MemoFile::Write(const std::string& text, uint32_t old_block, uint32_t* block) {
+  if (fd_ < 0) return Fail(gen::kWrite, "Memo file missing");
+  if (read_only_) return Fail(gen::kReadOnly, "Memo file is read-only");
+  if (text.empty()) {
+    *block = 0;
+    return Status::Ok();
+  }
+  std::string data = text;
+  data.push_back(kEnd);
+  data.push_back(kEnd);
+  std::size_t blocks_needed = (data.size() + kMemoBlock - 1) / kMemoBlock;
+  char head[kMemoBlock];
+  int64_t got = fs::PReadFull(fd_, head, sizeof head, 0);
+  if (got < 4) return Fail(gen::kCorruption, "Corrupted memo file header");
+  uint32_t next = static_cast<unsigned char>(head[0]) | (static_cast<unsigned char>(head[1]) << 8) |
+                  (static_cast<unsigned char>(head[2]) << 16) |
+                  (static_cast<uint32_t>(static_cast<unsigned char>(head[3])) << 24);
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, "Read error", errno);
+  uint32_t file_blocks = static_cast<uint32_t>((st.st_size + kMemoBlock - 1) / kMemoBlock);
+  if (next < file_blocks) next = file_blocks;  // never hand out blocks that hold data
+  if (next == 0) next = 1;
+  uint32_t target = next;
+  if (old_block != 0 && old_block < next) {
+    std::string old;
+    if (Read(old_block, &old).ok() &&
+        (old.size() + 2 + kMemoBlock - 1) / kMemoBlock >= blocks_needed)
+      target = old_block;
+  }
+  data.resize(blocks_needed * kMemoBlock, '\0');
+  int rc = fs::PWriteAll(fd_, data.data(), data.size(), static_cast<int64_t>(target) * kMemoBlock);
+  if (rc) return Fail(gen::kWrite, "Write error", rc);
+  if (target == next) {
+    uint32_t nn = next + static_cast<uint32_t>(blocks_needed);
+    char b[4] = {static_cast<char>(nn & 0xFF), static_cast<char>((nn >> 8) & 0xFF),
+                 static_cast<char>((nn >> 16) & 0xFF), static_cast<char>(nn >> 24)};
+    rc = fs::PWriteAll(fd_, b, 4, 0);
+    if (rc) return Fail(gen::kWrite, "Write error", rc);
+  }
+  *block = target;
+  return Status::Ok();
+}
+
+Status MemoFile::Sync() {
+  if (fd_ >= 0 && !read_only_ && ::fdatasync(fd_) != 0) return Fail(gen::kWrite, "Write error", errno);
+  return Status::Ok();
+}
+
+}  // namespace velt

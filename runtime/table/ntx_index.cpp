@@ -1,0 +1,623 @@
+#include "runtime/table/ntx_index.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace velt {
+namespace {
+
+constexpr char kSignature[8] = {'V', 'E', 'L', 'T', '.', 'N', 'T', 'X'};
+constexpr uint16_t kVersion = 1;
+constexpr int kPage = NtxIndex::kPageSize;
+constexpr int kNodeHeader = 16;
+constexpr int kMaxKeyText = 2048;
+constexpr int kMaxDepth = 48;
+constexpr uint8_t kLeaf = 1, kInner = 2;
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> t{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[i] = c;
+  }
+  return t;
+}
+
+int LeafCap(int esz) { return (kPage - kNodeHeader) / esz; }
+int InnerCap(int esz) { return (kPage - kNodeHeader - 4) / (esz + 4); }
+
+void HeaderBytes(const NtxInfo& info, uint32_t root, uint32_t pages, uint32_t entries, uint8_t* p) {
+  std::memset(p, 0, kPage);
+  std::memcpy(p, kSignature, 8);
+  Put16(p + 8, kVersion);
+  Put16(p + 10, static_cast<uint16_t>(kPage));
+  p[12] = static_cast<uint8_t>(info.type);
+  Put16(p + 14, static_cast<uint16_t>(info.key_len));
+  Put32(p + 16, root);
+  Put32(p + 20, pages);
+  Put32(p + 24, entries);
+  std::size_t tl = std::min<std::size_t>(info.key_text.size(), kMaxKeyText);
+  Put16(p + 28, static_cast<uint16_t>(tl));
+  std::memcpy(p + 32, info.key_text.data(), tl);
+  Put32(p + kPage - 4, Crc32(p, kPage - 4));
+}
+
+}  // namespace
+
+uint32_t Crc32(const uint8_t* p, std::size_t n) {
+  static const std::array<uint32_t, 256> table = MakeCrcTable();
+  uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+// ---------------------------------------------------------------------------
+// Builder
+
+NtxBuilder::NtxBuilder(std::string path, NtxInfo info) : path_(std::move(path)), info_(std::move(info)) {}
+NtxBuilder::~NtxBuilder() = default;
+
+Status NtxBuilder::Fail(int err) {
+  file_.Abort();
+  return Status::Error(gen::kWrite, std::string("Index write error: ") + std::strerror(err), path_,
+                       "index", err);
+}
+
+Status NtxBuilder::Start() {
+  int rc = file_.Create(path_);
+  if (rc) return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path_,
+                               "index", rc);
+  std::vector<uint8_t> zero(kPage, 0);  // header page, written last
+  rc = file_.Write(zero.data(), zero.size());
+  if (rc) return Fail(rc);
+  leaf_.assign(kPage, 0);
+  out_buf_.reserve(64 * kPage);
+  return Status::Ok();
+}
+
+Status NtxBuilder::FlushPage(const uint8_t* page) {
+  out_buf_.insert(out_buf_.end(), page, page + kPage);
+  ++next_page_;
+  if (out_buf_.size() >= 64u * kPage) {
+    int rc = file_.Write(out_buf_.data(), out_buf_.size());
+    out_buf_.clear();
+    if (rc) return Fail(rc);
+  }
+  return Status::Ok();
+}
+
+Status NtxBuilder::Add(const uint8_t* entry) {
+  const int esz = info_.entry_size();
+  if (leaf_count_ == LeafCap(esz)) {
+    // The next leaf follows this one directly, so its number is known now.
+    leaf_[0] = kLeaf;
+    Put16(&leaf_[2], static_cast<uint16_t>(leaf_count_));
+    Put32(&leaf_[4], next_page_ + 1);
+    Put32(&leaf_[8], leaves_.size() > 1 ? next_page_ - 1 : 0);
+    Status s = FlushPage(leaf_.data());
+    if (!s.ok()) return s;
+    leaf_.assign(kPage, 0);
+    leaf_count_ = 0;
+  }
+  if (leaf_count_ == 0) leaves_.push_back({std::vector<uint8_t>(entry, entry + esz), next_page_});
+  std::memcpy(&leaf_[kNodeHeader + leaf_count_ * esz], entry, static_cast<std::size_t>(esz));
+  ++leaf_count_;
+  ++entries_;
+  return Status::Ok();
+}
+
+Status NtxBuilder::WriteLevel(std::vector<Child>& level) {
+  // One level of inner pages above `level`; replaces it with the new level.
+  const int esz = info_.entry_size();
+  const int cap = InnerCap(esz);
+  std::vector<Child> up;
+  std::size_t i = 0;
+  while (i < level.size()) {
+    std::size_t take = std::min<std::size_t>(level.size() - i, static_cast<std::size_t>(cap) + 1);
+    // Avoid a last page with a single child: share with the previous one.
+    if (level.size() - i - take == 1 && take > 2) --take;
+    std::vector<uint8_t> page(kPage, 0);
+    page[0] = kInner;
+    Put16(&page[2], static_cast<uint16_t>(take - 1));
+    Put32(&page[16], level[i].page);
+    for (std::size_t k = 1; k < take; ++k) {
+      uint8_t* item = &page[20 + (k - 1) * (esz + 4)];
+      std::memcpy(item, level[i + k].first.data(), static_cast<std::size_t>(esz));
+      Put32(item + esz, level[i + k].page);
+    }
+    up.push_back({level[i].first, next_page_});
+    Status s = FlushPage(page.data());
+    if (!s.ok()) return s;
+    i += take;
+  }
+  level.swap(up);
+  return Status::Ok();
+}
+
+Status NtxBuilder::Commit() {
+  int rc = file_.Commit();
+  if (rc) return Fail(rc);
+  return Status::Ok();
+}
+
+Status NtxBuilder::Finish(bool commit) {
+  // Last (or only, possibly empty) leaf.
+  if (leaves_.empty()) leaves_.push_back({std::vector<uint8_t>(info_.entry_size(), 0), next_page_});
+  leaf_[0] = kLeaf;
+  Put16(&leaf_[2], static_cast<uint16_t>(leaf_count_));
+  Put32(&leaf_[4], 0);
+  Put32(&leaf_[8], leaves_.size() > 1 ? next_page_ - 1 : 0);
+  Status s = FlushPage(leaf_.data());
+  if (!s.ok()) return s;
+  std::vector<Child> level = std::move(leaves_);
+  while (level.size() > 1) {
+    s = WriteLevel(level);
+    if (!s.ok()) return s;
+  }
+  if (!out_buf_.empty()) {
+    int rc = file_.Write(out_buf_.data(), out_buf_.size());
+    out_buf_.clear();
+    if (rc) return Fail(rc);
+  }
+  std::vector<uint8_t> head(kPage);
+  HeaderBytes(info_, level[0].page, next_page_, entries_, head.data());
+  int rc = fs::PWriteAll(file_.fd(), head.data(), head.size(), 0);
+  if (rc) return Fail(rc);
+  return commit ? Commit() : Status::Ok();
+}
+
+// ---------------------------------------------------------------------------
+// Index
+
+struct NtxIndex::Page {
+  uint8_t data[kPage];
+  bool dirty = false;
+  uint8_t kind() const { return data[0]; }
+  int count() const { return Get16(data + 2); }
+  void set_count(int n) { Put16(data + 2, static_cast<uint16_t>(n)); }
+  uint32_t next() const { return Get32(data + 4); }
+  uint32_t prev() const { return Get32(data + 8); }
+  void set_next(uint32_t v) { Put32(data + 4, v); }
+  void set_prev(uint32_t v) { Put32(data + 8, v); }
+  uint8_t* leaf_entry(int i, int esz) { return data + kNodeHeader + i * esz; }
+  uint32_t child(int i, int esz) const {  // i in 0..count
+    return i == 0 ? Get32(data + 16) : Get32(data + 20 + (i - 1) * (esz + 4) + esz);
+  }
+  uint8_t* sep(int i, int esz) { return data + 20 + (i - 1) * (esz + 4); }  // i in 1..count
+};
+
+NtxIndex::NtxIndex() = default;
+NtxIndex::~NtxIndex() { Close(); }
+
+int NtxIndex::leaf_capacity() const { return LeafCap(entry_size()); }
+int NtxIndex::inner_capacity() const { return InnerCap(entry_size()); }
+
+Status NtxIndex::Corrupt(const std::string& what) const {
+  return Status::Error(gen::kCorruption, "Corrupted index: " + what, path_, "index");
+}
+
+Status NtxIndex::Open(const std::string& path, bool read_only) {
+  Close();
+  path_ = path;
+  read_only_ = read_only;
+  fd_ = ::open(path.c_str(), read_only ? O_RDONLY : O_RDWR);
+  if (fd_ < 0) {
+    int e = errno;
+    return Status::Error(gen::kOpen, std::string("Open error: ") + std::strerror(e), path, "index",
+                         e == ENOENT ? 2 : e);
+  }
+  auto fail = [&](const std::string& what) {
+    Status s = Corrupt(what);
+    Close();
+    return s;
+  };
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return fail("cannot examine file");
+  uint8_t head[kPage];
+  if (st.st_size < 2 * kPage || fs::PReadFull(fd_, head, kPage, 0) != kPage)
+    return fail("not an index of this program");
+  if (std::memcmp(head, kSignature, 8) != 0) return fail("not an index of this program");
+  if (Get16(head + 8) != kVersion) return fail("unknown index version " + std::to_string(Get16(head + 8)));
+  if (Get32(head + kPage - 4) != Crc32(head, kPage - 4)) return fail("header checksum");
+  char type = static_cast<char>(head[12]);
+  info_.type = static_cast<KeyType>(type);
+  info_.key_len = Get16(head + 14);
+  root_ = Get32(head + 16);
+  page_count_ = Get32(head + 20);
+  entries_ = Get32(head + 24);
+  std::size_t tl = Get16(head + 28);
+  bool type_ok = type == 'C' || type == 'N' || type == 'D' || type == 'L';
+  if (Get16(head + 10) != kPage || !type_ok || info_.key_len < 1 || info_.key_len > 250 ||
+      tl > kMaxKeyText || page_count_ < 2 || root_ == 0 || root_ >= page_count_ ||
+      static_cast<int64_t>(page_count_) * kPage != st.st_size)
+    return fail("header fields");
+  info_.key_text.assign(reinterpret_cast<const char*>(head + 32), tl);
+  cache_.clear();
+  cache_.resize(page_count_);
+  cached_ = 0;
+  ++epoch_;
+  return Status::Ok();
+}
+
+void NtxIndex::Close() {
+  if (fd_ >= 0) {
+    Flush();
+    ::close(fd_);
+  }
+  fd_ = -1;
+  cache_.clear();
+  cached_ = 0;
+}
+
+void NtxIndex::MaybeEvict() {
+  if (cached_ < kMaxCachedPages) return;
+  // Rare and simple: write back and drop everything.
+  Flush();
+  for (auto& p : cache_) p.reset();
+  cached_ = 0;
+}
+
+Status NtxIndex::GetPage(uint32_t no, Page** out) {
+  if (no == 0 || no >= page_count_) return Corrupt("page number " + std::to_string(no) + " out of range");
+  if (no < cache_.size() && cache_[no]) {
+    *out = cache_[no].get();
+    return Status::Ok();
+  }
+  auto p = std::make_unique<Page>();
+  int64_t got = fs::PReadFull(fd_, p->data, kPage, static_cast<int64_t>(no) * kPage);
+  if (got != kPage) return Corrupt("short page " + std::to_string(no));
+  int cap = p->kind() == kLeaf ? leaf_capacity() : inner_capacity();
+  if ((p->kind() != kLeaf && p->kind() != kInner) || p->count() > cap)
+    return Corrupt("page " + std::to_string(no));
+  if (cache_.size() <= no) cache_.resize(no + 1);
+  *out = p.get();
+  cache_[no] = std::move(p);
+  ++cached_;
+  return Status::Ok();
+}
+
+Status NtxIndex::NewPage(Page** out, uint32_t* no) {
+  auto p = std::make_unique<Page>();
+  std::memset(p->data, 0, kPage);
+  p->dirty = true;
+  *no = page_count_++;
+  header_dirty_ = true;
+  if (cache_.size() <= *no) cache_.resize(*no + 1);
+  *out = p.get();
+  cache_[*no] = std::move(p);
+  ++cached_;
+  return Status::Ok();
+}
+
+void NtxIndex::WriteHeaderPage(uint8_t* p) const { HeaderBytes(info_, root_, page_count_, entries_, p); }
+
+Status NtxIndex::Sync() {
+  Status s = Flush();
+  if (s.ok() && fd_ >= 0 && !read_only_ && ::fdatasync(fd_) != 0)
+    return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(errno), path_, "index",
+                         errno);
+  return s;
+}
+
+Status NtxIndex::Flush() {
+  if (fd_ < 0 || read_only_) return Status::Ok();
+  for (uint32_t i = 0; i < cache_.size(); ++i) {
+    Page* p = cache_[i].get();
+    if (!p || !p->dirty) continue;
+    int rc = fs::PWriteAll(fd_, p->data, kPage, static_cast<int64_t>(i) * kPage);
+    if (rc) return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path_,
+                                 "index", rc);
+    p->dirty = false;
+  }
+  if (header_dirty_) {
+    uint8_t head[kPage];
+    WriteHeaderPage(head);
+    int rc = fs::PWriteAll(fd_, head, kPage, 0);
+    if (rc) return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path_,
+                                 "index", rc);
+    header_dirty_ = false;
+  }
+  return Status::Ok();
+}
+
+Status NtxIndex::Descend(const uint8_t* target, std::vector<std::pair<uint32_t, int>>* path,
+                         Page** leaf, uint32_t* leaf_no) {
+  const int esz = entry_size();
+  uint32_t no = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    Page* p;
+    Status s = GetPage(no, &p);
+    if (!s.ok()) return s;
+    if (p->kind() == kLeaf) {
+      *leaf = p;
+      *leaf_no = no;
+      return Status::Ok();
+    }
+    // Child i holds entries >= separator i: take the last separator <= target.
+    int lo = 0, hi = p->count();
+    while (lo < hi) {
+      int mid = (lo + hi + 1) / 2;
+      if (std::memcmp(p->sep(mid, esz), target, static_cast<std::size_t>(esz)) <= 0)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    if (path) path->push_back({no, lo});
+    no = p->child(lo, esz);
+  }
+  return Corrupt("tree deeper than possible");
+}
+
+Status NtxIndex::SkipEmptyForward(Pos* pos) {
+  for (int guard = 0; pos->valid(); ++guard) {
+    Page* p;
+    Status s = GetPage(pos->page, &p);
+    if (!s.ok()) return s;
+    if (p->kind() != kLeaf) return Corrupt("leaf chain");
+    if (pos->slot < p->count()) return Status::Ok();
+    if (static_cast<uint32_t>(guard) > page_count_) return Corrupt("leaf chain loops");
+    pos->page = p->next();
+    pos->slot = 0;
+  }
+  return Status::Ok();
+}
+
+Status NtxIndex::SkipEmptyBackward(Pos* pos) {
+  // pos->slot may be -1 meaning "before the first entry of this page".
+  for (int guard = 0; pos->valid(); ++guard) {
+    Page* p;
+    Status s = GetPage(pos->page, &p);
+    if (!s.ok()) return s;
+    if (p->kind() != kLeaf) return Corrupt("leaf chain");
+    if (pos->slot >= 0 && pos->slot < p->count()) return Status::Ok();
+    if (static_cast<uint32_t>(guard) > page_count_) return Corrupt("leaf chain loops");
+    pos->page = p->prev();
+    if (pos->page) {
+      Page* q;
+      s = GetPage(pos->page, &q);
+      if (!s.ok()) return s;
+      pos->slot = q->count() - 1;
+    }
+  }
+  return Status::Ok();
+}
+
+Status NtxIndex::First(Pos* pos) {
+  MaybeEvict();
+  std::vector<uint8_t> lowest(static_cast<std::size_t>(entry_size()), 0);
+  return LowerBound(lowest.data(), pos);
+}
+
+Status NtxIndex::Last(Pos* pos) {
+  MaybeEvict();
+  std::vector<uint8_t> highest(static_cast<std::size_t>(entry_size()), 0xFF);
+  Page* leaf;
+  uint32_t no;
+  Status s = Descend(highest.data(), nullptr, &leaf, &no);
+  if (!s.ok()) return s;
+  pos->page = no;
+  pos->slot = leaf->count() - 1;
+  return SkipEmptyBackward(pos);
+}
+
+Status NtxIndex::LowerBound(const uint8_t* target, Pos* pos) {
+  MaybeEvict();
+  const int esz = entry_size();
+  Page* leaf;
+  uint32_t no;
+  Status s = Descend(target, nullptr, &leaf, &no);
+  if (!s.ok()) return s;
+  int lo = 0, hi = leaf->count();
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (std::memcmp(leaf->leaf_entry(mid, esz), target, static_cast<std::size_t>(esz)) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  pos->page = no;
+  pos->slot = lo;
+  return SkipEmptyForward(pos);
+}
+
+Status NtxIndex::Next(Pos* pos) {
+  MaybeEvict();
+  if (!pos->valid()) return Status::Ok();
+  ++pos->slot;
+  return SkipEmptyForward(pos);
+}
+
+Status NtxIndex::Prev(Pos* pos) {
+  MaybeEvict();
+  if (!pos->valid()) return Status::Ok();
+  --pos->slot;
+  return SkipEmptyBackward(pos);
+}
+
+Status NtxIndex::EntryAt(Pos pos, uint8_t* out) {
+  Page* p;
+  Status s = GetPage(pos.page, &p);
+  if (!s.ok()) return s;
+  if (p->kind() != kLeaf || pos.slot < 0 || pos.slot >= p->count()) return Corrupt("position");
+  std::memcpy(out, p->leaf_entry(pos.slot, entry_size()), static_cast<std::size_t>(entry_size()));
+  return Status::Ok();
+}
+
+Status NtxIndex::Insert(const uint8_t* entry) {
+  if (read_only_) return Status::Error(gen::kReadOnly, "Index is read-only", path_, "index");
+  MaybeEvict();
+  const int esz = entry_size();
+  std::vector<std::pair<uint32_t, int>> path;
+  Page* leaf;
+  uint32_t no;
+  Status s = Descend(entry, &path, &leaf, &no);
+  if (!s.ok()) return s;
+  int n = leaf->count();
+  int lo = 0, hi = n;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (std::memcmp(leaf->leaf_entry(mid, esz), entry, static_cast<std::size_t>(esz)) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  ++epoch_;
+  ++entries_;
+  header_dirty_ = true;
+  leaf->dirty = true;
+  if (n < leaf_capacity()) {
+    std::memmove(leaf->leaf_entry(lo + 1, esz), leaf->leaf_entry(lo, esz),
+                 static_cast<std::size_t>((n - lo) * esz));
+    std::memcpy(leaf->leaf_entry(lo, esz), entry, static_cast<std::size_t>(esz));
+    leaf->set_count(n + 1);
+    return Status::Ok();
+  }
+  // Split: gather n+1 entries, keep the lower half here, the upper half in a
+  // new right sibling.
+  std::vector<uint8_t> all(static_cast<std::size_t>((n + 1) * esz));
+  std::memcpy(all.data(), leaf->leaf_entry(0, esz), static_cast<std::size_t>(lo * esz));
+  std::memcpy(&all[static_cast<std::size_t>(lo * esz)], entry, static_cast<std::size_t>(esz));
+  std::memcpy(&all[static_cast<std::size_t>((lo + 1) * esz)], leaf->leaf_entry(lo, esz),
+              static_cast<std::size_t>((n - lo) * esz));
+  // Appending at the end (the usual case: new records) keeps the left page full.
+  int left = lo == n ? n : (n + 1) / 2;
+  Page* right;
+  uint32_t rno;
+  s = NewPage(&right, &rno);
+  if (!s.ok()) return s;
+  leaf = cache_[no].get();
+  right->data[0] = kLeaf;
+  std::memcpy(leaf->leaf_entry(0, esz), all.data(), static_cast<std::size_t>(left * esz));
+  leaf->set_count(left);
+  std::memcpy(right->leaf_entry(0, esz), &all[static_cast<std::size_t>(left * esz)],
+              static_cast<std::size_t>((n + 1 - left) * esz));
+  right->set_count(n + 1 - left);
+  right->set_next(leaf->next());
+  right->set_prev(no);
+  if (leaf->next()) {
+    Page* after;
+    s = GetPage(leaf->next(), &after);
+    if (!s.ok()) return s;
+    after->set_prev(rno);
+    after->dirty = true;
+  }
+  leaf->set_next(rno);
+  std::vector<uint8_t> sep(right->leaf_entry(0, esz), right->leaf_entry(0, esz) + esz);
+  return InsertInParent(path, sep.data(), rno);
+}
+
+Status NtxIndex::InsertInParent(std::vector<std::pair<uint32_t, int>>& path, const uint8_t* sep,
+                                uint32_t right) {
+  const int esz = entry_size();
+  const int item = esz + 4;
+  std::vector<uint8_t> cur_sep(sep, sep + esz);
+  uint32_t cur_right = right;
+  uint32_t left_child = 0;
+  while (true) {
+    if (path.empty()) {
+      // New root above the old one.
+      Page* root;
+      uint32_t rno;
+      Status s = NewPage(&root, &rno);
+      if (!s.ok()) return s;
+      root->data[0] = kInner;
+      root->set_count(1);
+      Put32(root->data + 16, left_child ? left_child : root_);
+      std::memcpy(root->sep(1, esz), cur_sep.data(), static_cast<std::size_t>(esz));
+      Put32(root->sep(1, esz) + esz, cur_right);
+      root_ = rno;
+      return Status::Ok();
+    }
+    auto [pno, idx] = path.back();
+    path.pop_back();
+    Page* p;
+    Status s = GetPage(pno, &p);
+    if (!s.ok()) return s;
+    p->dirty = true;
+    int n = p->count();
+    // The new separator goes right after child idx, i.e. becomes separator idx+1.
+    int at = idx + 1;
+    if (n < inner_capacity()) {
+      std::memmove(p->sep(at + 1, esz), p->sep(at, esz), static_cast<std::size_t>((n - at + 1) * item));
+      std::memcpy(p->sep(at, esz), cur_sep.data(), static_cast<std::size_t>(esz));
+      Put32(p->sep(at, esz) + esz, cur_right);
+      p->set_count(n + 1);
+      return Status::Ok();
+    }
+    // Split the inner page: items 1..n+1 (with the new one), the middle one
+    // moves up, its child becomes child 0 of the right page.
+    std::vector<uint8_t> items(static_cast<std::size_t>((n + 1) * item));
+    std::memcpy(items.data(), p->sep(1, esz), static_cast<std::size_t>((at - 1) * item));
+    uint8_t* ins = &items[static_cast<std::size_t>((at - 1) * item)];
+    std::memcpy(ins, cur_sep.data(), static_cast<std::size_t>(esz));
+    Put32(ins + esz, cur_right);
+    std::memcpy(ins + item, p->sep(at, esz), static_cast<std::size_t>((n - at + 1) * item));
+    int total = n + 1;
+    int mid = total / 2;  // 0-based index of the item that moves up
+    Page* r;
+    uint32_t rno;
+    s = NewPage(&r, &rno);
+    if (!s.ok()) return s;
+    p = cache_[pno].get();
+    r->data[0] = kInner;
+    uint8_t* up = &items[static_cast<std::size_t>(mid * item)];
+    Put32(r->data + 16, Get32(up + esz));
+    int rcount = total - mid - 1;
+    std::memcpy(r->sep(1, esz), up + item, static_cast<std::size_t>(rcount * item));
+    r->set_count(rcount);
+    std::memcpy(p->sep(1, esz), items.data(), static_cast<std::size_t>(mid * item));
+    p->set_count(mid);
+    cur_sep.assign(up, up + esz);
+    cur_right = rno;
+    left_child = pno;
+  }
+}
+
+Status NtxIndex::Erase(const uint8_t* entry) {
+  if (read_only_) return Status::Error(gen::kReadOnly, "Index is read-only", path_, "index");
+  MaybeEvict();
+  const int esz = entry_size();
+  Page* leaf;
+  uint32_t no;
+  Status s = Descend(entry, nullptr, &leaf, &no);
+  if (!s.ok()) return s;
+  int n = leaf->count();
+  int lo = 0, hi = n;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (std::memcmp(leaf->leaf_entry(mid, esz), entry, static_cast<std::size_t>(esz)) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo == n || std::memcmp(leaf->leaf_entry(lo, esz), entry, static_cast<std::size_t>(esz)) != 0)
+    return Status::Ok();
+  std::memmove(leaf->leaf_entry(lo, esz), leaf->leaf_entry(lo + 1, esz),
+               static_cast<std::size_t>((n - lo - 1) * esz));
+  leaf->set_count(n - 1);
+  leaf->dirty = true;
+  --entries_;
+  header_dirty_ = true;
+  ++epoch_;
+  return Status::Ok();
+}
+
+}  // namespace velt

@@ -1,0 +1,139 @@
+// One index file (.ntx): a B+tree of fixed-size entries (key bytes followed
+// by the record number), in 4096-byte pages behind a header page with a
+// signature, a version and a checksum. The layout is in docs/formats/ntx.md.
+//
+// A file without the signature, of another version, or whose header does not
+// check out is refused with gen::kCorruption and never read further. Pages
+// met while walking the tree are checked as well; a damaged page is
+// gen::kCorruption, never a crash.
+//
+// Pages are cached (at most kMaxCachedPages, so memory does not grow with the
+// index) and written back by Flush(), which every modifying operation of the
+// table calls before it returns.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/platform/file_system.h"
+#include "runtime/table/key_codec.h"
+#include "runtime/value/error_info.h"
+
+namespace velt {
+
+struct NtxInfo {
+  KeyType type = KeyType::kChar;
+  int key_len = 1;
+  std::string key_text;
+  int entry_size() const { return key_len + 4; }
+};
+
+// Writes a new index file bottom-up from entries given in ascending order,
+// into a temporary file renamed over `path` by Finish().
+class NtxBuilder {
+ public:
+  NtxBuilder(std::string path, NtxInfo info);
+  ~NtxBuilder();
+  Status Start();
+  // REQUIRES: entries in ascending memcmp order, each info.entry_size() bytes.
+  Status Add(const uint8_t* entry);
+  // Writes the upper levels and the header and forces the file to disk;
+  // with `commit` also renames it into place (else call Commit() later).
+  Status Finish(bool commit = true);
+  Status Commit();
+
+ private:
+  struct Child {
+    std::vector<uint8_t> first;
+    uint32_t page;
+  };
+  Status FlushPage(const uint8_t* page);
+  Status WriteLevel(std::vector<Child>& level);
+  Status Fail(int err);
+  std::string path_;
+  NtxInfo info_;
+  fs::AtomicFile file_;
+  std::vector<uint8_t> leaf_;
+  int leaf_count_ = 0;
+  uint32_t next_page_ = 1;
+  uint32_t entries_ = 0;
+  std::vector<Child> leaves_;
+  std::vector<uint8_t> out_buf_;
+};
+
+class NtxIndex {
+ public:
+  static constexpr int kPageSize = 4096;
+  static constexpr uint32_t kMaxCachedPages = 4096;  // 16 MB
+
+  struct Pos {
+    uint32_t page = 0;  // 0: no entry (past either end)
+    int slot = 0;
+    bool valid() const { return page != 0; }
+  };
+
+  NtxIndex();
+  ~NtxIndex();
+  NtxIndex(const NtxIndex&) = delete;
+  NtxIndex& operator=(const NtxIndex&) = delete;
+
+  Status Open(const std::string& path, bool read_only);
+  void Close();
+  const std::string& path() const { return path_; }
+  const NtxInfo& info() const { return info_; }
+  int entry_size() const { return info_.entry_size(); }
+  // Changes whenever an entry is added or removed; positions taken before are
+  // then found again with LowerBound.
+  uint64_t epoch() const { return epoch_; }
+
+  Status First(Pos* pos);
+  Status Last(Pos* pos);
+  // First entry >= target (entry_size() bytes).
+  Status LowerBound(const uint8_t* target, Pos* pos);
+  Status Next(Pos* pos);
+  Status Prev(Pos* pos);
+  // The entry at a valid position, copied into out (entry_size() bytes).
+  Status EntryAt(Pos pos, uint8_t* out);
+
+  Status Insert(const uint8_t* entry);
+  // Removes an exact entry; a missing one is not an error.
+  Status Erase(const uint8_t* entry);
+  Status Flush();
+  Status Sync();  // Flush and force to disk
+  uint32_t entry_count() const { return entries_; }
+
+ private:
+  struct Page;
+  Status GetPage(uint32_t no, Page** out);
+  Status NewPage(Page** out, uint32_t* no);
+  Status Corrupt(const std::string& what) const;
+  Status Descend(const uint8_t* target, std::vector<std::pair<uint32_t, int>>* path, Page** leaf,
+                 uint32_t* leaf_no);
+  Status InsertInParent(std::vector<std::pair<uint32_t, int>>& path, const uint8_t* sep,
+                        uint32_t right);
+  Status SkipEmptyForward(Pos* pos);
+  Status SkipEmptyBackward(Pos* pos);
+  void MaybeEvict();
+  void WriteHeaderPage(uint8_t* p) const;
+  int leaf_capacity() const;
+  int inner_capacity() const;
+
+  int fd_ = -1;
+  bool read_only_ = false;
+  std::string path_;
+  NtxInfo info_;
+  uint32_t root_ = 0;
+  uint32_t page_count_ = 0;
+  uint32_t entries_ = 0;
+  bool header_dirty_ = false;
+  uint64_t epoch_ = 0;
+  std::vector<std::unique_ptr<Page>> cache_;
+  uint32_t cached_ = 0;
+};
+
+// CRC-32 (IEEE) of a byte range, for the header page.
+uint32_t Crc32(const uint8_t* p, std::size_t n);
+
+}  // namespace velt

@@ -1,0 +1,573 @@
+#include "runtime/table/table.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "runtime/platform/file_lock.h"
+#include "runtime/platform/file_system.h"
+#include "runtime/table/field_codec.h"
+#include "runtime/table/index_build.h"
+#include "runtime/value/number_rules.h"
+
+namespace velt {
+
+Table::Table(WorkAreas& owner, WorkArea& area) : owner_(owner), area_(area) {}
+Table::~Table() { Close(); }
+
+Status Table::Open(const std::string& path, const OpenOptions& opts) {
+  Status s = dbf_.Open(path, opts.shared, opts.read_only);
+  if (!s.ok()) return s;
+  blank_.assign(static_cast<std::size_t>(dbf_.record_length()), ' ');
+  rec_ = blank_;
+  return GoTop();
+}
+
+void Table::Close() {
+  if (!dbf_.is_open()) return;
+  Unlock();
+  CloseIndexes();
+  dbf_.Close();
+  filter = nullptr;
+  filter_text.clear();
+  locate_ = nullptr;
+}
+
+// --- Record pointer ----------------------------------------------------------
+
+Status Table::Load(uint32_t recno) {
+  Status s = dbf_.Read(recno, rec_.data());
+  if (!s.ok()) return s;
+  recno_ = recno;
+  eof_ = false;
+  cur_.synced = false;
+  return Status::Ok();
+}
+
+void Table::SetEof() {
+  rec_ = blank_;
+  recno_ = dbf_.count() + 1;
+  eof_ = true;
+  cur_.synced = false;
+}
+
+Status Table::MakeEntryWith(const KeyFn& key, const NtxInfo& info, uint32_t recno,
+                            std::vector<uint8_t>* entry) {
+  Value v = key();
+  KeyType t;
+  if (!KeyTypeOf(v, &t) || t != info.type)
+    return Status::Error(gen::kDataType, "Index key type mismatch: " + info.key_text, file(), "index");
+  entry->resize(static_cast<std::size_t>(info.entry_size()));
+  EncodeKey(v, t, info.key_len, entry->data());
+  EncodeRecno(recno, entry->data() + info.key_len);
+  return Status::Ok();
+}
+
+Status Table::MakeEntry(OpenIdx& idx, uint32_t recno, std::vector<uint8_t>* entry) {
+  return MakeEntryWith(idx.key, idx.ntx->info(), recno, entry);
+}
+
+Status Table::SyncCursor() {
+  NtxIndex& ntx = *indexes_[static_cast<std::size_t>(order_ - 1)].ntx;
+  if (cur_.synced && cur_.epoch == ntx.epoch()) return Status::Ok();
+  if (!cur_.synced) {
+    Status s = MakeEntry(indexes_[static_cast<std::size_t>(order_ - 1)], recno_, &cur_.entry);
+    if (!s.ok()) return s;
+  }
+  Status s = ntx.LowerBound(cur_.entry.data(), &cur_.pos);
+  if (!s.ok()) return s;
+  cur_.epoch = ntx.epoch();
+  cur_.synced = true;
+  return Status::Ok();
+}
+
+Status Table::Step(int dir, bool from_edge, bool* moved) {
+  *moved = false;
+  if (eof_ && dir < 0) from_edge = true;
+  if (order_ == 0) {
+    uint32_t n = dbf_.count();
+    uint32_t r;
+    if (from_edge) {
+      if (n == 0) return Status::Ok();
+      r = dir > 0 ? 1 : n;
+    } else {
+      if (dir > 0 ? recno_ >= n : recno_ <= 1) return Status::Ok();
+      r = dir > 0 ? recno_ + 1 : recno_ - 1;
+    }
+    Status s = Load(r);
+    if (s.ok()) *moved = true;
+    return s;
+  }
+  NtxIndex& ntx = *indexes_[static_cast<std::size_t>(order_ - 1)].ntx;
+  NtxIndex::Pos pos;
+  Status s;
+  if (from_edge) {
+    s = dir > 0 ? ntx.First(&pos) : ntx.Last(&pos);
+  } else {
+    s = SyncCursor();
+    if (!s.ok()) return s;
+    pos = cur_.pos;
+    s = dir > 0 ? ntx.Next(&pos) : ntx.Prev(&pos);
+  }
+  if (!s.ok() || !pos.valid()) return s;
+  std::vector<uint8_t> entry(static_cast<std::size_t>(ntx.entry_size()));
+  s = ntx.EntryAt(pos, entry.data());
+  if (!s.ok()) return s;
+  uint32_t r = DecodeRecno(entry.data() + ntx.info().key_len);
+  if (r == 0 || r > dbf_.count())
+    return Status::Error(gen::kCorruption, "Corrupted index: record " + std::to_string(r) + " out of range",
+                         ntx.path(), "index");
+  s = Load(r);
+  if (!s.ok()) return s;
+  cur_.pos = pos;
+  cur_.entry = std::move(entry);
+  cur_.epoch = ntx.epoch();
+  cur_.synced = true;
+  *moved = true;
+  return Status::Ok();
+}
+
+Status Table::StepFiltered(int dir, bool from_edge, bool* moved) {
+  Status s = Step(dir, from_edge, moved);
+  while (s.ok() && *moved && filter && !filter()) s = Step(dir, false, moved);
+  return s;
+}
+
+Status Table::GoTop() {
+  found_ = false;
+  bof_ = false;
+  bool moved;
+  Status s = StepFiltered(1, true, &moved);
+  if (!s.ok()) return s;
+  if (!moved) {
+    SetEof();
+    bof_ = true;
+  }
+  return Status::Ok();
+}
+
+Status Table::GoBottom() {
+  found_ = false;
+  bof_ = false;
+  bool moved;
+  eof_ = false;
+  Status s = StepFiltered(-1, true, &moved);
+  if (!s.ok()) return s;
+  if (!moved) {
+    SetEof();
+    bof_ = true;
+  }
+  return Status::Ok();
+}
+
+Status Table::Goto(uint32_t recno) {
+  found_ = false;
+  bof_ = false;
+  if (recno > dbf_.count()) dbf_.Refresh();
+  if (recno == 0 || recno > dbf_.count()) {
+    SetEof();
+    return Status::Ok();
+  }
+  return Load(recno);
+}
+
+Status Table::Restore(uint32_t recno, bool eof) {
+  if (eof || recno == 0 || recno > dbf_.count()) {
+    SetEof();
+    return Status::Ok();
+  }
+  return Load(recno);
+}
+
+Status Table::Skip(int64_t n) {
+  found_ = false;
+  if (n == 0) {
+    if (!eof_) return Load(recno_);  // re-reads what other stations wrote
+    return Status::Ok();
+  }
+  bool moved;
+  if (n > 0) {
+    bof_ = false;
+    for (int64_t i = 0; i < n && !eof_; ++i) {
+      Status s = StepFiltered(1, false, &moved);
+      if (!s.ok()) return s;
+      if (!moved) SetEof();
+    }
+    return Status::Ok();
+  }
+  bof_ = false;
+  for (int64_t i = 0; i < -n; ++i) {
+    uint32_t r = recno_;
+    bool was_eof = eof_;
+    Cursor saved = cur_;
+    Status s = StepFiltered(-1, false, &moved);
+    if (!s.ok()) return s;
+    if (!moved) {
+      // Past the first record: stay on it with the beginning-of-file flag.
+      s = Restore(r, was_eof);
+      if (!s.ok()) return s;
+      if (!was_eof) cur_ = saved;
+      bof_ = true;
+      break;
+    }
+  }
+  return Status::Ok();
+}
+
+// --- Fields ----------------------------------------------------------------
+
+std::string_view Table::GetRaw(int i) const {
+  const auto& h = dbf_.header();
+  return std::string_view(rec_.data() + h.offsets[static_cast<std::size_t>(i)],
+                          static_cast<std::size_t>(h.fields[static_cast<std::size_t>(i)].width));
+}
+
+double Table::GetNum(int i) const {
+  double v;
+  if (ParseNumericField(GetRaw(i), &v) == NumParse::kBad) {
+    const FieldDesc& f = dbf_.fields()[static_cast<std::size_t>(i)];
+    last_status = Status::Error(gen::kCorruption,
+                                "Corrupted data: non-numeric text in field " + f.name + " of record " +
+                                    std::to_string(recno_),
+                                dbf_.path(), "read");
+  }
+  return v;
+}
+
+Value Table::Get(int i) const {
+  if (!last_status.ok()) last_status = Status();
+  const FieldDesc& f = dbf_.fields()[static_cast<std::size_t>(i)];
+  std::string_view raw = GetRaw(i);
+  switch (f.type) {
+    case FieldType::kChar: return Value::Char(std::string(raw));
+    case FieldType::kNumeric: return Value::Num(GetNum(i), f.width, f.decimals);
+    case FieldType::kDate: return Value::DateV(ParseDateField(raw));
+    case FieldType::kLogical: return Value::Bool(ParseLogicalField(raw));
+    case FieldType::kMemo: {
+      uint32_t block = 0;
+      std::string text;
+      if (!ParseMemoBlock(raw, &block)) {
+        last_status = Status::Error(gen::kCorruption, "Corrupted data: memo block number in field " + f.name,
+                                    dbf_.path(), "read");
+      } else if (block != 0) {
+        MemoFile* m = const_cast<DbfFile&>(dbf_).memo();
+        Status s = m ? m->Read(block, &text)
+                     : Status::Error(gen::kRead, "Memo file missing", dbf_.path(), "read");
+        if (!s.ok()) last_status = s;
+      }
+      return Value::Char(std::move(text), true);
+    }
+  }
+  return Value();
+}
+
+Status Table::KeysOfCurrent(std::vector<std::vector<uint8_t>>* out) {
+  out->resize(indexes_.size());
+  for (std::size_t k = 0; k < indexes_.size(); ++k) {
+    Status s = MakeEntry(indexes_[k], recno_, &(*out)[k]);
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
+Status Table::ApplyIndexChanges(const std::vector<std::vector<uint8_t>>& before,
+                                const std::vector<std::vector<uint8_t>>& after) {
+  for (std::size_t k = 0; k < indexes_.size(); ++k) {
+    NtxIndex& ntx = *indexes_[k].ntx;
+    if (!before.empty() && before[k] == after[k]) continue;
+    Status s = before.empty() ? Status::Ok() : ntx.Erase(before[k].data());
+    if (s.ok()) s = ntx.Insert(after[k].data());
+    if (s.ok()) s = ntx.Flush();
+    if (!s.ok()) return s;
+    if (static_cast<int>(k) == order_ - 1) {
+      // The record moves to its new place in the order.
+      cur_.entry = after[k];
+      cur_.synced = true;
+      cur_.epoch = ~uint64_t{0};
+    }
+  }
+  return Status::Ok();
+}
+
+Status Table::Put(int i, const Value& v) {
+  if (eof_) return Status::Ok();  // the blank record at end of file takes no values
+  if (dbf_.read_only()) return Status::Error(gen::kReadOnly, "Table is read-only", file(), "put");
+  if (dbf_.shared() && !flocked_ &&
+      std::find(rlocks_.begin(), rlocks_.end(), recno_) == rlocks_.end())
+    return Status::Error(gen::kUnlocked, "Record not locked", file(), "put");
+  const FieldDesc& f = dbf_.fields()[static_cast<std::size_t>(i)];
+  char* at = rec_.data() + dbf_.header().offsets[static_cast<std::size_t>(i)];
+  std::vector<std::vector<uint8_t>> before, after;
+  Status s = KeysOfCurrent(&before);
+  if (!s.ok()) return s;
+  std::vector<char> old = rec_;
+  if (f.type == FieldType::kMemo) {
+    if (!v.is_char()) return Status::Error(gen::kDataType, "Data type error: field " + f.name, file(), "put");
+    MemoFile* m = dbf_.memo();
+    if (!m) return Status::Error(gen::kWrite, "Memo file missing", file(), "put");
+    uint32_t old_block = 0, block = 0;
+    ParseMemoBlock(std::string_view(at, 10), &old_block);
+    s = m->Write(v.str(), old_block, &block);
+    if (!s.ok()) return s;
+    std::string digits = block ? FormatNumber(block, 10, 0) : std::string(10, ' ');
+    std::memcpy(at, digits.data(), 10);
+  } else {
+    s = EncodeField(f, v, at, file());
+    if (!s.ok()) return s;
+  }
+  s = KeysOfCurrent(&after);
+  if (!s.ok()) {
+    rec_ = old;
+    return s;
+  }
+  s = dbf_.Write(recno_, rec_.data());
+  if (!s.ok()) {
+    rec_ = old;
+    return s;
+  }
+  return ApplyIndexChanges(before, after);
+}
+
+Status Table::SetDeleted(bool deleted) {
+  if (eof_) return Status::Ok();
+  if (dbf_.read_only()) return Status::Error(gen::kReadOnly, "Table is read-only", file(), "delete");
+  if (dbf_.shared() && !flocked_ &&
+      std::find(rlocks_.begin(), rlocks_.end(), recno_) == rlocks_.end())
+    return Status::Error(gen::kUnlocked, "Record not locked", file(), "delete");
+  char old = rec_[0];
+  rec_[0] = deleted ? '*' : ' ';
+  Status s = dbf_.Write(recno_, rec_.data());
+  if (!s.ok()) rec_[0] = old;
+  return s;
+}
+
+Status Table::AppendBlank() {
+  found_ = false;
+  bof_ = false;
+  uint32_t r;
+  Status s = dbf_.Append(blank_.data(), &r);
+  if (!s.ok()) {
+    if (s.info().gen_code == gen::kAppendLock) owner_.set_net_err(true);
+    return s;
+  }
+  rec_ = blank_;
+  recno_ = r;
+  eof_ = false;
+  cur_.synced = false;
+  if (dbf_.shared()) {
+    // The new record comes locked, as a shared append must.
+    Unlock();
+    if (TryLock(dbf_.fd(), LockKind::kWrite, kLockRecordBase + r, 1) == 0) rlocks_.push_back(r);
+  }
+  std::vector<std::vector<uint8_t>> after;
+  s = KeysOfCurrent(&after);
+  if (!s.ok()) return s;
+  return ApplyIndexChanges({}, after);
+}
+
+// --- Seek / locate -----------------------------------------------------------
+
+Status Table::Seek(const Value& key) {
+  found_ = false;
+  bof_ = false;
+  if (order_ == 0) return Status::Error(gen::kNoOrder, "Seek without a controlling order", file(), "seek");
+  NtxIndex& ntx = *indexes_[static_cast<std::size_t>(order_ - 1)].ntx;
+  const NtxInfo& info = ntx.info();
+  KeyType t;
+  if (!KeyTypeOf(key, &t) || t != info.type)
+    return Status::Error(gen::kDataType, "Seek key type does not match the index", ntx.path(), "seek");
+  std::vector<uint8_t> target(static_cast<std::size_t>(info.entry_size()), 0);
+  std::size_t prefix = static_cast<std::size_t>(info.key_len);
+  if (t == KeyType::kChar) {
+    const std::string& s = key.str();
+    if (s.size() > prefix && s.find_first_not_of(' ', prefix) != std::string::npos) {
+      SetEof();
+      return Status::Ok();
+    }
+    prefix = std::min(prefix, s.size());
+    std::memcpy(target.data(), s.data(), prefix);
+  } else {
+    EncodeKey(key, t, info.key_len, target.data());
+  }
+  NtxIndex::Pos pos;
+  Status s = ntx.LowerBound(target.data(), &pos);
+  std::vector<uint8_t> entry(target.size());
+  while (s.ok() && pos.valid()) {
+    s = ntx.EntryAt(pos, entry.data());
+    if (!s.ok() || std::memcmp(entry.data(), target.data(), prefix) != 0) break;
+    uint32_t r = DecodeRecno(entry.data() + info.key_len);
+    if (r == 0 || r > dbf_.count())
+      return Status::Error(gen::kCorruption, "Corrupted index: record out of range", ntx.path(), "seek");
+    s = Load(r);
+    if (!s.ok()) return s;
+    cur_.pos = pos;
+    cur_.entry = entry;
+    cur_.epoch = ntx.epoch();
+    cur_.synced = true;
+    if (!filter || filter()) {
+      found_ = true;
+      return Status::Ok();
+    }
+    s = ntx.Next(&pos);
+  }
+  if (!s.ok()) return s;
+  SetEof();
+  return Status::Ok();
+}
+
+Status Table::Locate(CondFn cond) {
+  locate_ = std::move(cond);
+  Status s = GoTop();
+  if (!s.ok()) return s;
+  if (!locate_) return Status::Ok();
+  while (!eof_) {
+    if (locate_()) {
+      found_ = true;
+      return Status::Ok();
+    }
+    bool moved;
+    s = StepFiltered(1, false, &moved);
+    if (!s.ok()) return s;
+    if (!moved) SetEof();
+  }
+  return Status::Ok();
+}
+
+Status Table::Continue() {
+  found_ = false;
+  bof_ = false;
+  if (!locate_ || eof_) return Status::Ok();
+  bool moved;
+  while (true) {
+    Status s = StepFiltered(1, false, &moved);
+    if (!s.ok()) return s;
+    if (!moved) {
+      SetEof();
+      return Status::Ok();
+    }
+    if (locate_()) {
+      found_ = true;
+      return Status::Ok();
+    }
+  }
+}
+
+// --- Indexes -----------------------------------------------------------------
+
+Status Table::CreateIndex(const std::string& path, const std::string& key_text, KeyFn key) {
+  if (!key) return Status::Error(gen::kArg, "Index key missing", path, "index");
+  uint32_t save_r;
+  bool save_eof;
+  SaveRestorePoint(&save_r, &save_eof);
+  bool save_bof = bof_;
+  IndexBuildInput in{dbf_, rec_, recno_, eof_, key, key_text, path};
+  Status s = BuildIndexFile(in);
+  Status r = Restore(save_r, save_eof);
+  bof_ = save_bof;
+  if (!s.ok()) return s;
+  // An index of that file open here now reads the new file.
+  for (auto& idx : indexes_)
+    if (idx.ntx->path() == path) {
+      s = idx.ntx->Open(path, dbf_.read_only());
+      if (!s.ok()) return s;
+      idx.key = key;
+      cur_.synced = false;
+    }
+  return r;
+}
+
+Status Table::OpenIndex(const std::string& path, KeyFn key) {
+  auto ntx = std::make_unique<NtxIndex>();
+  Status s = ntx->Open(path, dbf_.read_only());
+  if (!s.ok()) return s;
+  indexes_.push_back({std::move(ntx), std::move(key)});
+  if (order_ == 0 && indexes_.size() == 1) order_ = 1;
+  cur_.synced = false;
+  return Status::Ok();
+}
+
+void Table::CloseIndexes() {
+  indexes_.clear();
+  order_ = 0;
+  cur_.synced = false;
+}
+
+Status Table::SetOrder(int n) {
+  order_ = (n >= 1 && n <= static_cast<int>(indexes_.size())) ? n : 0;
+  cur_.synced = false;
+  return Status::Ok();
+}
+
+Status Table::ReopenIndexes() {
+  for (auto& idx : indexes_) {
+    std::string p = idx.ntx->path();
+    Status s = idx.ntx->Open(p, dbf_.read_only());
+    if (!s.ok()) return s;
+  }
+  cur_.synced = false;
+  return Status::Ok();
+}
+
+// --- Locks -----------------------------------------------------------------
+
+bool Table::RLock() {
+  if (eof_) return true;
+  if (!dbf_.shared()) {
+    rlocks_.assign(1, recno_);
+    return true;
+  }
+  Unlock();
+  if (TryLock(dbf_.fd(), LockKind::kWrite, kLockRecordBase + recno_, 1) != 0) return false;
+  rlocks_.push_back(recno_);
+  return true;
+}
+
+bool Table::FLock() {
+  if (!dbf_.shared()) {
+    flocked_ = true;
+    return true;
+  }
+  Unlock();
+  if (TryLock(dbf_.fd(), LockKind::kWrite, kLockRecordBase, kLockSpan) != 0) return false;
+  flocked_ = true;
+  return true;
+}
+
+void Table::Unlock() {
+  if (dbf_.is_open() && dbf_.shared() && (flocked_ || !rlocks_.empty()))
+    UnlockRange(dbf_.fd(), kLockRecordBase, kLockSpan);
+  flocked_ = false;
+  rlocks_.clear();
+}
+
+Status Table::Commit() {
+  Status s = dbf_.Sync();
+  for (auto& idx : indexes_) {
+    Status t = idx.ntx->Sync();
+    if (s.ok()) s = t;
+  }
+  return s;
+}
+
+Status Table::NeedExclusive(const char* op) const {
+  if (dbf_.shared()) return Status::Error(gen::kShared, std::string("Exclusive use required for ") + op, dbf_.path(), op);
+  if (dbf_.read_only()) return Status::Error(gen::kReadOnly, "Table is read-only", dbf_.path(), op);
+  return Status::Ok();
+}
+
+Status Table::LockReplacement(const std::string& temp_path, int* new_fd) {
+  int fd = ::open(temp_path.c_str(), O_RDWR);
+  if (fd < 0) return Status::Error(gen::kOpen, std::string("Open error: ") + std::strerror(errno), temp_path, "open");
+  int rc = TryLock(fd, LockKind::kWrite, 0, kLockOpenLen);
+  if (rc) {
+    ::close(fd);
+    return Status::Error(gen::kLock, "Lock failed", temp_path, "lock", rc);
+  }
+  *new_fd = fd;
+  return Status::Ok();
+}
+
+}  // namespace velt

@@ -1,0 +1,125 @@
+// The state of one work area with a table open: the file, the current
+// record, the open indexes with the controlling order, the filter, the last
+// locate condition and the locks. WorkArea forwards to it; the semantics are
+// those written in work_areas.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/table/dbf_file.h"
+#include "runtime/table/ntx_index.h"
+#include "runtime/table/work_areas.h"
+
+namespace velt {
+
+class Table {
+ public:
+  Table(WorkAreas& owner, WorkArea& area);
+  ~Table();
+
+  Status Open(const std::string& path, const OpenOptions& opts);
+  void Close();
+
+  DbfFile& dbf() { return dbf_; }
+  const DbfFile& dbf() const { return dbf_; }
+  std::string alias;
+
+  // Navigation.
+  Status GoTop();
+  Status GoBottom();
+  Status Goto(uint32_t recno);
+  Status Skip(int64_t n);
+  bool eof() const { return eof_; }
+  bool bof() const { return bof_; }
+  bool found() const { return found_; }
+  uint32_t recno() const { return recno_; }
+
+  // Current record.
+  const char* record() const { return rec_.data(); }
+  Value Get(int i) const;
+  double GetNum(int i) const;
+  std::string_view GetRaw(int i) const;
+  Status Put(int i, const Value& v);
+  Status SetDeleted(bool deleted);
+  Status AppendBlank();
+
+  Status Seek(const Value& key);
+  Status Locate(CondFn cond);
+  Status Continue();
+  CondFn filter;
+  std::string filter_text;
+
+  // Indexes.
+  Status CreateIndex(const std::string& path, const std::string& key_text, KeyFn key);
+  Status OpenIndex(const std::string& path, KeyFn key);
+  void CloseIndexes();
+  Status SetOrder(int n);
+  int order() const { return order_; }
+  int index_count() const { return static_cast<int>(indexes_.size()); }
+  const NtxIndex& index(int n) const { return *indexes_[static_cast<std::size_t>(n - 1)].ntx; }
+
+  Status Pack();
+  Status Zap();
+  Status Total(const std::string& dest, const std::vector<std::string>& sum_fields, CondFn cond);
+
+  bool RLock();
+  bool FLock();
+  void Unlock();
+  Status Commit();
+
+  mutable Status last_status;
+
+ private:
+  struct OpenIdx {
+    std::unique_ptr<NtxIndex> ntx;
+    KeyFn key;
+  };
+  struct Cursor {
+    NtxIndex::Pos pos;
+    uint64_t epoch = 0;
+    std::vector<uint8_t> entry;  // entry of the current record in the order
+    bool synced = false;         // pos/entry belong to recno
+  };
+
+  Status Load(uint32_t recno);
+  void SetEof();
+  // One step in the controlling order ignoring the filter; *moved false at
+  // either end. `from_edge` starts from the first (dir > 0) or last record.
+  Status Step(int dir, bool from_edge, bool* moved);
+  Status StepFiltered(int dir, bool from_edge, bool* moved);
+  Status SyncCursor();
+  // Entry bytes of the current record for index k; type errors reported.
+  Status MakeEntry(OpenIdx& idx, uint32_t recno, std::vector<uint8_t>* entry);
+  Status MakeEntryWith(const KeyFn& key, const NtxInfo& info, uint32_t recno,
+                       std::vector<uint8_t>* entry);
+  Status KeysOfCurrent(std::vector<std::vector<uint8_t>>* out);
+  Status ApplyIndexChanges(const std::vector<std::vector<uint8_t>>& before,
+                           const std::vector<std::vector<uint8_t>>& after);
+  Status NeedExclusive(const char* op) const;
+  // Opens the finished temporary file of a rebuilt table and takes the
+  // exclusive lock on it before it is renamed into place.
+  Status LockReplacement(const std::string& temp_path, int* new_fd);
+  Status ReopenIndexes();
+  void SaveRestorePoint(uint32_t* recno, bool* eof) const { *recno = recno_; *eof = eof_; }
+  Status Restore(uint32_t recno, bool eof);
+  const std::string& file() const { return dbf_.path(); }
+
+  WorkAreas& owner_;
+  WorkArea& area_;
+  DbfFile dbf_;
+  std::vector<char> rec_;
+  std::vector<char> blank_;
+  uint32_t recno_ = 0;
+  bool eof_ = true, bof_ = true, found_ = false;
+  Cursor cur_;
+  std::vector<OpenIdx> indexes_;
+  int order_ = 0;
+  CondFn locate_;
+  bool flocked_ = false;
+  std::vector<uint32_t> rlocks_;
+};
+
+}  // namespace velt

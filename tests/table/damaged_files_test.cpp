@@ -1,0 +1,206 @@
+// Bad input: damaged headers, truncated files, wrong memo blocks, a header
+// count that disagrees with the file. Each gives its exact error or warning,
+// never a crash, and nothing is written.
+#include <gtest/gtest.h>
+
+#include "table_test_util.h"
+
+namespace velt::testing {
+namespace {
+
+using Damaged = TableTest;
+
+constexpr std::size_t kHl = 32 + 5 * 32 + 1;
+constexpr std::size_t kRl = 34;
+
+TEST_F(Damaged, SingleByteCorruptionsOfTheHeader) {
+  MakePeople();
+  ASSERT_TRUE(A().Use("people").ok());
+  AddNumbers(A(), {1, 2});
+  A().Close();
+  const std::string good = ReadFile(P("people.dbf"));
+  struct Case {
+    std::size_t offset;
+    char byte;
+    const char* expect;  // part of the description
+  } cases[] = {
+      {0, 0x30, "not a dBASE III table"},
+      {8, 0x10, "header length"},               // 16: shorter than one descriptor
+      {9, 0x7F, "file shorter than its header"},
+      {10, 0x05, "record length"},
+      {32 + 11, 'X', "invalid type of NUMBER"},
+      {32 + 16, 0, "invalid width of NUMBER"},
+      {32 + 17, 9, "invalid decimals of NUMBER"},
+      {128 + 16, 5, "invalid width of WHEN"},   // a date is 8 wide
+      {32, 0, "invalid field name length"},
+      {32, 0x0D, "no fields"},
+  };
+  for (const auto& c : cases) {
+    std::string bad = good;
+    bad[c.offset] = c.byte;
+    WriteFile(P("people.dbf"), bad);
+    Status s = A().Use("people");
+    ASSERT_FALSE(s.ok()) << c.expect;
+    EXPECT_EQ(s.info().gen_code, gen::kCorruption) << c.expect;
+    EXPECT_NE(s.info().description.find(c.expect), std::string::npos) << s.info().description;
+    EXPECT_EQ(s.info().filename, P("people.dbf"));
+    EXPECT_FALSE(A().used());
+    EXPECT_EQ(ReadFile(P("people.dbf")), bad);
+  }
+}
+
+TEST_F(Damaged, TruncatedFiles) {
+  MakePeople();
+  ASSERT_TRUE(A().Use("people").ok());
+  AddNumbers(A(), {1, 2, 3});
+  A().Close();
+  const std::string good = ReadFile(P("people.dbf"));
+  for (std::size_t len : {std::size_t{0}, std::size_t{10}, std::size_t{31}, std::size_t{40}, kHl - 1}) {
+    WriteFile(P("people.dbf"), good.substr(0, len));
+    Status s = A().Use("people");
+    ASSERT_FALSE(s.ok()) << len;
+    EXPECT_EQ(s.info().gen_code, gen::kCorruption) << len;
+  }
+  // Cut inside the last record: the two whole records are there.
+  WriteFile(P("people.dbf"), good.substr(0, kHl + 2 * kRl + 5));
+  ASSERT_TRUE(A().Use("people").ok());
+  EXPECT_EQ(A().RecCount(), 2u);
+  EXPECT_EQ(A().open_warning().info().gen_code, gen::kCorruption);
+  EXPECT_EQ(A().open_warning().info().severity, 1);
+  EXPECT_EQ(Walk(A()), (std::vector<int>{1, 2}));
+}
+
+TEST_F(Damaged, HeaderCountDisagreesWithLength) {
+  MakePeople();
+  ASSERT_TRUE(A().Use("people").ok());
+  AddNumbers(A(), {1, 2, 3});
+  A().Close();
+  std::string b = ReadFile(P("people.dbf"));
+  struct Case {
+    char count;
+    uint32_t expect;
+  } cases[] = {{9, 3}, {1, 3}};  // header says more / fewer than the file holds
+  for (const auto& c : cases) {
+    b[4] = c.count;
+    WriteFile(P("people.dbf"), b);
+    ASSERT_TRUE(A().Use("people").ok());
+    EXPECT_EQ(A().RecCount(), c.expect);
+    const ErrorInfo& w = A().open_warning().info();
+    EXPECT_FALSE(A().open_warning().ok());
+    EXPECT_NE(w.description.find("disagrees"), std::string::npos);
+    EXPECT_EQ(w.filename, P("people.dbf"));
+    EXPECT_EQ(Walk(A()), (std::vector<int>{1, 2, 3}));
+    // The next append puts header and length in agreement again.
+    AddNumbers(A(), {4});
+    A().Close();
+    ASSERT_TRUE(A().Use("people").ok());
+    EXPECT_TRUE(A().open_warning().ok());
+    EXPECT_EQ(A().RecCount(), 4u);
+    ASSERT_TRUE(A().GoBottom().ok());
+    ASSERT_TRUE(A().Delete().ok());
+    ASSERT_TRUE(A().Pack().ok());
+    A().Close();
+    b = ReadFile(P("people.dbf"));
+  }
+}
+
+TEST_F(Damaged, WrongMemoBlock) {
+  ASSERT_TRUE(areas_.Create("memo", {{"ID", FieldType::kNumeric, 3, 0}, {"TEXT", FieldType::kMemo, 10, 0}}).ok());
+  ASSERT_TRUE(A().Use("memo").ok());
+  ASSERT_TRUE(A().AppendBlank().ok());
+  ASSERT_TRUE(A().Put(1, Value::Char("hello", true)).ok());
+  A().Close();
+  std::string b = ReadFile(P("memo.dbf"));
+  const std::size_t hl = 32 + 2 * 32 + 1;
+  struct Case {
+    const char* digits;
+    const char* expect;
+  } cases[] = {{"      9999", "beyond end of file"}, {"    12ab  ", "memo block number"}};
+  for (const auto& c : cases) {
+    b.replace(hl + 1 + 3, 10, c.digits);
+    WriteFile(P("memo.dbf"), b);
+    ASSERT_TRUE(A().Use("memo").ok());
+    Value v = A().Get(1);
+    EXPECT_EQ(v.str(), "");
+    EXPECT_EQ(A().last_status().info().gen_code, gen::kCorruption);
+    EXPECT_NE(A().last_status().info().description.find(c.expect), std::string::npos)
+        << A().last_status().info().description;
+    A().Close();
+  }
+  // A memo file that is missing altogether fails the open.
+  std::remove(P("memo.dbt").c_str());
+  Status s = A().Use("memo");
+  EXPECT_EQ(s.info().gen_code, gen::kOpen);
+}
+
+TEST_F(Damaged, LoneEofByteEndsAMemo) {
+  ASSERT_TRUE(areas_.Create("memo", {{"TEXT", FieldType::kMemo, 10, 0}}).ok());
+  ASSERT_TRUE(A().Use("memo").ok());
+  ASSERT_TRUE(A().AppendBlank().ok());
+  ASSERT_TRUE(A().Put(0, Value::Char("abcdef", true)).ok());
+  A().Close();
+  std::string m = ReadFile(P("memo.dbt"));
+  m[512 + 3] = 0x1A;
+  m[512 + 4] = 'x';
+  WriteFile(P("memo.dbt"), m);
+  ASSERT_TRUE(A().Use("memo").ok());
+  EXPECT_EQ(A().Get(0).str(), "abc");
+}
+
+TEST_F(Damaged, ForeignOrDamagedIndexIsNeverRead) {
+  MakePeople();
+  ASSERT_TRUE(A().Use("people").ok());
+  AddNumbers(A(), {3, 1, 2});
+  ASSERT_TRUE(A().CreateIndex("num", "NUMBER", NumberKey(A())).ok());
+  areas_.set_hooks({[this](const std::string& text, int area) -> KeyFn {
+    WorkArea& a = areas_.area(area);
+    if (text == "NUMBER") return [&a] { return a.Get(0); };
+    return {};
+  }});
+  const std::string good = ReadFile(P("num.ntx"));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* expect;
+  } cases[] = {
+      {"other program", std::string(8192, '\x01'), "not an index of this program"},
+      {"short", good.substr(0, 100), "not an index of this program"},
+      {"version", [&] { std::string b = good; b[8] = 9; return b; }(), "unknown index version"},
+      {"checksum", [&] { std::string b = good; b[40] ^= 1; return b; }(), "header checksum"},
+      {"extra page", good + std::string(4096, '\0'), "header fields"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(P("num.ntx"), c.bytes);
+    A().CloseIndexes();
+    Status s = A().OpenIndex("num");
+    ASSERT_FALSE(s.ok()) << c.what;
+    EXPECT_EQ(s.info().gen_code, gen::kCorruption) << c.what;
+    EXPECT_NE(s.info().description.find(c.expect), std::string::npos) << s.info().description;
+    EXPECT_EQ(A().IndexCount(), 0);
+    // With a key to rebuild from, the file is treated as missing and rebuilt.
+    ASSERT_TRUE(A().OpenIndex("num", "NUMBER").ok()) << c.what;
+    EXPECT_EQ(Walk(A()), (std::vector<int>{1, 2, 3})) << c.what;
+  }
+}
+
+TEST_F(Damaged, DamagedIndexPageIsAnErrorNotACrash) {
+  MakePeople();
+  ASSERT_TRUE(A().Use("people").ok());
+  AddNumbers(A(), {3, 1, 2});
+  ASSERT_TRUE(A().CreateIndex("num", "NUMBER", NumberKey(A())).ok());
+  std::string b = ReadFile(P("num.ntx"));
+  b[4096] = 7;  // the only leaf: unknown page kind
+  WriteFile(P("num.ntx"), b);
+  areas_.set_hooks({[this](const std::string&, int area) -> KeyFn {
+    WorkArea& a = areas_.area(area);
+    return [&a] { return a.Get(0); };
+  }});
+  ASSERT_TRUE(A().OpenIndex("num").ok());
+  Status s = A().GoTop();
+  EXPECT_EQ(s.info().gen_code, gen::kCorruption);
+  s = A().Seek(Value::Num(1, 6, 0));
+  EXPECT_EQ(s.info().gen_code, gen::kCorruption);
+}
+
+}  // namespace
+}  // namespace velt::testing
