@@ -260,6 +260,7 @@ void GetBuffer::DecimalPoint() {
 }
 
 bool GetBuffer::Type(unsigned char c, bool insert) {
+  filled_ = false;
   if (slots_.empty()) return false;
   if (type_ == 'N' && c == '.') {
     DecimalPoint();

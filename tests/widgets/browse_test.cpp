@@ -1,0 +1,229 @@
+// The browse driven by scripted keys through its user-function protocol.
+#include "runtime/widgets/browse.h"
+
+#include "runtime/console/key_codes.h"
+#include "runtime/platform/cp866.h"
+#include "tests/widgets/widget_fixture.h"
+
+namespace velt {
+namespace {
+
+struct Call {
+  int mode, column, recno, key;
+  friend bool operator==(const Call&, const Call&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const Call& c) {
+  return os << "{mode " << c.mode << ", col " << c.column << ", rec " << c.recno << ", key "
+            << c.key << "}";
+}
+
+class BrowseTest : public WidgetTest {
+ protected:
+  BrowseTest() { con().SetColor("w/b,gr+/r"); }
+  static constexpr uint8_t kStandard = 0x17, kEnhanced = 0x4E;
+
+  // A table of `n` records NUM = 1..n, NAME = "r<n>".
+  void Numbers(int n) {
+    std::vector<std::vector<Value>> rows;
+    for (int i = 1; i <= n; ++i)
+      rows.push_back({Value::Num(i, 3, 0), Value::Char("r" + std::to_string(i))});
+    MakeTable("nums.dbf", {{"NUM", FieldType::kNumeric, 3, 0}, {"NAME", FieldType::kChar, 4, 0}},
+              rows);
+  }
+  // A spec over rows 1..(1 + 1 heading + 1 separator + `data_rows`).
+  BrowseSpec Spec(int data_rows) {
+    BrowseSpec s;
+    s.top = 1;
+    s.left = 0;
+    s.bottom = 2 + data_rows;
+    s.right = 39;
+    s.columns = {"NUM", "NAME"};
+    s.headings = {"N", "Name"};
+    return s;
+  }
+  // A user function that logs every call; Esc in mode 4 ends, `answer` decides otherwise.
+  void Logging(BrowseSpec& s, std::function<int(int mode)> answer = {}) {
+    s.user_fn = [this, answer](int mode, int col) {
+      calls.push_back({mode, col, static_cast<int>(ctx->area().RecNo()),
+                       mode == 4 ? con().LastKey() : 0});
+      if (mode == 4 && con().LastKey() == key::kEsc) return 0;
+      return answer ? answer(mode) : 1;
+    };
+  }
+  std::vector<int> Modes() const {
+    std::vector<int> m;
+    for (const Call& c : calls) m.push_back(c.mode);
+    return m;
+  }
+
+  std::vector<Call> calls;
+};
+
+TEST_F(BrowseTest, AnEmptyTableReportsItselfOnceBeforeAnyKey) {
+  MakeTable("empty.dbf", {{"NUM", FieldType::kNumeric, 3, 0}}, {});
+  BrowseSpec s = Spec(3);
+  s.columns = {"NUM"};
+  s.headings = {"N"};
+  Logging(s);
+  Keys({key::kIns, key::kEsc});  // pending keys do not suppress the report
+  Browse(*ctx, s);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0].mode, 3);
+  EXPECT_EQ(calls[1], (Call{4, 1, 1, key::kIns}));  // keys still reach it on an empty table
+  EXPECT_EQ(calls[2].mode, 3);
+  EXPECT_EQ(calls.back().key, key::kEsc);
+}
+
+TEST_F(BrowseTest, StartedAtEndOfFileItGoesToTheLastRecord) {
+  Numbers(5);
+  ctx->area().Goto(6);
+  ASSERT_TRUE(ctx->area().Eof());
+  BrowseSpec s = Spec(3);
+  Logging(s, [](int) { return 0; });
+  Browse(*ctx, s);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].recno, 5);
+  EXPECT_EQ(ctx->area().RecNo(), 5u);
+}
+
+TEST_F(BrowseTest, TopAndBottomAreReportedEvenWithKeysPending) {
+  Numbers(5);
+  BrowseSpec s = Spec(3);
+  Logging(s);
+  Keys({key::kUp, key::kDown, key::kCtrlPgDn, key::kDown, key::kPgUp, key::kEsc});
+  Browse(*ctx, s);
+  // Up on the first record: mode 1; Ctrl-PgDn then Down: mode 2. The idle
+  // mode 0 is never called while keys wait.
+  EXPECT_EQ(Modes(), (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(calls[1].recno, 5);
+  EXPECT_EQ(calls[2].recno, 2);  // PgUp from 5 in a window of 3
+}
+
+TEST_F(BrowseTest, IdleCallOnceAfterEveryKeyWhenNothingIsPending) {
+  Numbers(2);
+  BrowseSpec s = Spec(3);
+  int idle = 0;
+  Logging(s, [&](int mode) {
+    if (mode == 0) screen->PushKey(++idle == 1 ? key::kDown : key::kEsc);
+    return 1;
+  });
+  Browse(*ctx, s);
+  EXPECT_EQ(Modes(), (std::vector<int>{0, 0, 4}));
+  EXPECT_EQ(calls[1].recno, 2);
+}
+
+TEST_F(BrowseTest, LayoutHeadingsSeparatorsAndMemo) {
+  ASSERT_TRUE(ctx->areas()
+                  .Create("cards.dbf", {{"NAME", FieldType::kChar, 6, 0},
+                                        {"SUMMA", FieldType::kNumeric, 7, 2},
+                                        {"NOTES", FieldType::kMemo, 10, 0}})
+                  .ok());
+  ASSERT_TRUE(ctx->area().Use("cards.dbf").ok());
+  ctx->area().AppendBlank();
+  ctx->area().Put(0, Value::Char("Станок"_cp));
+  ctx->area().Put(1, Value::Num(12.5, 7, 2));
+  ctx->area().Put(2, Value::Char("note", true));
+  ctx->area().GoTop();
+  BrowseSpec s;
+  s.top = 0, s.left = 0, s.bottom = 6, s.right = 59;
+  s.columns = {"NAME", "SUMMA", "NOTES", "upper(NAME)"};
+  s.headings = {std::string("Наименование;объекта"_cp), std::string("Сумма"_cp), "", ""};
+  s.footing_sep = std::string("─┴─"_cp);
+  Check([&] {
+    EXPECT_EQ(screen->TextAt(0, 0, 60), std::string("Наименование   Сумма"_cp) + std::string(40, ' '));
+    EXPECT_EQ(screen->TextAt(1, 0, 60), std::string("объекта"_cp) + std::string(53, ' '));
+    std::string sep(60, '\xCD');  // ═, with ╤ under the column gaps
+    sep[13] = sep[23] = sep[36] = '\xD1';
+    EXPECT_EQ(screen->TextAt(2, 0, 60), sep);
+    EXPECT_EQ(screen->TextAt(3, 0, 60),
+              std::string("Станок       │   12.50 │   <Memo>   │ СТАНОК"_cp) + std::string(16, ' '));
+    std::string foot(60, '\xC4');  // ─, with ┴ under the column gaps
+    foot[13] = foot[23] = foot[36] = '\xC1';
+    EXPECT_EQ(screen->TextAt(6, 0, 60), foot);
+    EXPECT_EQ(screen->AttrAt(3, 0), kEnhanced);  // the current cell
+    EXPECT_EQ(screen->AttrAt(3, 11), kEnhanced);
+    EXPECT_EQ(screen->AttrAt(3, 12), kStandard);
+  });
+  Keys({key::kEsc});
+  Browse(*ctx, s);
+}
+
+TEST_F(BrowseTest, UserFunctionByNameSeesTheCellPositionAndMayReRead) {
+  Numbers(3);
+  std::vector<std::pair<int, int>> positions;
+  ctx->functions().Register("TESTFUNC", [&](Context& c, Args a) {
+    int mode = static_cast<int>(a[0].num());
+    if (mode != 4) return Value::Int(1);
+    positions.push_back({c.console().Row(), c.console().Col()});
+    if (c.console().LastKey() == key::kEsc) return Value::Int(0);
+    // Enter: change the current record in place and ask for a re-read.
+    c.area().Put(1, Value::Char("new "));
+    return Value::Int(2);
+  });
+  BrowseSpec s = Spec(3);
+  s.user_function = "testfunc";
+  Keys({key::kDown, key::kRight, key::kEnter});
+  Check([&] { EXPECT_EQ(Text(4, 6, 4), "new "); });
+  Keys({key::kEsc});
+  EXPECT_EQ(Browse(*ctx, s), 2);
+  ASSERT_EQ(positions.size(), 2u);
+  EXPECT_EQ(positions[0], (std::pair<int, int>{4, 6}));  // row of record 2, column NAME
+  EXPECT_EQ(ctx->area().RecNo(), 2u);
+}
+
+TEST_F(BrowseTest, WithoutUserFunctionEnterOrEscEnds) {
+  Numbers(4);
+  BrowseSpec s = Spec(2);
+  Keys({key::kPgDn, key::kF2, key::kEnter});  // F2 is ignored
+  Browse(*ctx, s);
+  EXPECT_EQ(ctx->area().RecNo(), 3u);
+  Keys({key::kCtrlPgUp, key::kEsc});
+  Browse(*ctx, s);
+  EXPECT_EQ(ctx->area().RecNo(), 1u);
+}
+
+TEST_F(BrowseTest, HotKeysRunBeforeTheUserFunction) {
+  Numbers(2);
+  int hot = 0;
+  con().SetKey(key::kF2, [&](int) { ++hot; });
+  BrowseSpec s = Spec(2);
+  Logging(s);
+  Keys({key::kF2, key::kEsc});
+  Browse(*ctx, s);
+  EXPECT_EQ(hot, 1);
+  EXPECT_EQ(Modes(), (std::vector<int>{4}));
+}
+
+TEST_F(BrowseTest, FilterIsHonoured) {
+  Numbers(6);
+  ctx->area().SetFilter([this] { return static_cast<int>(ctx->area().GetNum(0)) % 2 == 0; },
+                        "NUM%2=0");
+  ctx->area().GoTop();
+  BrowseSpec s = Spec(4);
+  Check([&] {
+    EXPECT_EQ(screen->TextAt(3, 0, 3), "  2");
+    EXPECT_EQ(screen->TextAt(4, 0, 3), "  4");
+    EXPECT_EQ(screen->TextAt(5, 0, 3), "  6");
+    EXPECT_EQ(screen->TextAt(6, 0, 3), "   ");
+  });
+  Keys({key::kDown, key::kDown, key::kDown, key::kEsc});
+  Browse(*ctx, s);
+  EXPECT_EQ(ctx->area().RecNo(), 6u);
+}
+
+TEST_F(BrowseTest, ColumnsScrollSideways) {
+  Numbers(1);
+  BrowseSpec s = Spec(1);
+  s.right = 9;  // room for "NUM" (3) + " │ " + "NAME" (4) = 10
+  s.columns = {"NUM", "NAME", "NUM*2"};
+  s.headings = {"N", "Name", "Dbl"};
+  Logging(s);
+  Keys({key::kRight, key::kRight, key::kF2, key::kCtrlHome, key::kF2, key::kEsc});
+  Browse(*ctx, s);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].column, 3);
+  EXPECT_EQ(calls[1].column, 1);
+}
+
+}  // namespace
+}  // namespace velt
