@@ -18,7 +18,7 @@ using builtin::Has;
 using builtin::Int;
 
 constexpr FunctionTable::Kind kB = FunctionTable::Kind::kBuiltin;
-constexpr int64_t kMaxArray = 1 << 22;
+constexpr int64_t kMaxArray = 1 << 20;
 
 // Reached only through a macro or a call with other than three arguments;
 // the parser evaluates ordinary iif() lazily.

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/console/console.h"
@@ -82,6 +84,17 @@ class Context {
   // --- Procedures ----------------------------------------------------------------
   const std::vector<CallFrame>& call_stack() const { return call_stack_; }
 
+  // --- Typed state of the application's libraries ------------------------------
+  // C++ state that has no memvar form (the journal's key table, say): one
+  // object per type T (default-constructible), made on first use and owned by
+  // the context for its whole life.
+  template <class T>
+  T& State() {
+    std::shared_ptr<void>& slot = states_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
  private:
   friend class ProcScope;
   Settings settings_;
@@ -93,6 +106,7 @@ class Context {
   ErrorHandlerFn handler_;
   std::function<Date()> clock_;
   std::vector<CallFrame> call_stack_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };
 
 // A running procedure: pushes a call frame and a private-variable scope, pops

@@ -244,6 +244,8 @@ ErrorResult Evaluator::Raise(const ErrorInfo& e) {
 }
 
 Value Evaluator::DivideByZero(const char* op) {
+  // type() probes without a dialogue; the handler's answer would be 0 anyway.
+  if (quiet_) return Value::Num(0, 0);
   ErrorInfo e;
   e.gen_code = gen::kZeroDiv;
   e.subsystem = "BASE";

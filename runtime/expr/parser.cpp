@@ -124,7 +124,8 @@ std::vector<Token> Scan(std::string_view s) {
     bool bracket_string = false;
     if (c == '[') {
       Tok prev = out.empty() ? Tok::kEnd : out.back().kind;
-      bracket_string = !(prev == Tok::kName || prev == Tok::kRParen || prev == Tok::kRBracket);
+      bracket_string = !(prev == Tok::kName || prev == Tok::kRParen || prev == Tok::kRBracket ||
+                         prev == Tok::kRBrace);
     }
     if (c == '"' || c == '\'' || bracket_string) {
       char close = c == '[' ? ']' : static_cast<char>(c);

@@ -1,0 +1,214 @@
+#include "ui/format/value_format.h"
+
+#include <cmath>
+
+#include "runtime/expr/builtins.h"
+#include "runtime/expr/context.h"
+#include "runtime/platform/cp866.h"
+#include "runtime/value/number_rules.h"
+
+namespace velt {
+
+namespace {
+
+constexpr std::string_view kYes = "ДА"_cp;
+
+std::string Convert(const Number& n) { return FormatNumber(n.value, n.width, n.decimals); }
+
+std::string_view Trim(std::string_view s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  std::size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+std::string STRNUM(const Value& nvar, std::optional<int> nlen) {
+  Number n;
+  if (nvar.is_char()) {
+    int dec = 0;
+    double x = ParseNumberPrefix(nvar.str(), &dec);
+    n = Value::Num(x, dec).number();
+  } else if (nvar.is_num()) {
+    n = nvar.number();
+  } else {
+    return std::string();
+  }
+  if (n.value == 0) {
+    std::size_t w = nlen ? static_cast<std::size_t>(std::max(*nlen, 0)) : Convert(n).size();
+    return std::string(w, ' ');
+  }
+  if (nlen) return FormatNumber(n.value, *nlen, 0);
+  return Convert(n);
+}
+
+std::string SROUN(std::string_view s) {
+  std::string out(s);
+  std::size_t p = out.find('.');
+  if (p != std::string::npos) out.replace(p, std::string::npos, out.size() - p, ' ');
+  return out;
+}
+
+std::string STRROUN(const Value& nvar) {
+  if (!nvar.is_num()) return std::string();
+  const Number& n = nvar.number();
+  std::string s = Convert(n);
+  if (n.value - std::trunc(n.value) == 0) return SROUN(s);
+  return s;
+}
+
+std::string STRLINE(const Value& nvar) {
+  std::string s(Trim(STRROUN(nvar)));
+  for (char& c : s)
+    if (c == '.') c = '_';
+  return s;
+}
+
+std::string PICTN(const Value& var_number) {
+  if (!var_number.is_num()) return std::string();
+  std::string s = Convert(var_number.number());
+  for (char& c : s)
+    if (c == ' ' || c == '-' || c == '+' || (c >= '0' && c <= '9')) c = '9';
+  return s;
+}
+
+Value LENVAR(const Value& nvar) {
+  switch (nvar.type()) {
+    case ValueType::kCharacter: return Value::Int(static_cast<int64_t>(nvar.str().size()));
+    case ValueType::kNumeric: return Value::Int(static_cast<int64_t>(Convert(nvar.number()).size()));
+    case ValueType::kDate: return Value::Int(8);
+    case ValueType::kLogical: return Value::Int(1);
+    default: return Value();
+  }
+}
+
+Value NULVAR(const Value& nvar) {
+  switch (nvar.type()) {
+    case ValueType::kCharacter: return Value::Char(std::string(nvar.str().size(), ' '));
+    case ValueType::kNumeric: {
+      // 0 shown through the argument's picture and read back: the decimals
+      // and the width of the argument.
+      std::string pic = PICTN(nvar);
+      std::size_t p = pic.find('.');
+      int dec = p == std::string::npos ? 0 : static_cast<int>(pic.size() - p - 1);
+      return Value::Num(0, static_cast<int>(pic.size()), dec);
+    }
+    case ValueType::kDate: return Value::DateV(Date());
+    case ValueType::kLogical: return Value::Bool(false);
+    default: return Value();
+  }
+}
+
+Value VARSTR(const Value& nvar, const DateSettings& dates) {
+  switch (nvar.type()) {
+    case ValueType::kCharacter: return Value::Char(nvar.str());
+    case ValueType::kNumeric: return Value::Char(Convert(nvar.number()));
+    case ValueType::kDate: return Value::Char(nvar.date().ToText(dates));
+    case ValueType::kLogical: return Value::Char(nvar.log() ? std::string(kYes) : std::string("  "));
+    default: return Value();
+  }
+}
+
+Value PSUBSTR(std::string_view s, int numb) {
+  if (numb < 1) return Value();
+  std::string_view rest = Trim(s);
+  std::string_view word;
+  for (int i = 0; i < numb; ++i) {
+    std::size_t blank = rest.find(' ');
+    if (blank == std::string_view::npos) {
+      word = rest;
+      rest = {};
+    } else {
+      word = Trim(rest.substr(0, blank));
+      rest = Trim(rest.substr(blank));
+    }
+  }
+  return Value::Char(std::string(word));
+}
+
+bool ISDATA(int k) { return k >= 32 && k < 249 && k != 219 && k != ';'; }
+
+std::string TRANSLATE(std::string_view str_var) {
+  std::string out;
+  out.reserve(str_var.size());
+  for (std::size_t i = 0; i < str_var.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(str_var[i]);
+    // A soft line break is 141 followed by LF; 141 alone is a letter.
+    if (c == 141 && i + 1 < str_var.size() && str_var[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    if (c == ' ' || c == '\r' || c == '\n') continue;
+    out += static_cast<char>(Cp866Upper(c));
+  }
+  return out;
+}
+
+std::string NEXTCHAR(std::string_view s, int64_t offset) {
+  if (offset < 0 || offset >= static_cast<int64_t>(s.size())) return std::string();
+  char c = s[static_cast<std::size_t>(offset)];
+  if (c == '\0') return std::string();
+  return std::string(1, c);
+}
+
+std::string STRFRM(Context& ctx, std::string_view str_frm) {
+  std::string result;
+  std::string expr;
+  bool in_group = false;
+  for (int64_t offset = 0;; ++offset) {
+    std::string ch = NEXTCHAR(str_frm, offset);
+    if (ch.empty()) break;
+    char c = ch[0];
+    if (!in_group) {
+      if (c == '{') in_group = true;
+      else result += c;
+      continue;
+    }
+    if (c != '}') {
+      expr += c;
+      continue;
+    }
+    in_group = false;
+    if (!expr.empty()) {
+      Value v = ctx.Protect([&] { return ctx.eval().Eval(expr); });
+      Value text = VARSTR(v, ctx.settings().dates);
+      if (text.is_char()) result += text.str();
+      expr.clear();
+    }
+  }
+  return result;  // an unfinished group is dropped
+}
+
+void RegisterFormatFunctions(FunctionTable& t) {
+  using builtin::Has;
+  auto arg = [](Args a, std::size_t i) { return i < a.size() ? a[i] : Value(); };
+  t.Register("STRNUM", [arg](Context&, Args a) {
+    std::optional<int> len;
+    if (Has(a, 1)) len = static_cast<int>(builtin::Int(a, 1, "STRNUM", 0, 255));
+    return Value::Char(STRNUM(arg(a, 0), len));
+  });
+  t.Register("STRROUN", [arg](Context&, Args a) { return Value::Char(STRROUN(arg(a, 0))); });
+  t.Register("SROUN", [](Context&, Args a) { return Value::Char(SROUN(builtin::Text(a, 0, "SROUN"))); });
+  t.Register("STRLINE", [arg](Context&, Args a) { return Value::Char(STRLINE(arg(a, 0))); });
+  t.Register("PICTN", [arg](Context&, Args a) { return Value::Char(PICTN(arg(a, 0))); });
+  t.Register("LENVAR", [arg](Context&, Args a) { return LENVAR(arg(a, 0)); });
+  t.Register("NULVAR", [arg](Context&, Args a) { return NULVAR(arg(a, 0)); });
+  t.Register("VARSTR", [arg](Context& c, Args a) { return VARSTR(arg(a, 0), c.settings().dates); });
+  t.Register("PSUBSTR", [](Context&, Args a) {
+    return PSUBSTR(builtin::Text(a, 0, "PSUBSTR"),
+                   static_cast<int>(builtin::Int(a, 1, "PSUBSTR", -1, 1 << 30)));
+  });
+  t.Register("ISDATA", [](Context&, Args a) {
+    return Value::Bool(ISDATA(static_cast<int>(builtin::Int(a, 0, "ISDATA", -1, 1 << 20))));
+  });
+  t.Register("STRFRM", [](Context& c, Args a) { return Value::Char(STRFRM(c, builtin::Text(a, 0, "STRFRM"))); });
+  t.Register("TRANSLATE", [](Context&, Args a) {
+    return Value::Char(TRANSLATE(builtin::Text(a, 0, "TRANSLATE")));
+  });
+  t.Register("NEXTCHAR", [](Context&, Args a) {
+    return Value::Char(NEXTCHAR(builtin::Text(a, 0, "NEXTCHAR"), builtin::Int(a, 1, "NEXTCHAR")));
+  });
+}
+
+}  // namespace velt
