@@ -1,0 +1,53 @@
+// The program's main procedure and its set-up steps: run-time settings, the
+// public variables every screen reads (geometry, months, frames, colours,
+// messages, menu memory), the configuration, the period directory with its
+// tables, then the journal in a loop until the user leaves.
+//
+// Functions of other subsystems are called by name through the function
+// table, and only when they are registered, so each subsystem joins the
+// start-up by registering them:
+//   INITFORMUL, INITCALC   after INITPMSG (formula and calculator state);
+//   INITFILTER             in the main loop whenever the frame is redrawn
+//                          (selection line and stored filter);
+//   MARKRECALL             by CLOSEDBF, before the asset table is closed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/expr/context.h"
+#include "runtime/value/value.h"
+
+namespace velt {
+
+// The whole run: set-up, the main loop, shut-down. `param1` is the first
+// command-line word (a non-string counts as ""): "/A" at its start rebuilds
+// every index; "/C" forces the colour scheme, "/M" the monochrome one (all
+// tests on the upper-cased word). Returns after the shut-down; a fatal fault
+// leaves by ProgramExit (the caller closes the tables and the terminal).
+void VELT_B(Context& ctx, const Value& param1);
+
+// The steps of VELT_B, callable one by one (tests, month switching).
+void INITSETS(Context& ctx);
+void INITVARS(Context& ctx);
+void INITCOLOR(Context& ctx, const Value& color);
+void INITPMSG(Context& ctx);
+void INITMENU(Context& ctx);
+// Clears the selection marks (MARKRECALL, when registered), selects area 1
+// and closes the asset table. Returns " ".
+std::string CLOSEDBF(Context& ctx);
+
+// The journal loop alone: while PRGEXIT, redraw the frame when REDRAW asks
+// (DRAWVELT, DRAWDATE, INITFILTER) and run the browse of area 1 with the
+// columns JOUR_JOU / JOUR_NAM and the key function JOURFUNC.
+void MainLoop(Context& ctx);
+
+// Tests on the command-line word.
+bool WantsIndexRebuild(std::string_view param1);        // begins with "/A"
+bool WantsColor(std::string_view param1, bool adapter);  // the scheme rule
+
+// Calls a registered function by name with no arguments under Protect;
+// returns false when no function of that name is registered.
+bool CallIfRegistered(Context& ctx, std::string_view name);
+
+}  // namespace velt
