@@ -57,7 +57,7 @@ void WARNWRITE(Context& ctx, std::string_view text);
 
 // `text` centred in a field `width` wide, the odd blank on the right. A text
 // longer than the field comes back unchanged.
-std::string ZENTSTR(int width, std::string_view text);
+std::string ZENTSTR(double width, std::string_view text);
 
 // Registers DRAWBOX, TENJ, BOXTENJ, YES_OR_NO, FRAGEN, MSGWRITE, WARNWRITE and
 // ZENTSTR for stored expressions.

@@ -32,7 +32,7 @@ void DELES(Context& ctx, std::string_view model, std::string_view del_path);
 // Asks for the diskette drive (" A " / " B ") over a screen saved in the
 // console's slot. Returns the directory that stands for the root of the
 // chosen drive (absolute, no trailing "/"), to be used wherever the program
-// joins a drive and a name ("A:" + "/" + "1996.03"); "" on Esc.
+// joins a drive and a name (drive + "/" + "1996.03"); "" on Esc.
 // The directory comes from the drive mapping (runtime/platform/drives.h): a
 // mapped one that is missing or not writable is a file error ("Повторить"
 // checks again; the default answer gives ""); the unmapped default
