@@ -48,11 +48,15 @@ inline constexpr char32_t kTable[256] = {
 
 // Reverse look-up; -1 when the code point has no CP866 byte. Control bytes
 // 0..31 map to themselves (so "\n" and "\x1A" in literals survive).
+// The PC glyphs of the control range ("►" is 16) are found too, after the
+// upper half, so that "►"_cp is the byte 16.
 constexpr int FromUnicode(char32_t cp) {
-  if (cp < 0x20) return static_cast<int>(cp);
-  if (cp < 0x7F) return static_cast<int>(cp);
-  for (int i = 0x7F; i < 256; ++i)
+  if (cp < 0x80) return static_cast<int>(cp);
+  for (int i = 0x80; i < 256; ++i)
     if (kTable[i] == cp) return i;
+  for (int i = 1; i < 0x20; ++i)
+    if (kTable[i] == cp) return i;
+  if (cp == kTable[0x7F]) return 0x7F;
   return -1;
 }
 

@@ -1,0 +1,202 @@
+#include "periods/raschet.h"
+
+#include <cmath>
+#include <vector>
+
+#include "periods/period_support.h"
+#include "runtime/platform/cp866.h"
+#include "runtime/value/number_rules.h"
+#include "ui/dialogs/dialogs.h"
+
+namespace velt {
+
+namespace {
+
+constexpr int kComeArea = 8;
+constexpr int kOborotArea = 2;
+constexpr int kDictArea = 3;
+
+std::vector<PostingFormula> LoadFormulas(Context& ctx) {
+  std::vector<PostingFormula> out;
+  AreaGuard guard(ctx);
+  ctx.areas().Select(kComeArea);
+  WorkArea& come = ctx.area();
+  if (!ctx.Check([&] { return come.Use("come.vlt"); })) return out;
+  int f_name = FieldOrThrow(come, "NAME");
+  int f_deb = FieldOrThrow(come, "DEBET");
+  int f_kre = FieldOrThrow(come, "KREDIT");
+  int f_sum = FieldOrThrow(come, "SUMMA");
+  // Record order, deleted records included: the table is read as it stands.
+  come.SetOrder(0);
+  come.ClearFilter();
+  ctx.Check([&] { return come.GoTop(); });
+  while (!come.Eof()) {
+    PostingFormula f;
+    Value name = come.Get(f_name);
+    f.name = name.is_char() ? name.str() : std::string();
+    while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+    f.debet = come.GetNum(f_deb);
+    f.kredit = come.GetNum(f_kre);
+    Value text = CallNamed(ctx, "TRANSLATE", {come.Get(f_sum)});
+    f.text = text.is_char() ? text.str() : std::string();
+    out.push_back(std::move(f));
+    ctx.Check([&] { return come.Skip(1); });
+  }
+  come.Close();
+  return out;
+}
+
+// Fields of the turnover table, and the widths its index key is built with.
+struct OborotFields {
+  int number, debet, kredit, summa;
+  int w_number, w_debet, w_kredit;
+  int summa_decimals;
+};
+
+OborotFields ReadOborotFields(WorkArea& ob) {
+  OborotFields f{};
+  f.number = FieldOrThrow(ob, "NUMBER");
+  f.debet = FieldOrThrow(ob, "DEBET");
+  f.kredit = FieldOrThrow(ob, "KREDIT");
+  f.summa = FieldOrThrow(ob, "SUMMA");
+  f.w_number = ob.Field(f.number).width;
+  f.w_debet = ob.Field(f.debet).width;
+  f.w_kredit = ob.Field(f.kredit).width;
+  f.summa_decimals = ob.Field(f.summa).decimals;
+  return f;
+}
+
+bool TokenError(Context& ctx) {
+  const Value* v = ctx.vars().Find("TOKENERROR");
+  return v && v->is_bool() && v->log();
+}
+
+// Posts one value under (number, debet, kredit): replaced, appended or removed.
+void Post(Context& ctx, WorkArea& ob, const OborotFields& f, double number, double debet,
+          double kredit, const Value& value) {
+  // The key is built in the turnover table's own widths, so that it matches
+  // the index whatever the widths of the tables the accounts came from.
+  std::string key = StrInWidth(number, f.w_number) + StrInWidth(debet, f.w_debet) +
+                    StrInWidth(kredit, f.w_kredit);
+  ctx.Check([&] { return ob.Seek(Value::Char(key)); });
+  double amount = value.is_num() ? value.num() : 0;
+  // An amount that the field shows as zero is zero: no entry of 0.00.
+  bool zero = RoundHalfAway(amount, f.summa_decimals) == 0;
+  if (!ob.Found()) {
+    if (zero) return;
+    if (!ctx.Check([&] { return ob.AppendBlank(); })) return;
+  } else if (zero) {
+    ctx.Check([&] { return ob.Delete(); });
+    return;
+  } else if (ob.Deleted()) {
+    // An earlier formula of this run set the pair to 0; a later non-zero value
+    // replaces it, so the entry must not be packed away.
+    ctx.Check([&] { return ob.Recall(); });
+  }
+  ctx.Check([&] { return ob.Put(f.number, Value::Num(number, f.w_number, 0)); });
+  ctx.Check([&] { return ob.Put(f.debet, Value::Num(debet, f.w_debet, 0)); });
+  ctx.Check([&] { return ob.Put(f.kredit, Value::Num(kredit, f.w_kredit, 0)); });
+  ctx.Check([&] { return ob.Put(f.summa, Value::Num(amount, f.summa_decimals)); });
+}
+
+}  // namespace
+
+bool RunCalculation(Context& ctx) {
+  std::vector<PostingFormula> formulas = LoadFormulas(ctx);
+  if (formulas.empty()) return false;
+
+  WorkAreas& areas = ctx.areas();
+  const int asset_area = areas.current_number();
+  WorkArea& assets = areas.current();
+  const uint32_t saved_rec = assets.RecNo();
+
+  std::string dict_name = VarText(ctx, "RASHETDIC");
+  std::string dict_ntx = VarText(ctx, "RASHETNTX");
+  std::string obor_dbf = VarText(ctx, "OBORDBF");
+  std::string obor_ntx = VarText(ctx, "OBORNTX");
+  bool by_species = CallNamed(ctx, "ALLTRIM", {Value::Char(dict_name)}).str() ==
+                    "species.dic";
+
+  WorkArea& ob = areas.area(kOborotArea);
+  WorkArea& dict = areas.area(kDictArea);
+  areas.Select(kOborotArea);
+  bool ob_open = ctx.Check([&] { return ob.Use(obor_dbf); }) &&
+                 ctx.Check([&] { return ob.OpenIndex(obor_ntx, "str(NUMBER)+str(DEBET)+str(KREDIT)"); });
+  areas.Select(kDictArea);
+  if (ctx.Check([&] { return dict.Use(dict_name); }))
+    ctx.Check([&] { return dict.OpenIndex(dict_ntx); });
+  areas.Select(asset_area);
+
+  if (ob_open) {
+    OborotFields of = ReadOborotFields(ob);
+    int a_number = FieldOrThrow(assets, "NUMBER");
+    int a_code = FieldOrThrow(assets, by_species ? "SPECIES" : "DIVISION");
+    int d_debet = dict.used() ? dict.FieldIndex("DEBET") : -1;
+    int d_kredit = dict.used() ? dict.FieldIndex("KREDIT") : -1;
+
+    // One asset: every posting formula in order; false stops the run.
+    auto calculate = [&]() -> bool {
+      for (const PostingFormula& f : formulas) {
+        if (f.text.empty() || !f.name.empty()) continue;
+        areas.Select(asset_area);
+        Value v = CallNamed(ctx, "FORMULA", {Value::Char(f.text)});
+        if (TokenError(ctx)) return false;
+        double dict_debet = 0, dict_kredit = 0;
+        if (dict.used()) {
+          ctx.Check([&] { return dict.Seek(assets.Get(a_code)); });
+          if (dict.Found()) {
+            if (d_debet >= 0) dict_debet = dict.GetNum(d_debet);
+            if (d_kredit >= 0) dict_kredit = dict.GetNum(d_kredit);
+          }
+        }
+        double debet = f.debet != 0 ? f.debet : dict_debet;
+        double kredit = f.kredit != 0 ? f.kredit : dict_kredit;
+        Post(ctx, ob, of, assets.GetNum(a_number), debet, kredit, v);
+        areas.Select(asset_area);
+      }
+      return true;
+    };
+
+    const Value* mark = ctx.vars().Find("MARK");
+    if (mark && mark->is_num() && mark->num() != 0) {
+      ctx.Check([&] { return assets.GoTop(); });
+      while (!assets.Eof()) {
+        if (assets.Deleted() && !calculate()) break;
+        ctx.Check([&] { return assets.Skip(1); });
+      }
+    } else if (!assets.Eof()) {
+      calculate();
+    }
+  }
+
+  dict.Close();
+  if (ob.used()) {
+    ctx.Check([&] { return ob.Pack(); });
+    ob.Close();
+  }
+  areas.Select(asset_area);
+  ctx.Check([&] { return assets.Goto(saved_rec); });
+  return true;
+}
+
+void RASCHET(Context& ctx) {
+  ProcScope proc(ctx, "RASCHET", __LINE__);
+  std::string screen = SaveScreen(ctx);
+  if (!YES_OR_NO(ctx, "", "Сделать pачет?"_cp, 1)) {
+    RestoreScreen(ctx, screen);
+    return;
+  }
+  MSGWRITE(ctx, "Считаю..."_cp);
+  AreaGuard guard(ctx);
+  if (!RunCalculation(ctx)) WARNWRITE(ctx, "Hе введены фоpмулы pасчета..."_cp);
+  RestoreScreen(ctx, screen);
+}
+
+void RegisterCalculationFunctions(FunctionTable& table) {
+  table.Register("RASCHET", [](Context& ctx, Args) {
+    RASCHET(ctx);
+    return Value();
+  });
+}
+
+}  // namespace velt

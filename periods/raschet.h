@@ -1,0 +1,32 @@
+// The monthly calculation: every posting formula of the computation table is
+// evaluated on the current asset, or on every marked asset, and its value is
+// written as the month's turnover entry of its account pair.
+#pragma once
+
+#include "runtime/expr/context.h"
+#include "runtime/expr/function_table.h"
+
+namespace velt {
+
+// One posting formula of "come.vlt", as the run keeps it.
+struct PostingFormula {
+  std::string name;  // NAM: not empty = a month-switch formula, skipped here
+  double debet = 0;  // DEB: 0 = the dictionary's account
+  double kredit = 0; // KRE
+  std::string text;  // FRM: already passed through TRANSLATE
+};
+
+// Asks "Сделать pачет?" and runs the calculation. Leaves the current work
+// area, its record and the screen as it found them. After a formula error the
+// public TOKENERROR is true and the entries already written stay.
+void RASCHET(Context& ctx);
+
+// The calculation without the question and the screen: loads "come.vlt",
+// opens the turnover table and the calculation dictionary, posts and packs.
+// Returns false when the computation table is empty (nothing done).
+bool RunCalculation(Context& ctx);
+
+// Registers RASCHET.
+void RegisterCalculationFunctions(FunctionTable& table);
+
+}  // namespace velt

@@ -1,0 +1,218 @@
+#include "periods/summavelt.h"
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <unordered_map>
+#include <vector>
+
+#include "periods/period_support.h"
+#include "runtime/platform/cp866.h"
+#include "periods/scratch_guard.h"
+#include "ui/dialogs/dialogs.h"
+
+namespace velt {
+
+namespace {
+
+constexpr int kTotalsArea = 2;
+constexpr int kBalansArea = 4;
+constexpr const char* kOborotKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
+
+// A turnover key: asset number, debit account, credit account.
+struct PairKey {
+  int64_t number, debet, kredit;
+  bool operator==(const PairKey&) const = default;
+};
+struct PairKeyHash {
+  std::size_t operator()(const PairKey& k) const {
+    uint64_t h = static_cast<uint64_t>(k.number) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uint64_t>(k.debet) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+    h ^= static_cast<uint64_t>(k.kredit) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+    return static_cast<std::size_t>(h);
+  }
+};
+using TurnoverMap = std::unordered_map<PairKey, double, PairKeyHash>;
+
+int64_t KeyPart(double x) { return static_cast<int64_t>(std::llround(x)); }
+
+// Totals the turnover table by key into "temp.dbf" (through "temp.ntx") and
+// reads the totals back. The scratch files are erased before returning.
+bool TotalTurnover(Context& ctx, TurnoverMap* out) {
+  WorkAreas& areas = ctx.areas();
+  AreaGuard guard(ctx);
+  const std::string temp_dbf = areas.PathForNew("temp.dbf");
+  const std::string temp_ntx = areas.PathForNew("temp.ntx");
+  std::string obor = VarText(ctx, "OBORDBF");
+
+  areas.Select(kTotalsArea);
+  WorkArea& t = areas.current();
+  bool ok = ctx.Check([&] { return t.Use(obor); }) &&
+            ctx.Check([&] { return t.CreateIndex("temp.ntx", kOborotKey, ctx.eval().KeyOf(kOborotKey, kTotalsArea)); }) &&
+            ctx.Check([&] { return t.OpenIndex("temp.ntx"); }) &&
+            ctx.Check([&] { return t.SetOrder(1); }) &&
+            ctx.Check([&] { return t.Total("temp.dbf", {"SUMMA"}); });
+  t.Close();
+  if (ok) ok = ctx.Check([&] { return t.Use("temp.dbf"); });
+  if (ok) {
+    // The totals are read once into memory: one look-up per asset, account
+    // and figure, instead of one index seek each.
+    int f_n = FieldOrThrow(t, "NUMBER"), f_d = FieldOrThrow(t, "DEBET");
+    int f_k = FieldOrThrow(t, "KREDIT"), f_s = FieldOrThrow(t, "SUMMA");
+    out->reserve(t.RecCount() * 2 + 16);
+    ctx.Check([&] { return t.GoTop(); });
+    while (!t.Eof()) {
+      (*out)[{KeyPart(t.GetNum(f_n)), KeyPart(t.GetNum(f_d)), KeyPart(t.GetNum(f_k))}] +=
+          t.GetNum(f_s);
+      ctx.Check([&] { return t.Skip(1); });
+    }
+  }
+  t.Close();
+  std::error_code ec;
+  std::filesystem::remove(temp_dbf, ec);
+  std::filesystem::remove(temp_ntx, ec);
+  return ok;
+}
+
+}  // namespace
+
+bool ComputeTotals(Context& ctx, RegisterTotals* out) {
+  WorkAreas& areas = ctx.areas();
+  ScratchGuard lock(areas.PathForNew("temp.lck"));
+  if (!lock.held()) return false;
+
+  WorkArea& assets = areas.current();
+  const int asset_area = areas.current_number();
+  WorkArea* config = areas.Find("I");
+  int f_cfg_deb = config ? FieldOrThrow(*config, "DEBET") : -1;
+  int f_cfg_kre = config ? FieldOrThrow(*config, "KREDIT") : -1;
+  int64_t asset_acc = config ? KeyPart(config->GetNum(f_cfg_deb)) : 0;
+  int64_t wear_acc = config ? KeyPart(config->GetNum(f_cfg_kre)) : 0;
+
+  TurnoverMap turnover;
+  TotalTurnover(ctx, &turnover);
+
+  // The counterpart accounts, in the dictionary's order; one listed twice counts twice.
+  std::vector<int64_t> accounts;
+  {
+    AreaGuard guard(ctx);
+    areas.Select(kBalansArea);
+    WorkArea& bal = areas.current();
+    if (ctx.Check([&] { return bal.Use("balans.dic"); })) {
+      ctx.Check([&] { return bal.OpenIndex("balans.ntx", "D1"); });
+      int f_d1 = FieldOrThrow(bal, "D1");
+      ctx.Check([&] { return bal.GoTop(); });
+      while (!bal.Eof()) {
+        accounts.push_back(KeyPart(bal.GetNum(f_d1)));
+        ctx.Check([&] { return bal.Skip(1); });
+      }
+    }
+    bal.Close();
+  }
+  areas.Select(asset_area);
+
+  auto sum = [&](int64_t n, int64_t d, int64_t k) {
+    auto it = turnover.find({n, d, k});
+    return it == turnover.end() ? 0.0 : it->second;
+  };
+
+  RegisterTotals r;
+  int f_num = FieldOrThrow(assets, "NUMBER");
+  int f_deb = FieldOrThrow(assets, "DEBET");
+  int f_kre = FieldOrThrow(assets, "KREDIT");
+  ctx.Check([&] { return assets.GoTop(); });
+  while (!assets.Eof()) {
+    int64_t n = KeyPart(assets.GetNum(f_num));
+    for (int64_t d1 : accounts) {
+      r.receipts += sum(n, asset_acc, d1);
+      r.disposals += sum(n, d1, asset_acc);
+      r.charged += sum(n, d1, wear_acc);
+      r.written_off += sum(n, wear_acc, d1);
+    }
+    r.opening += assets.GetNum(f_deb);
+    r.wear_opening += assets.GetNum(f_kre);
+    ctx.Check([&] { return assets.Skip(1); });
+  }
+  r.closing = r.opening + r.receipts - r.disposals;
+  r.wear_closing = r.wear_opening + r.charged - r.written_off;
+  *out = r;
+  return true;
+}
+
+Value SUMMAVELT(Context& ctx, int y1, int x1, int y2, int x2) {
+  ProcScope proc(ctx, "SUMMAVELT", __LINE__);
+  WorkAreas& areas = ctx.areas();
+  WorkArea& assets = areas.current();
+  if (assets.RecCount() == 0) {
+    WARNWRITE(ctx, "Hечего pасчитывать..."_cp);
+    return Value::Char(" ");
+  }
+  Console& con = ctx.console();
+  std::string screen = SaveScreen(ctx);
+  MSGWRITE(ctx, "Расчитываю..."_cp);
+  std::string old_color = con.SetColor(VarText(ctx, "CW"));
+  const int asset_area = areas.current_number();
+  const uint32_t saved_rec = assets.RecNo();
+
+  RegisterTotals t;
+  bool ok = ComputeTotals(ctx, &t);
+  areas.Select(asset_area);
+  ctx.Check([&] { return assets.Goto(saved_rec); });
+  if (!ok) {
+    RestoreScreen(ctx, screen);
+    con.SetColor(old_color);
+    WARNWRITE(ctx, "Итоги сейчас считает другая копия программы..."_cp);
+    return Value::Char(" ");
+  }
+
+  con.SetColor(VarText(ctx, "CW"));
+  BOXTENJ(ctx, y1, x1, y2, x2, VarText(ctx, "IBOX"));
+  con.SetColor(VarText(ctx, "CL"));
+  con.Write(y1, x1 + 9, "ОСНОВНЫЕ СРЕДСТВА"_cp);
+  con.Write(y1, x1 + 48, "ИЗНОС"_cp);
+  con.SetColor(VarText(ctx, "CINP"));
+  const std::string_view top = "╔═══════════════╤═══════════════╗╔═══════════════╤═══════════════╗"_cp;
+  const std::string_view head = "║     ПРИХОД    │    РАСХОД     ║║   HАЧИСЛЕHО   │    СПИСАHО    ║"_cp;
+  const std::string_view rule = "╟───────────────┼───────────────╢╟───────────────┼───────────────╢"_cp;
+  const std::string_view blank = "║               │               ║║               │               ║"_cp;
+  const std::string_view mid = "║САЛЬДО НА НАЧАЛ│САЛЬДО НА КОНЕЦ║║ИЗHОС НА НАЧАЛО│ИЗHОС НА КОНЕЦ ║"_cp;
+  const std::string_view bottom = "╚═══════════════╧═══════════════╝╚═══════════════╧═══════════════╝"_cp;
+  const std::string_view lines[9] = {top, head, rule, blank, rule, mid, rule, blank, bottom};
+  for (int i = 0; i < 9; ++i) con.Write(y1 + 1 + i, x1 + 1, lines[i]);
+
+  // Each figure goes through the amount field FORMAT: stored, then shown as
+  // the field reads back (rounded and formatted in its width and decimals).
+  WorkArea* config = areas.Find("I");
+  int f_format = config ? FieldOrThrow(*config, "FORMAT") : -1;
+  auto show = [&](int row, int col, double figure) {
+    if (!config) return;
+    ctx.Check([&] { return config->Put(f_format, Value::Num(figure, 2)); });
+    con.Say(row, col, config->Get(f_format));
+  };
+  show(y1 + 4, x1 + 3, t.receipts);
+  show(y1 + 4, x1 + 19, t.disposals);
+  show(y1 + 4, x1 + 36, t.charged);
+  show(y1 + 4, x1 + 52, t.written_off);
+  show(y1 + 8, x1 + 3, t.opening);
+  show(y1 + 8, x1 + 19, t.closing);
+  show(y1 + 8, x1 + 36, t.wear_opening);
+  show(y1 + 8, x1 + 52, t.wear_closing);
+
+  con.InKey(0);
+  RestoreScreen(ctx, screen);
+  con.SetColor(old_color);
+  areas.Select(asset_area);
+  ctx.Check([&] { return assets.Goto(saved_rec); });
+  return Value::Char(" ");
+}
+
+void RegisterTotalsFunctions(FunctionTable& table) {
+  table.Register("SUMMAVELT", [](Context& ctx, Args a) {
+    auto num = [&](std::size_t i, int def) {
+      return i < a.size() && a[i].is_num() ? static_cast<int>(a[i].num()) : def;
+    };
+    return SUMMAVELT(ctx, num(0, 7), num(1, 5), num(2, 17), num(3, 72));
+  });
+}
+
+}  // namespace velt

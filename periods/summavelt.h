@@ -1,0 +1,28 @@
+// The month's totals of the register on the asset account and the
+// depreciation account: opening balance, debit and credit turnover against
+// the accounts of "balans.dic", closing balance.
+#pragma once
+
+#include "runtime/expr/context.h"
+#include "runtime/expr/function_table.h"
+
+namespace velt {
+
+struct RegisterTotals {
+  double receipts = 0, disposals = 0, opening = 0, closing = 0;            // asset account
+  double charged = 0, written_off = 0, wear_opening = 0, wear_closing = 0;  // depreciation
+};
+
+// Computes the totals of the assets the current area shows (its order and
+// filter) against "balans.dic", through the scratch files "temp.dbf" and
+// "temp.ntx" of the working directory, which are erased afterwards. Returns
+// false when another copy of the program is using the scratch files.
+bool ComputeTotals(Context& ctx, RegisterTotals* out);
+
+// The window of the totals at (y1, x1)-(y2, x2); waits for a key. Returns " ".
+Value SUMMAVELT(Context& ctx, int y1, int x1, int y2, int x2);
+
+// Registers SUMMAVELT.
+void RegisterTotalsFunctions(FunctionTable& table);
+
+}  // namespace velt

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "periods/raschet.h"
+#include "periods_fixture.h"
+#include "runtime/console/key_codes.h"
+
+namespace velt::testing {
+namespace {
+
+// Straight-line depreciation: norm x cost / 1200, rounded to kopecks.
+const Formula kDepreciation{"", 0, 0, "inr(debet * norma / 12) / 100"};
+
+class CalculationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f.WriteAssets({{101, 1, 120000.00, 0, 10},    // 1000.00 a month
+                   {102, 2, 35999.99, 0, 12.5},   // 374.999... -> 375.00
+                   {103, 1, 5000.00, 0, 7}});     //  29.166... ->  29.17
+  }
+  PeriodFixture f;
+};
+
+TEST_F(CalculationTest, OnlyTheCurrentAssetWithoutMarks) {
+  f.WriteFormulas({kDepreciation});
+  f.OpenAssets();
+  f.GoToAsset(102);
+  ASSERT_TRUE(RunCalculation(f.ctx()));
+  EXPECT_EQ(f.Postings(), (std::vector<Posting>{{102, 26, 2, 375.00}}));
+  // The asset stays current.
+  EXPECT_EQ(f.ctx().areas().area(1).GetNum(0), 102);
+}
+
+TEST_F(CalculationTest, EveryMarkedAssetAndNoOther) {
+  f.WriteFormulas({kDepreciation});
+  f.WritePostings({{102, 26, 2, 11.11}});
+  f.OpenAssets({101, 103});
+  ASSERT_TRUE(RunCalculation(f.ctx()));
+  EXPECT_EQ(f.Postings(), (std::vector<Posting>{
+                              {101, 20, 2, 1000.00}, {102, 26, 2, 11.11}, {103, 20, 2, 29.17}}));
+}
+
+TEST_F(CalculationTest, RunningTwiceReplacesAmounts) {
+  f.WriteFormulas({kDepreciation, {"", 44, 2, "10"}});
+  f.OpenAssets({101, 102, 103});
+  ASSERT_TRUE(RunCalculation(f.ctx()));
+  auto first = f.Postings();
+  ASSERT_TRUE(RunCalculation(f.ctx()));
+  EXPECT_EQ(f.Postings(), first);
+  EXPECT_EQ(first.size(), 6u);
+}
+
+TEST_F(CalculationTest, ZeroRemovesTheEntryAndNamedFormulasAreSkipped) {
+  f.WriteFormulas({{"", 20, 2, "0"}, {"ASUMMA", 20, 2, "999"}});
+  f.WritePostings({{101, 20, 2, 5.00}, {101, 26, 2, 7.00}});
+  f.OpenAssets();
+  f.GoToAsset(101);
+  ASSERT_TRUE(RunCalculation(f.ctx()));
+  EXPECT_EQ(f.Postings(), (std::vector<Posting>{{101, 26, 2, 7.00}}));
+}
+
+TEST_F(CalculationTest, LaterValueOfTheSamePairWins) {
+  // Both entries take the dictionary's pair: 0 then 5 keeps 5, 5 then 0 removes it.
+  f.WriteFormulas({{"", 0, 0, "0"}, {"", 0, 0, "5"}, {"", 44, 2, "3"}, {"", 44, 2, "0"}});
+  f.OpenAssets();
+  f.GoToAsset(101);
+  ASSERT_TRUE(RunCalculation(f.ctx()));
+  EXPECT_EQ(f.Postings(), (std::vector<Posting>{{101, 20, 2, 5.00}}));
+}
+
+TEST_F(CalculationTest, FormulaErrorStopsTheRunKeepingWhatWasWritten) {
+  f.WriteAssets({{101, 1, 1200, 0, 10, 4}, {102, 1, 1200, 0, 10, -1}, {103, 1, 1200, 0, 10, 9}});
+  f.WriteFormulas({{"", 44, 2, "1"}, {"", 45, 2, "sqrt(x)"}, {"", 46, 2, "3"}});
+  f.OpenAssets({101, 102, 103});
+  ASSERT_TRUE(RunCalculation(f.ctx()));
+  const Value* err = f.ctx().vars().Find("TOKENERROR");
+  ASSERT_TRUE(err && err->is_bool());
+  EXPECT_TRUE(err->log());
+  EXPECT_EQ(f.errors.reports.size(), 1u);
+  EXPECT_EQ(f.Postings(), (std::vector<Posting>{
+                              {101, 44, 2, 1}, {101, 45, 2, 2}, {101, 46, 2, 3}, {102, 44, 2, 1}}));
+}
+
+TEST_F(CalculationTest, UnknownSpeciesPostsUnderAccountZero) {
+  f.WriteAssets({{201, 9, 1200, 0, 10}});
+  f.WriteFormulas({kDepreciation});
+  f.OpenAssets();
+  ASSERT_TRUE(RunCalculation(f.ctx()));
+  EXPECT_EQ(f.Postings(), (std::vector<Posting>{{201, 0, 0, 10.00}}));
+}
+
+TEST_F(CalculationTest, EmptyComputationTableDoesNothing) {
+  f.WriteFormulas({});
+  f.WritePostings({{101, 20, 2, 5.00}});
+  f.OpenAssets();
+  EXPECT_FALSE(RunCalculation(f.ctx()));
+  EXPECT_EQ(f.Postings().size(), 1u);
+}
+
+TEST_F(CalculationTest, DeclinedQuestionLeavesEverythingAlone) {
+  f.WriteFormulas({kDepreciation});
+  f.OpenAssets();
+  std::string before = f.ctx().console().SaveRect(0, 0, 24, 79);
+  f.screen().PushKey(key::kEsc);
+  RASCHET(f.ctx());
+  EXPECT_TRUE(f.Postings().empty());
+  EXPECT_EQ(f.ctx().console().SaveRect(0, 0, 24, 79), before);
+}
+
+TEST_F(CalculationTest, AnsweredQuestionCalculatesAndRestoresTheScreen) {
+  f.WriteFormulas({kDepreciation});
+  f.OpenAssets();
+  f.GoToAsset(101);
+  std::string before = f.ctx().console().SaveRect(0, 0, 24, 79);
+  f.screen().PushKey(key::kEnter);
+  RASCHET(f.ctx());
+  EXPECT_EQ(f.Postings(), (std::vector<Posting>{{101, 20, 2, 1000.00}}));
+  EXPECT_EQ(f.ctx().console().SaveRect(0, 0, 24, 79), before);
+  EXPECT_EQ(f.ctx().areas().current_number(), 1);
+}
+
+}  // namespace
+}  // namespace velt::testing

@@ -1,0 +1,193 @@
+#include "periods_fixture.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <tuple>
+#include <unistd.h>
+
+#include "periods/raschet.h"
+#include "periods/summavelt.h"
+#include "formula/formula_functions.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/format/value_format.h"
+
+namespace velt::testing {
+
+namespace {
+
+void Must(const Status& s) { ASSERT_TRUE(s.ok()) << s.info().description << " " << s.info().filename; }
+
+FieldDesc N(std::string name, int w, int d = 0) { return {std::move(name), FieldType::kNumeric, w, d}; }
+FieldDesc C(std::string name, int w) { return {std::move(name), FieldType::kChar, w, 0}; }
+
+}  // namespace
+
+PeriodFixture::PeriodFixture() {
+  char tmpl[] = "/tmp/velt_periods_XXXXXX";
+  dir_ = mkdtemp(tmpl);
+  auto backend = std::make_unique<HeadlessBackend>();
+  backend_ = backend.get();
+  ctx_ = std::make_unique<Context>(std::move(backend));
+  Context& c = *ctx_;
+  c.areas().set_working_dir(dir_.string());
+  RegisterFormatFunctions(c.functions());
+  RegisterDialogFunctions(c.functions());
+  RegisterCalculationFunctions(c.functions());
+  RegisterTotalsFunctions(c.functions());
+  formula_ = std::make_unique<FormulaEngine>(c);
+  formula_->set_error_sink(&errors);
+  RegisterFormulaFunctions(c, *formula_);
+  formula_->INITFORMUL();
+
+  Variables& v = c.vars();
+  v.SetPublic("RASHETDIC", Value::Char("species.dic"));
+  v.SetPublic("RASHETNTX", Value::Char("species.ntx"));
+  v.SetPublic("OBORDBF", Value::Char("oborot.dbf"));
+  v.SetPublic("OBORNTX", Value::Char("oborot.ntx"));
+  v.SetPublic("MARK", Value::Int(0));
+  v.SetPublic("Y_SRM", Value::Int(12));
+  v.SetPublic("X_SRM", Value::Int(39));
+  v.SetPublic("IBOX", Value::Char(std::string(8, '\xDB') + " "));
+  for (const char* name : {"CFR", "CW", "CL", "CINP", "C"}) v.SetPublic(name, Value::Char("w/n,n/w"));
+
+  WorkAreas& a = c.areas();
+  Must(a.Create("config.vlt", {N("DEBET", 3), N("KREDIT", 3), N("FORMAT", 14, 2)}));
+  Must(a.Create("velt.dbf", {N("NUMBER", 6), N("DIVISION", 3), N("SPECIES", 3), N("DEBET", 14, 2),
+                             N("KREDIT", 14, 2), N("NORMA", 6, 2), N("X", 8, 2)}));
+  Must(a.Create("come.vlt", {C("NAME", 10), N("DEBET", 3), N("KREDIT", 3), C("SUMMA", 200)}));
+  Must(a.Create("oborot.dbf", {N("NUMBER", 6), N("DEBET", 3), N("KREDIT", 3), N("SUMMA", 14, 2)}));
+  Must(a.Create("species.dic", {N("D1", 3), C("D2", 30), N("DEBET", 3), N("KREDIT", 3)}));
+  Must(a.Create("balans.dic", {N("D1", 3), C("D2", 40)}));
+
+  // Species 1 depreciates to account 20, species 2 to 26; both credit 02.
+  a.Select(8);
+  WorkArea& w = a.current();
+  Must(w.Use("species.dic"));
+  for (auto [code, deb] : {std::pair{1, 20}, std::pair{2, 26}}) {
+    Must(w.AppendBlank());
+    Must(w.Put(0, Value::Num(code, 3, 0)));
+    Must(w.Put(2, Value::Num(deb, 3, 0)));
+    Must(w.Put(3, Value::Num(2, 3, 0)));
+  }
+  Must(w.CreateIndex("species.ntx", "D1", [&w] { return w.Get(0); }));
+  Must(w.Use("balans.dic"));
+  for (int acc : {1, 2, 8, 20, 26, 83}) {
+    Must(w.AppendBlank());
+    Must(w.Put(0, Value::Num(acc, 3, 0)));
+  }
+  Must(w.CreateIndex("balans.ntx", "D1", [&w] { return w.Get(0); }));
+  w.Close();
+
+  a.Select(9);
+  Must(a.current().Use("config.vlt"));
+  Must(a.current().AppendBlank());
+  Must(a.current().Put(0, Value::Num(1, 3, 0)));
+  Must(a.current().Put(1, Value::Num(2, 3, 0)));
+  a.Select(1);
+  WritePostings({});
+}
+
+PeriodFixture::~PeriodFixture() {
+  ctx_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void PeriodFixture::WriteAssets(const std::vector<Asset>& assets) {
+  WorkAreas& a = ctx().areas();
+  a.Select(8);
+  WorkArea& w = a.current();
+  Must(w.Use("velt.dbf"));
+  Must(w.Zap());
+  for (const Asset& s : assets) {
+    Must(w.AppendBlank());
+    Must(w.Put(0, Value::Num(s.number, 6, 0)));
+    Must(w.Put(2, Value::Num(s.species, 3, 0)));
+    Must(w.Put(3, Value::Num(s.cost, 14, 2)));
+    Must(w.Put(4, Value::Num(s.wear, 14, 2)));
+    Must(w.Put(5, Value::Num(s.norm, 6, 2)));
+    Must(w.Put(6, Value::Num(s.x, 8, 2)));
+  }
+  w.Close();
+  a.Select(1);
+}
+
+void PeriodFixture::WriteFormulas(const std::vector<Formula>& formulas) {
+  WorkAreas& a = ctx().areas();
+  a.Select(8);
+  WorkArea& w = a.current();
+  Must(w.Use("come.vlt"));
+  Must(w.Zap());
+  for (const Formula& f : formulas) {
+    Must(w.AppendBlank());
+    Must(w.Put(0, Value::Char(f.name)));
+    Must(w.Put(1, Value::Num(f.debet, 3, 0)));
+    Must(w.Put(2, Value::Num(f.kredit, 3, 0)));
+    Must(w.Put(3, Value::Char(f.text)));
+  }
+  w.Close();
+  a.Select(1);
+}
+
+void PeriodFixture::WritePostings(const std::vector<Posting>& postings) {
+  WorkAreas& a = ctx().areas();
+  int saved = a.current_number();
+  a.Select(8);
+  WorkArea& w = a.current();
+  Must(w.Use("oborot.dbf"));
+  Must(w.Zap());
+  for (const Posting& p : postings) {
+    Must(w.AppendBlank());
+    Must(w.Put(0, Value::Num(p.number, 6, 0)));
+    Must(w.Put(1, Value::Num(p.debet, 3, 0)));
+    Must(w.Put(2, Value::Num(p.kredit, 3, 0)));
+    Must(w.Put(3, Value::Num(p.summa, 14, 2)));
+  }
+  Must(w.CreateIndex("oborot.ntx", "str(NUMBER)+str(DEBET)+str(KREDIT)",
+                     ctx().eval().KeyOf("str(NUMBER)+str(DEBET)+str(KREDIT)", 8)));
+  w.Close();
+  a.Select(saved);
+}
+
+void PeriodFixture::OpenAssets(const std::vector<int>& marked) {
+  WorkAreas& a = ctx().areas();
+  a.Select(1);
+  WorkArea& w = a.current();
+  Must(w.Use("velt.dbf"));
+  Must(w.CreateIndex("number.ntx", "NUMBER", [&w] { return w.Get(0); }));
+  Must(w.OpenIndex("number.ntx"));
+  Must(w.SetOrder(1));
+  for (int n : marked) {
+    GoToAsset(n);
+    Must(w.Delete());
+  }
+  ctx().vars().Assign("MARK", Value::Int(static_cast<int64_t>(marked.size())));
+  Must(w.GoTop());
+}
+
+void PeriodFixture::GoToAsset(int number) {
+  WorkArea& w = ctx().areas().area(1);
+  Must(w.Seek(Value::Num(number, 6, 0)));
+  ASSERT_TRUE(w.Found()) << number;
+}
+
+std::vector<Posting> PeriodFixture::Postings() {
+  std::vector<Posting> out;
+  WorkAreas& a = ctx().areas();
+  int saved = a.current_number();
+  a.Select(8);
+  WorkArea& w = a.current();
+  EXPECT_TRUE(w.Use("oborot.dbf").ok());
+  for (Status s = w.GoTop(); !w.Eof(); s = w.Skip(1)) {
+    out.push_back({static_cast<int>(w.GetNum(0)), static_cast<int>(w.GetNum(1)),
+                   static_cast<int>(w.GetNum(2)), w.GetNum(3)});
+  }
+  w.Close();
+  a.Select(saved);
+  std::sort(out.begin(), out.end(), [](const Posting& x, const Posting& y) {
+    return std::tie(x.number, x.debet, x.kredit) < std::tie(y.number, y.debet, y.kredit);
+  });
+  return out;
+}
+
+}  // namespace velt::testing

@@ -1,0 +1,67 @@
+// A small period in a temporary directory: the asset table, the computation
+// table, the calculation and account dictionaries, the turnover table and the
+// configuration record, with the public variables the calculation reads.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formula/formula_engine.h"
+#include "formula/formula_error_sink.h"
+#include "runtime/expr/context.h"
+#include "runtime/platform/headless_backend.h"
+
+namespace velt::testing {
+
+struct Asset {
+  int number;
+  int species;
+  double cost;   // DEBET: cost at the start of the month
+  double wear;   // KREDIT: accumulated depreciation
+  double norm;   // NORMA: annual norm in percent
+  double x = 0;  // spare numeric field for formula cases
+};
+
+struct Formula {
+  std::string name;
+  int debet, kredit;
+  std::string text;
+};
+
+struct Posting {
+  int number, debet, kredit;
+  double summa;
+  friend bool operator==(const Posting&, const Posting&) = default;
+};
+
+class PeriodFixture {
+ public:
+  PeriodFixture();
+  ~PeriodFixture();
+
+  Context& ctx() { return *ctx_; }
+  HeadlessBackend& screen() { return *backend_; }
+  const std::filesystem::path& dir() const { return dir_; }
+
+  void WriteAssets(const std::vector<Asset>& assets);
+  void WriteFormulas(const std::vector<Formula>& formulas);
+  void WritePostings(const std::vector<Posting>& postings);
+  // Opens the asset table in area 1 with the order on NUMBER; marks the listed
+  // asset numbers and sets MARK.
+  void OpenAssets(const std::vector<int>& marked = {});
+  void GoToAsset(int number);
+  // The turnover table's records, sorted by asset and account pair.
+  std::vector<Posting> Postings();
+
+  RecordingFormulaErrorSink errors;
+
+ private:
+  std::filesystem::path dir_;
+  HeadlessBackend* backend_ = nullptr;
+  std::unique_ptr<Context> ctx_;
+  std::unique_ptr<FormulaEngine> formula_;
+};
+
+}  // namespace velt::testing
