@@ -78,27 +78,34 @@ void ShiftDown(Context& ctx, WorkArea& a, uint32_t first) {
 }  // namespace
 
 bool INSERT(Context& ctx) {
+  constexpr std::string_view kBusy = "ПОДОЖДИТЕ...ФАЙЛ ЗАHЯТ...И ПОПРОБУЙТЕ ЕЩЕ РАЗ"_cp;
   const int where = AskWhere(ctx);
   if (where == 0) return false;
   WorkArea& a = ctx.area();
   if (!a.FLock()) {
-    WARNWRITE(ctx, "ПОДОЖДИТЕ...ФАЙЛ ЗАHЯТ...И ПОПРОБУЙТЕ ЕЩЕ РАЗ"_cp);
+    WARNWRITE(ctx, kBusy);
     a.Unlock();
     return true;
   }
+  bool lost_lock = false;
   {
     dialog::ScreenSlotScope slot(ctx.console());
     MSGWRITE(ctx, "ЖДИТЕ...ВСТАВЛЯЮ HОВУЮ ЗАПИСЬ..."_cp);
     const uint32_t n = a.RecNo();
-    // A shared append trades every lock for one on the new record: take the
-    // whole table back before the rows move.
-    if (ctx.Check([&] { return a.AppendBlank(); }) && a.FLock()) {
-      // At end of file (an empty table, say) the new record is the appended one.
-      const uint32_t target = std::min(where == 1 ? n : n + 1, a.RecCount());
-      ShiftDown(ctx, a, target);
-      ctx.Check([&] { return a.Goto(target); });
+    if (ctx.Check([&] { return a.AppendBlank(); })) {
+      // A shared append trades every lock for one on the new record: take the
+      // whole table back before the rows move. Should another station get in
+      // between, the blank row stays at the end.
+      lost_lock = !a.FLock();
+      if (!lost_lock) {
+        // At end of file (an empty table, say) the new record is the appended one.
+        const uint32_t target = std::min(where == 1 ? n : n + 1, a.RecCount());
+        ShiftDown(ctx, a, target);
+        ctx.Check([&] { return a.Goto(target); });
+      }
     }
   }
+  if (lost_lock) WARNWRITE(ctx, kBusy);  // after the slot is free again
   a.Unlock();
   return true;
 }
