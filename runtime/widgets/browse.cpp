@@ -293,8 +293,8 @@ int Browser::Run() {
     // Status call once the rows are drawn.
     int mode = empty_ ? browse_mode::kEmpty : hit_;
     hit_ = 0;
+    DrawCurrentCell(true);
     if (HasUser() && (mode != browse_mode::kIdle || con_.NextKey() == 0)) {
-      DrawCurrentCell(true);
       int ret = CallUser(mode);
       if (ret == browse_ret::kAbort) break;
       if (ret == browse_ret::kRefresh) Refresh();

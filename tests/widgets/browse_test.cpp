@@ -1,6 +1,8 @@
 // The browse driven by scripted keys through its user-function protocol.
 #include "runtime/widgets/browse.h"
 
+#include "runtime/widgets/get_read.h"
+
 #include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
 #include "tests/widgets/widget_fixture.h"
@@ -19,6 +21,7 @@ std::ostream& operator<<(std::ostream& os, const Call& c) {
 
 class BrowseTest : public WidgetTest {
  protected:
+  const std::vector<std::string> s_fields = {"NUM", "NAME"};
   BrowseTest() { con().SetColor("w/b,gr+/r"); }
   static constexpr uint8_t kStandard = 0x17, kEnhanced = 0x4E;
 
@@ -223,6 +226,61 @@ TEST_F(BrowseTest, ColumnsScrollSideways) {
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].column, 3);
   EXPECT_EQ(calls[1].column, 1);
+}
+
+TEST_F(BrowseTest, ADataKeyEditsTheCellInPlace) {
+  // The glossary's way: the key goes back into the buffer and the field is
+  // edited at the current cell, where the console position stands.
+  Numbers(2);
+  BrowseSpec s = Spec(3);
+  s.user_fn = [this](int mode, int col) {
+    if (mode != 4) return 1;
+    int k = con().LastKey();
+    if (k == key::kEsc) return 0;
+    if (k >= 32 && k < 249) con().Stuff({k});
+    EditNamed(*ctx, con().Row(), con().Col(), s_fields[col - 1]);
+    return 1;
+  };
+  Keys({key::kDown, key::kRight, 'Z', 'q', key::kEnter});
+  Check([&] { EXPECT_EQ(Text(4, 6, 4), "Zq  "); });
+  Keys({key::kEsc});
+  Browse(*ctx, s);
+  ctx->area().Goto(2);
+  EXPECT_EQ(ctx->area().Get(1).str(), "Zq  ");
+}
+
+TEST_F(BrowseTest, AppendModeShowsTheBlankRecordAfterTheLast) {
+  Numbers(2);
+  BrowseSpec s = Spec(4);
+  Logging(s, [](int mode) { return mode == 4 ? 3 : 1; });
+  Keys({key::kIns});
+  Check([&] {
+    EXPECT_TRUE(ctx->area().Eof());
+    EXPECT_EQ(Text(3, 0, 3), "  1");
+    EXPECT_EQ(Text(4, 0, 3), "  2");
+    EXPECT_EQ(Attr(5, 0), kEnhanced);  // the cursor on the blank row
+  });
+  Keys({key::kUp, key::kEsc});
+  Browse(*ctx, s);
+  EXPECT_EQ(calls.back().recno, 2);
+}
+
+TEST_F(BrowseTest, PagingKeepsTheScreenRowAndStopsAtTheEnds) {
+  Numbers(10);
+  BrowseSpec s = Spec(3);
+  Logging(s);
+  Keys({key::kDown, key::kPgDn});
+  Check([&] {
+    EXPECT_EQ(Text(3, 0, 3), "  4");
+    EXPECT_EQ(Attr(4, 0), kEnhanced);  // record 5 on the second row
+  });
+  Keys({key::kPgDn, key::kPgDn, key::kPgDn});
+  Check([&] { EXPECT_EQ(Text(5, 0, 3), " 10"); });
+  Keys({key::kEsc});
+  Browse(*ctx, s);
+  // 2 -> 5 -> 8 -> 10 (bottom row) -> no move: bottom reported once.
+  EXPECT_EQ(Modes(), (std::vector<int>{2, 4}));
+  EXPECT_EQ(calls[1].recno, 10);
 }
 
 }  // namespace
