@@ -1,0 +1,69 @@
+// Fuzz target: an arbitrary byte string as a table file (header, records and
+// a memo file made of the same bytes) and as an index file. Opening, walking,
+// reading every field and seeking must end in a Status, never a crash.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "runtime/table/work_areas.h"
+
+namespace {
+
+std::string Dir() {
+  static std::string dir = [] {
+    char templ[] = "/tmp/velt_fuzz_XXXXXX";
+    const char* d = mkdtemp(templ);
+    return std::string(d ? d : "/tmp");
+  }();
+  return dir;
+}
+
+void Write(const std::string& path, const uint8_t* data, size_t n) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  if (n) std::fwrite(data, 1, n, f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace velt;
+  const std::string dir = Dir();
+  Write(dir + "/f.dbf", data, size);
+  Write(dir + "/f.dbt", data, size);
+  Write(dir + "/f.ntx", data, size);
+  WorkAreas areas;
+  areas.set_working_dir(dir);
+  areas.set_hooks({[&areas](const std::string&, int n) -> KeyFn {
+    WorkArea& a = areas.area(n);
+    return [&a] { return a.FieldCount() ? a.Get(0) : Value::Char("x"); };
+  }});
+  WorkArea& a = areas.area(1);
+  if (!a.Use("f.dbf", {.read_only = true}).ok()) {
+    // Still a table: try the bytes as an index of a valid one.
+    if (!areas.Create("g.dbf", {{"K", FieldType::kChar, 4, 0}}).ok()) return 0;
+    if (!a.Use("g.dbf").ok()) return 0;
+    a.AppendBlank();
+    if (a.OpenIndex("f.ntx").ok()) {
+      for (Status s = a.GoTop(); s.ok() && !a.Eof(); s = a.Skip(1)) {
+      }
+      a.Seek(Value::Char("ab"));
+      a.GoBottom();
+      a.Skip(-1);
+    }
+    return 0;
+  }
+  int steps = 0;
+  for (Status s = a.GoTop(); s.ok() && !a.Eof() && steps < 200; s = a.Skip(1), ++steps)
+    for (int i = 0; i < a.FieldCount(); ++i) {
+      a.Get(i);
+      a.GetNum(i);
+    }
+  a.GoBottom();
+  a.Skip(-3);
+  return 0;
+}
