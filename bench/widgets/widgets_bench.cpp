@@ -81,8 +81,8 @@ struct Session {
     });
     spec.top = 1, spec.left = 1, spec.bottom = 21, spec.right = 78;
     spec.columns = {"NUMBER", "NAME", "SUMMA", "upper(NAME)"};
-    spec.headings = {std::string("Номер"_cp), std::string("Наименование"_cp), std::string("Сумма"_cp),
-                     std::string("Имя"_cp)};
+    spec.headings = {std::string("Номер"_cp), std::string("Наименование"_cp),
+                     std::string("Сумма"_cp), std::string("Имя"_cp)};
     spec.user_function = "BENCHFUNC";
   }
   HeadlessBackend* screen;

@@ -50,7 +50,11 @@ struct Column {
 class Browser {
  public:
   Browser(Context& ctx, const BrowseSpec& spec)
-      : ctx_(ctx), con_(ctx.console()), spec_(spec), area_(ctx.area()), user_(ctx, spec.user_function) {}
+      : ctx_(ctx),
+        con_(ctx.console()),
+        spec_(spec),
+        area_(ctx.area()),
+        user_(ctx, spec.user_function) {}
 
   int Run();
 
@@ -143,8 +147,9 @@ void Browser::DrawHeadings() {
       const Column& c = cols_[left_col_ + i];
       std::string h = line < static_cast<int>(c.heading.size()) ? c.heading[line] : "";
       h = Fit(h, c.width);
-      row.replace(col_x_[i] - spec_.left, std::min<int>(c.width, width - (col_x_[i] - spec_.left)),
-                  h.substr(0, std::max(0, std::min<int>(c.width, width - (col_x_[i] - spec_.left)))));
+      row.replace(
+          col_x_[i] - spec_.left, std::min<int>(c.width, width - (col_x_[i] - spec_.left)),
+          h.substr(0, std::max(0, std::min<int>(c.width, width - (col_x_[i] - spec_.left)))));
     }
     con_.WriteAttr(spec_.top + line, spec_.left, row, std_attr);
   }
@@ -246,7 +251,8 @@ void Browser::Refresh() {
     area_.Goto(area_.RecCount() + 1);
     return;
   }
-  int last_row = eof_seen ? r : r - 1;  // the record of row `last_row` is current now (EOF counts as one)
+  int last_row =
+      eof_seen ? r : r - 1;  // the record of row `last_row` is current now (EOF counts as one)
   for (int k = last_row; k > row_pos_; --k) area_.Skip(-1);
 }
 
@@ -282,7 +288,8 @@ int Browser::Run() {
     cols_.push_back(std::move(c));
   }
   if (any_heading)
-    for (const Column& c : cols_) head_lines_ = std::max(head_lines_, static_cast<int>(c.heading.size()));
+    for (const Column& c : cols_)
+      head_lines_ = std::max(head_lines_, static_cast<int>(c.heading.size()));
   data_top_ = spec_.top + head_lines_ + (head_lines_ > 0 ? 1 : 0);
   int data_bottom = spec_.bottom - (spec_.footing_sep.empty() ? 0 : 1);
   rows_ = std::max(1, data_bottom - data_top_ + 1);
@@ -316,7 +323,11 @@ int Browser::Run() {
       case key::kDown:
         if (empty_) break;
         moved_rows();
-        if (was_appending) { hit_ = browse_mode::kBottom; Refresh(); break; }
+        if (was_appending) {
+          hit_ = browse_mode::kBottom;
+          Refresh();
+          break;
+        }
         area_.Skip(1);
         if (area_.Eof()) {
           area_.Skip(-1);
@@ -416,7 +427,10 @@ int Browser::Run() {
         break;
       case key::kCtrlHome:
         col_ = 0;
-        if (left_col_ != 0) { left_col_ = 0; Refresh(); }
+        if (left_col_ != 0) {
+          left_col_ = 0;
+          Refresh();
+        }
         break;
       case key::kCtrlEnd:
         col_ = ncols - 1;

@@ -60,13 +60,13 @@ class Context;
 
 struct BrowseSpec {
   int top = 0, left = 0, bottom = 24, right = 79;
-  std::vector<std::string> columns;   // expression texts (CP866)
-  std::vector<std::string> pictures;  // optional, per column ("" = none)
-  std::vector<std::string> headings;  // optional, per column; ";" breaks lines
-  std::string heading_sep = "\xCD\xD1\xCD";  // "═╤═"
-  std::string column_sep = " \xB3 ";         // " │ "
-  std::string footing_sep;                   // "" = none; e.g. "─┴─"
-  std::string user_function;                 // name in the function table
+  std::vector<std::string> columns;                  // expression texts (CP866)
+  std::vector<std::string> pictures;                 // optional, per column ("" = none)
+  std::vector<std::string> headings;                 // optional, per column; ";" breaks lines
+  std::string heading_sep = "\xCD\xD1\xCD";          // "═╤═"
+  std::string column_sep = " \xB3 ";                 // " │ "
+  std::string footing_sep;                           // "" = none; e.g. "─┴─"
+  std::string user_function;                         // name in the function table
   std::function<int(int mode, int column)> user_fn;  // used when set
 };
 

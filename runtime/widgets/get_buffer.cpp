@@ -23,7 +23,14 @@ bool IsNo(unsigned char c) {
 
 bool IsTemplateChar(char t, char type) {
   switch (t) {
-    case '9': case '#': case 'A': case 'N': case 'X': case '!': case 'L': case 'Y':
+    case '9':
+    case '#':
+    case 'A':
+    case 'N':
+    case 'X':
+    case '!':
+    case 'L':
+    case 'Y':
       return true;
     default:
       return type == 'L' && t == 'T';
@@ -38,13 +45,21 @@ GetBuffer::GetBuffer(const Value& v, std::string_view picture, const DateSetting
   std::string_view templ;
   if (!picture.empty() && picture[0] == '@') {
     std::size_t sp = picture.find(' ');
-    std::string_view funcs = picture.substr(1, sp == std::string_view::npos ? picture.npos : sp - 1);
+    std::string_view funcs =
+        picture.substr(1, sp == std::string_view::npos ? picture.npos : sp - 1);
     for (char f : funcs) {
       switch (Cp866Upper(static_cast<unsigned char>(f))) {
-        case '!': upper_ = true; break;
-        case 'K': clear_first_ = true; break;
-        case 'R': literals_out_ = true; break;
-        default: break;  // other functions change nothing while editing
+        case '!':
+          upper_ = true;
+          break;
+        case 'K':
+          clear_first_ = true;
+          break;
+        case 'R':
+          literals_out_ = true;
+          break;
+        default:
+          break;  // other functions change nothing while editing
       }
     }
     if (sp != std::string_view::npos) templ = picture.substr(sp + 1);
@@ -81,11 +96,11 @@ GetBuffer::GetBuffer(const Value& v, std::string_view picture, const DateSetting
         tmpl_ = std::string(s.size(), upper_ ? '!' : 'X');
       } else {
         tmpl_ = std::string(templ);
-        std::size_t used = literals_out_
-                               ? static_cast<std::size_t>(std::count_if(
-                                     tmpl_.begin(), tmpl_.end(),
-                                     [](char t) { return IsTemplateChar(t, 'C'); }))
-                               : tmpl_.size();
+        std::size_t used =
+            literals_out_
+                ? static_cast<std::size_t>(std::count_if(
+                      tmpl_.begin(), tmpl_.end(), [](char t) { return IsTemplateChar(t, 'C'); }))
+                : tmpl_.size();
         if (s.size() > used) tail_ = s.substr(used);
       }
       break;
@@ -149,9 +164,7 @@ std::string GetBuffer::Layout(const Value& v) const {
   return out;
 }
 
-bool GetBuffer::IsSlot(int i) const {
-  return std::binary_search(slots_.begin(), slots_.end(), i);
-}
+bool GetBuffer::IsSlot(int i) const { return std::binary_search(slots_.begin(), slots_.end(), i); }
 
 int GetBuffer::SlotIndex(int pos) const {
   auto it = std::lower_bound(slots_.begin(), slots_.end(), pos);
@@ -172,13 +185,20 @@ bool GetBuffer::Accepts(int pos, unsigned char c) const {
       break;
   }
   switch (t) {
-    case '9': return IsDigit(c) || c == ' ';
-    case '#': return IsDigit(c) || c == ' ' || c == '-' || c == '+' || c == '.';
-    case 'A': return Cp866IsAlpha(c) || c == ' ';
-    case 'N': return Cp866IsAlpha(c) || IsDigit(c) || c == ' ';
-    case 'L': return IsYes(c) || IsNo(c) || c == ' ';
-    case 'Y': return IsYes(c) || IsNo(c) || c == ' ';
-    default: return c >= 32;
+    case '9':
+      return IsDigit(c) || c == ' ';
+    case '#':
+      return IsDigit(c) || c == ' ' || c == '-' || c == '+' || c == '.';
+    case 'A':
+      return Cp866IsAlpha(c) || c == ' ';
+    case 'N':
+      return Cp866IsAlpha(c) || IsDigit(c) || c == ' ';
+    case 'L':
+      return IsYes(c) || IsNo(c) || c == ' ';
+    case 'Y':
+      return IsYes(c) || IsNo(c) || c == ' ';
+    default:
+      return c >= 32;
   }
 }
 
@@ -207,7 +227,10 @@ void GetBuffer::MoveTo(int slot) {
   pos_ = slots_[slot];
 }
 
-void GetBuffer::Home() { fresh_ = false; MoveTo(0); }
+void GetBuffer::Home() {
+  fresh_ = false;
+  MoveTo(0);
+}
 
 void GetBuffer::End() {
   fresh_ = false;
@@ -217,8 +240,14 @@ void GetBuffer::End() {
   MoveTo(last + 1);
 }
 
-void GetBuffer::Left() { fresh_ = false; MoveTo(SlotIndex(pos_) - 1); }
-void GetBuffer::Right() { fresh_ = false; MoveTo(SlotIndex(pos_) + 1); }
+void GetBuffer::Left() {
+  fresh_ = false;
+  MoveTo(SlotIndex(pos_) - 1);
+}
+void GetBuffer::Right() {
+  fresh_ = false;
+  MoveTo(SlotIndex(pos_) + 1);
+}
 
 void GetBuffer::WordLeft() {
   fresh_ = false;
@@ -334,8 +363,10 @@ Value GetBuffer::Result(bool* ok) const {
       for (std::size_t i = 0; i < tmpl_.size(); ++i) {
         if (!(IsTemplateChar(tmpl_[i], 'N') || tmpl_[i] == '.')) continue;
         char c = text_[i];
-        if (c == '-') negative = true;
-        else if (IsDigit(c) || c == '.') s += c;
+        if (c == '-')
+          negative = true;
+        else if (IsDigit(c) || c == '.')
+          s += c;
       }
       int dec = 0;
       double x = ParseNumberPrefix(s, &dec);

@@ -56,8 +56,8 @@ class GetBuffer {
   std::string Layout(const Value& v) const;
 
   char type_ = 'C';
-  std::string tmpl_;           // one template character per buffer position
-  std::vector<int> slots_;     // editable positions, ascending
+  std::string tmpl_;        // one template character per buffer position
+  std::vector<int> slots_;  // editable positions, ascending
   std::string text_;
   int pos_ = 0;
   bool upper_ = false;         // "@!"
@@ -67,8 +67,8 @@ class GetBuffer {
   bool changed_ = false;
   bool filled_ = false;
   int width_ = 0, decimals_ = 0;  // numbers
-  std::string tail_;           // characters of a text beyond the template
-  bool yes_no_ = false;        // logical shown as Y/N
+  std::string tail_;              // characters of a text beyond the template
+  bool yes_no_ = false;           // logical shown as Y/N
   DateSettings dates_;
   Value original_;
 };

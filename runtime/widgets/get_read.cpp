@@ -100,9 +100,7 @@ std::optional<Value> Load(Context& ctx, const Target& t, const std::string& name
   return *v;
 }
 
-bool Editable(const Value& v) {
-  return v.is_char() || v.is_num() || v.is_date() || v.is_bool();
-}
+bool Editable(const Value& v) { return v.is_char() || v.is_num() || v.is_date() || v.is_bool(); }
 
 void Store(Context& ctx, const Target& t, const Value& v) {
   if (t.ref) {
@@ -215,26 +213,62 @@ int ReadSession::Run() {
       last_key = k;
       bool done = true;
       switch (k) {
-        case key::kEsc: exit = Exit::kAbandon; break;
-        case key::kEnter: exit = Exit::kNext; break;
-        case key::kDown: exit = Exit::kNext; break;
-        case key::kUp: exit = Exit::kPrev; break;
-        case key::kPgUp: case key::kPgDn: case key::kCtrlW: exit = Exit::kEnd; break;
-        case key::kCtrlHome: exit = Exit::kFirst; break;
+        case key::kEsc:
+          exit = Exit::kAbandon;
+          break;
+        case key::kEnter:
+          exit = Exit::kNext;
+          break;
+        case key::kDown:
+          exit = Exit::kNext;
+          break;
+        case key::kUp:
+          exit = Exit::kPrev;
+          break;
+        case key::kPgUp:
+        case key::kPgDn:
+        case key::kCtrlW:
+          exit = Exit::kEnd;
+          break;
+        case key::kCtrlHome:
+          exit = Exit::kFirst;
+          break;
         default: {
           done = false;
           switch (k) {
-            case key::kLeft: buf.Left(); break;
-            case key::kRight: buf.Right(); break;
-            case key::kHome: buf.Home(); break;
-            case key::kEnd: buf.End(); break;
-            case key::kCtrlLeft: buf.WordLeft(); break;
-            case key::kCtrlRight: buf.WordRight(); break;
-            case key::kBackspace: buf.Backspace(); break;
-            case key::kDel: buf.Delete(); break;
-            case key::kCtrlY: buf.DeleteToEnd(); break;
-            case 20: buf.DeleteWord(); break;  // Ctrl-T
-            case key::kIns: SetReadInsert(ctx_, !ReadInsert(ctx_)); break;
+            case key::kLeft:
+              buf.Left();
+              break;
+            case key::kRight:
+              buf.Right();
+              break;
+            case key::kHome:
+              buf.Home();
+              break;
+            case key::kEnd:
+              buf.End();
+              break;
+            case key::kCtrlLeft:
+              buf.WordLeft();
+              break;
+            case key::kCtrlRight:
+              buf.WordRight();
+              break;
+            case key::kBackspace:
+              buf.Backspace();
+              break;
+            case key::kDel:
+              buf.Delete();
+              break;
+            case key::kCtrlY:
+              buf.DeleteToEnd();
+              break;
+            case 20:
+              buf.DeleteWord();
+              break;  // Ctrl-T
+            case key::kIns:
+              SetReadInsert(ctx_, !ReadInsert(ctx_));
+              break;
             default:
               if (k >= 32 && k <= 255) {
                 if (buf.Type(static_cast<unsigned char>(k), ReadInsert(ctx_)) && buf.filled()) {
@@ -267,15 +301,27 @@ int ReadSession::Run() {
     if (exit == Exit::kEnd) break;
     switch (exit) {
       case Exit::kNext:
-        if (i == n - 1) { i = n; break; }
-        ++i; direction = 1;
+        if (i == n - 1) {
+          i = n;
+          break;
+        }
+        ++i;
+        direction = 1;
         break;
       case Exit::kPrev:
-        if (i == 0) { i = -1; break; }
-        --i; direction = -1;
+        if (i == 0) {
+          i = -1;
+          break;
+        }
+        --i;
+        direction = -1;
         break;
-      case Exit::kFirst: i = 0; direction = 1; break;
-      default: break;
+      case Exit::kFirst:
+        i = 0;
+        direction = 1;
+        break;
+      default:
+        break;
     }
   }
   con.SetLastKey(last_key);

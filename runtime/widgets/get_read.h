@@ -103,8 +103,7 @@ void DisplayGet(Context& ctx, int row, int col, const Value& v, std::string_view
 
 // One-field reads, the common case. Return the key that ended the edit.
 int EditValue(Context& ctx, int row, int col, Value& v, std::string_view picture = {});
-int EditNamed(Context& ctx, int row, int col, std::string_view name,
-              std::string_view picture = {});
+int EditNamed(Context& ctx, int row, int col, std::string_view name, std::string_view picture = {});
 
 // READINSERT(): the insert mode shared by field editing and the memo editor
 // (false = overwrite, the start state). Set returns the previous mode.

@@ -16,7 +16,11 @@ constexpr int kCtrlT = 20;
 class MemoEditor {
  public:
   MemoEditor(Context& ctx, const MemoEditSpec& spec)
-      : ctx_(ctx), con_(ctx.console()), spec_(spec), text_(spec.text), user_(ctx, spec.user_function) {
+      : ctx_(ctx),
+        con_(ctx.console()),
+        spec_(spec),
+        text_(spec.text),
+        user_(ctx, spec.user_function) {
     rows_ = std::max(1, spec.bottom - spec.top + 1);
     cols_ = std::max(1, spec.right - spec.left + 1);
     line_length_ = spec.line_length > 0 ? spec.line_length : cols_;
@@ -86,12 +90,24 @@ void MemoEditor::Draw() {
 
 bool MemoEditor::Handles(int k) const {
   switch (k) {
-    case key::kUp: case key::kDown: case key::kLeft: case key::kRight:
-    case key::kHome: case key::kEnd: case key::kPgUp: case key::kPgDn:
-    case key::kCtrlPgUp: case key::kCtrlPgDn: case key::kCtrlHome:
-    case key::kCtrlLeft: case key::kCtrlRight:
+    case key::kUp:
+    case key::kDown:
+    case key::kLeft:
+    case key::kRight:
+    case key::kHome:
+    case key::kEnd:
+    case key::kPgUp:
+    case key::kPgDn:
+    case key::kCtrlPgUp:
+    case key::kCtrlPgDn:
+    case key::kCtrlHome:
+    case key::kCtrlLeft:
+    case key::kCtrlRight:
       return true;
-    case key::kEnter: case key::kBackspace: case key::kDel: case key::kTab:
+    case key::kEnter:
+    case key::kBackspace:
+    case key::kDel:
+    case key::kTab:
       return spec_.editable;
     default:
       return k >= 32 && k <= 255 && spec_.editable;
@@ -102,9 +118,13 @@ MemoEditor::Outcome MemoEditor::Act(int k) {
   const bool ed = spec_.editable;
   const int li = text_.li(), ci = text_.ci();
   switch (k) {
-    case key::kEsc: return Outcome::kAbandon;
-    case key::kCtrlW: return Outcome::kSave;
-    case key::kIns: SetReadInsert(ctx_, !ReadInsert(ctx_)); break;
+    case key::kEsc:
+      return Outcome::kAbandon;
+    case key::kCtrlW:
+      return Outcome::kSave;
+    case key::kIns:
+      SetReadInsert(ctx_, !ReadInsert(ctx_));
+      break;
     case key::kUp:
       if (li > 0) {
         text_.SetCursor(li - 1, ci);
@@ -117,11 +137,21 @@ MemoEditor::Outcome MemoEditor::Act(int k) {
         if (scroll_ && top_ + rows_ < text_.line_count()) ++top_;
       }
       break;
-    case key::kLeft: if (ci > 0) text_.SetCursor(li, ci - 1); break;
-    case key::kRight: text_.SetCursor(li, ci + 1); break;
-    case key::kHome: text_.SetCursor(li, 0); break;
-    case key::kEnd: text_.SetCursor(li, text_.line_length(li)); break;
-    case key::kCtrlHome: text_.SetCursor(top_, 0); break;
+    case key::kLeft:
+      if (ci > 0) text_.SetCursor(li, ci - 1);
+      break;
+    case key::kRight:
+      text_.SetCursor(li, ci + 1);
+      break;
+    case key::kHome:
+      text_.SetCursor(li, 0);
+      break;
+    case key::kEnd:
+      text_.SetCursor(li, text_.line_length(li));
+      break;
+    case key::kCtrlHome:
+      text_.SetCursor(top_, 0);
+      break;
     case key::kPgUp:
       text_.SetCursor(li - rows_, ci);
       top_ = std::max(0, top_ - rows_);
@@ -130,22 +160,40 @@ MemoEditor::Outcome MemoEditor::Act(int k) {
       text_.SetCursor(li + rows_, ci);
       top_ = std::min(std::max(0, text_.line_count() - 1), top_ + rows_);
       break;
-    case key::kCtrlPgUp: text_.SetCursor(0, 0); break;
+    case key::kCtrlPgUp:
+      text_.SetCursor(0, 0);
+      break;
     case key::kCtrlPgDn:
       text_.SetCursor(text_.line_count() - 1, text_.line_length(text_.line_count() - 1));
       break;
-    case key::kCtrlLeft: text_.WordLeft(); break;
-    case key::kCtrlRight: text_.WordRight(); break;
-    case key::kEnter: if (ed) Changed(text_.NewLine()); break;
-    case key::kBackspace: if (ed) Changed(text_.Backspace()); break;
-    case key::kDel: if (ed) Changed(text_.Delete()); break;
-    case key::kCtrlY: if (ed) Changed(text_.DeleteLine()); break;
-    case kCtrlT: if (ed) Changed(text_.DeleteWordRight()); break;
+    case key::kCtrlLeft:
+      text_.WordLeft();
+      break;
+    case key::kCtrlRight:
+      text_.WordRight();
+      break;
+    case key::kEnter:
+      if (ed) Changed(text_.NewLine());
+      break;
+    case key::kBackspace:
+      if (ed) Changed(text_.Backspace());
+      break;
+    case key::kDel:
+      if (ed) Changed(text_.Delete());
+      break;
+    case key::kCtrlY:
+      if (ed) Changed(text_.DeleteLine());
+      break;
+    case kCtrlT:
+      if (ed) Changed(text_.DeleteWordRight());
+      break;
     case key::kTab:
       if (ed && spec_.tab_size > 0) {
         int n = spec_.tab_size - ci % spec_.tab_size;
-        if (ReadInsert(ctx_)) Changed(text_.InsertBlanks(n));
-        else text_.SetCursor(li, ci + n);
+        if (ReadInsert(ctx_))
+          Changed(text_.InsertBlanks(n));
+        else
+          text_.SetCursor(li, ci + n);
       }
       break;
     default:
@@ -172,8 +220,10 @@ std::string MemoEditor::Run() {
       Draw();
       int ret = CallUser(memo_mode::kInit);
       if (ret == memo_ret::kDefault) break;
-      if (ret == memo_ret::kToggleWrap) ToggleWrap();
-      else if (ret == memo_ret::kToggleScroll) scroll_ = !scroll_;
+      if (ret == memo_ret::kToggleWrap)
+        ToggleWrap();
+      else if (ret == memo_ret::kToggleScroll)
+        scroll_ = !scroll_;
       else if (ret >= 1 && ret <= 31) {
         Outcome o = Act(ret);
         if (o == Outcome::kSave) return text_.ToString();

@@ -53,14 +53,14 @@ struct MemoEditSpec {
   std::string text;
   int top = 0, left = 0, bottom = 24, right = 79;
   bool editable = true;
-  std::string user_function;  // name in the function table
+  std::string user_function;                                   // name in the function table
   std::function<int(int mode, int line, int column)> user_fn;  // used when set
-  int line_length = 0;  // 0: the window width
+  int line_length = 0;                                         // 0: the window width
   int tab_size = 4;
-  int start_line = 1;   // text line of the cursor, from 1
-  int start_col = 0;    // text column of the cursor, from 0
-  int window_row = 0;   // cursor row inside the window, from 0
-  int window_col = 0;   // cursor column inside the window, from 0
+  int start_line = 1;  // text line of the cursor, from 1
+  int start_col = 0;   // text column of the cursor, from 0
+  int window_row = 0;  // cursor row inside the window, from 0
+  int window_col = 0;  // cursor column inside the window, from 0
 };
 
 namespace memo_mode {
@@ -69,7 +69,7 @@ inline constexpr int kIdle = 0, kUnkey = 1, kUnkeyChanged = 2, kInit = 3;
 namespace memo_ret {
 inline constexpr int kDefault = 0, kIgnore = 32, kToggleWrap = 34, kToggleScroll = 35;
 inline constexpr int kInsert = 22, kSave = 23, kAbandon = 27;
-}
+}  // namespace memo_ret
 
 std::string MemoEdit(Context& ctx, const MemoEditSpec& spec);
 

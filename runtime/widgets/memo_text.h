@@ -37,7 +37,7 @@ class MemoText {
 
   // Editing at the cursor. Each returns true when the text changed.
   bool Type(unsigned char c, bool insert);
-  bool NewLine();          // hard break at the cursor
+  bool NewLine();  // hard break at the cursor
   bool Backspace();
   bool Delete();
   bool DeleteLine();       // Ctrl-Y

@@ -46,15 +46,27 @@ int PickList(Context& ctx, int top, int left, int bottom, int right,
         return cur + 1;
       case key::kEsc:
         return 0;
-      case key::kUp: move_to(cur - 1); break;
-      case key::kDown: move_to(cur + 1); break;
+      case key::kUp:
+        move_to(cur - 1);
+        break;
+      case key::kDown:
+        move_to(cur + 1);
+        break;
       case key::kPgUp:
         move_to(cur - rows);
         first = std::max(0, std::min(first, cur));
         break;
-      case key::kPgDn: move_to(cur + rows); break;
-      case key::kHome: case key::kCtrlPgUp: move_to(0); break;
-      case key::kEnd: case key::kCtrlPgDn: move_to(n - 1); break;
+      case key::kPgDn:
+        move_to(cur + rows);
+        break;
+      case key::kHome:
+      case key::kCtrlPgUp:
+        move_to(0);
+        break;
+      case key::kEnd:
+      case key::kCtrlPgDn:
+        move_to(n - 1);
+        break;
       default:
         if (k > 32 && k <= 255) {
           unsigned char want = Cp866Upper(static_cast<unsigned char>(k));

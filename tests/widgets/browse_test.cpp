@@ -1,10 +1,9 @@
 // The browse driven by scripted keys through its user-function protocol.
 #include "runtime/widgets/browse.h"
 
-#include "runtime/widgets/get_read.h"
-
 #include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/widgets/get_read.h"
 #include "tests/widgets/widget_fixture.h"
 
 namespace velt {
@@ -47,8 +46,8 @@ class BrowseTest : public WidgetTest {
   // A user function that logs every call; Esc in mode 4 ends, `answer` decides otherwise.
   void Logging(BrowseSpec& s, std::function<int(int mode)> answer = {}) {
     s.user_fn = [this, answer](int mode, int col) {
-      calls.push_back({mode, col, static_cast<int>(ctx->area().RecNo()),
-                       mode == 4 ? con().LastKey() : 0});
+      calls.push_back(
+          {mode, col, static_cast<int>(ctx->area().RecNo()), mode == 4 ? con().LastKey() : 0});
       if (mode == 4 && con().LastKey() == key::kEsc) return 0;
       return answer ? answer(mode) : 1;
     };
@@ -133,13 +132,15 @@ TEST_F(BrowseTest, LayoutHeadingsSeparatorsAndMemo) {
   s.headings = {std::string("Наименование;объекта"_cp), std::string("Сумма"_cp), "", ""};
   s.footing_sep = std::string("─┴─"_cp);
   Check([&] {
-    EXPECT_EQ(screen->TextAt(0, 0, 60), std::string("Наименование   Сумма"_cp) + std::string(40, ' '));
+    EXPECT_EQ(screen->TextAt(0, 0, 60),
+              std::string("Наименование   Сумма"_cp) + std::string(40, ' '));
     EXPECT_EQ(screen->TextAt(1, 0, 60), std::string("объекта"_cp) + std::string(53, ' '));
     std::string sep(60, '\xCD');  // ═, with ╤ under the column gaps
     sep[13] = sep[23] = sep[36] = '\xD1';
     EXPECT_EQ(screen->TextAt(2, 0, 60), sep);
-    EXPECT_EQ(screen->TextAt(3, 0, 60),
-              std::string("Станок       │   12.50 │   <Memo>   │ СТАНОК"_cp) + std::string(16, ' '));
+    EXPECT_EQ(
+        screen->TextAt(3, 0, 60),
+        std::string("Станок       │   12.50 │   <Memo>   │ СТАНОК"_cp) + std::string(16, ' '));
     std::string foot(60, '\xC4');  // ─, with ┴ under the column gaps
     foot[13] = foot[23] = foot[36] = '\xC1';
     EXPECT_EQ(screen->TextAt(6, 0, 60), foot);

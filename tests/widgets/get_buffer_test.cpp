@@ -17,13 +17,27 @@ GetBuffer Typed(const Value& v, std::string_view picture, std::string_view keys,
   GetBuffer b(v, picture, kDates);
   for (char c : keys) {
     switch (c) {
-      case '<': b.Left(); break;
-      case '>': b.Right(); break;
-      case '^': b.Home(); break;
-      case '$': b.End(); break;
-      case '\b': b.Backspace(); break;
-      case '~': b.Delete(); break;
-      default: b.Type(static_cast<unsigned char>(c), insert); break;
+      case '<':
+        b.Left();
+        break;
+      case '>':
+        b.Right();
+        break;
+      case '^':
+        b.Home();
+        break;
+      case '$':
+        b.End();
+        break;
+      case '\b':
+        b.Backspace();
+        break;
+      case '~':
+        b.Delete();
+        break;
+      default:
+        b.Type(static_cast<unsigned char>(c), insert);
+        break;
     }
   }
   return b;
@@ -53,12 +67,12 @@ TEST(GetBufferText, FirstKeyReplacesAndMovingFirstKeepsTheRest) {
   } cases[] = {
       {"ABCDE", "", "x", false, "x    "},
       {"ABCDE", "", ">x", false, "AxCDE"},
-      {"ABCDE", "", ">x", true, "AxBCD"},     // insert drops the last character
+      {"ABCDE", "", ">x", true, "AxBCD"},  // insert drops the last character
       {"ABCDE", "", ">~", false, "ACDE "},
       {"ABCDE", "", ">>\b", false, "ACDE "},
       {"ABCDE", "@!", "abc", false, "ABC  "},
       {"ab-cd", "!!-!!", "wxyz", false, "WX-YZ"},  // the literal is skipped
-      {"12345", "99999", "a1", false, "1    "},     // a letter is refused in "9"
+      {"12345", "99999", "a1", false, "1    "},    // a letter is refused in "9"
   };
   for (const Case& c : cases) {
     GetBuffer b = Typed(Value::Char(c.value), c.picture, c.keys, c.insert);

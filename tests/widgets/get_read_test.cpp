@@ -149,7 +149,10 @@ TEST_F(GetReadTest, FieldsAreWrittenThroughTheTable) {
   EXPECT_EQ(ctx->area().Get(1).str(), "Z       ");
   // A value that does not fit goes to the error handler and writes nothing.
   int faults = 0;
-  ctx->set_error_handler([&](Context&, const ErrorInfo&) { ++faults; return ErrorResult{}; });
+  ctx->set_error_handler([&](Context&, const ErrorInfo&) {
+    ++faults;
+    return ErrorResult{};
+  });
   Value wide = Value::Num(0, 6, 0);
   ReadSession read(*ctx);
   read.Add(GetField::OfField(2, 2, 1, 0, "999999"));

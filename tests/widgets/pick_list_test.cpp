@@ -12,9 +12,9 @@ class PickListTest : public WidgetTest {
  protected:
   PickListTest() {
     con().SetColor("w+/bg,gr+/n");
-    for (std::string_view m : {"ЯHВАРЬ  "_cp, "ФЕВРАЛЬ "_cp, "МАРТ    "_cp, "АПРЕЛЬ  "_cp, "МАЙ     "_cp,
-                               "ИЮНЬ    "_cp, "ИЮЛЬ    "_cp, "АВГУСТ  "_cp, "СЕНТЯБРЬ"_cp,
-                               "ОКТЯБРЬ "_cp, "НОЯБРЬ  "_cp, "ДЕКАБРЬ "_cp})
+    for (std::string_view m :
+         {"ЯHВАРЬ  "_cp, "ФЕВРАЛЬ "_cp, "МАРТ    "_cp, "АПРЕЛЬ  "_cp, "МАЙ     "_cp, "ИЮНЬ    "_cp,
+          "ИЮЛЬ    "_cp, "АВГУСТ  "_cp, "СЕНТЯБРЬ"_cp, "ОКТЯБРЬ "_cp, "НОЯБРЬ  "_cp, "ДЕКАБРЬ "_cp})
       months.emplace_back(m);
   }
   int Pick(int start) { return PickList(*ctx, 2, 60, 7, 67, months, start); }  // 6 rows
@@ -28,14 +28,16 @@ TEST_F(PickListTest, KeysChoose) {
   } cases[] = {
       {{key::kEnter}, 5, 5},
       {{key::kDown, key::kDown, key::kEnter}, 5, 7},
-      {{key::kUp, key::kEnter}, 1, 1},        // no wrap at the ends
+      {{key::kUp, key::kEnter}, 1, 1},  // no wrap at the ends
       {{key::kEnd, key::kEnter}, 1, 12},
       {{key::kPgDn, key::kEnter}, 1, 7},
       {{key::kCtrlPgDn, key::kPgUp, key::kEnter}, 1, 6},
       {{key::kEsc}, 3, 0},
       {{static_cast<unsigned char>("и"_cp[0]), key::kEnter}, 1, 6},  // Cyrillic first letter
-      {{static_cast<unsigned char>("и"_cp[0]), static_cast<unsigned char>("И"_cp[0]), key::kEnter}, 1, 7},
-      {{key::kEnter}, 40, 12},                 // start clamped
+      {{static_cast<unsigned char>("и"_cp[0]), static_cast<unsigned char>("И"_cp[0]), key::kEnter},
+       1,
+       7},
+      {{key::kEnter}, 40, 12},  // start clamped
   };
   for (const Case& c : cases) {
     Keys(c.keys);

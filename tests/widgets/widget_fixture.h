@@ -55,7 +55,8 @@ class WidgetTest : public ::testing::Test {
     ASSERT_TRUE(ctx->area().Use(name).ok());
     for (const auto& row : rows) {
       ASSERT_TRUE(ctx->area().AppendBlank().ok());
-      for (std::size_t i = 0; i < row.size(); ++i) ASSERT_TRUE(ctx->area().Put(int(i), row[i]).ok());
+      for (std::size_t i = 0; i < row.size(); ++i)
+        ASSERT_TRUE(ctx->area().Put(int(i), row[i]).ok());
     }
     ASSERT_TRUE(ctx->area().GoTop().ok());
   }
