@@ -1,0 +1,173 @@
+#include "runtime/error/errorsys.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/console/key_codes.h"
+#include "runtime/expr/context.h"
+#include "runtime/platform/cp866.h"
+#include "runtime/platform/headless_backend.h"
+
+namespace velt {
+namespace {
+
+ErrorInfo Fault(int gen_code, bool can_default, bool can_retry, int os_code = 0) {
+  ErrorInfo e;
+  e.gen_code = gen_code;
+  e.os_code = os_code;
+  e.severity = 2;
+  e.subsystem = "DBFNTX";
+  e.sub_code = 1001;
+  e.description = std::string("Ошибка открытия"_cp);
+  e.filename = "velt.dbf";
+  e.can_default = can_default;
+  e.can_retry = can_retry;
+  return e;
+}
+
+class ErrorSysTest : public ::testing::Test {
+ protected:
+  ErrorSysTest() {
+    auto backend = std::make_unique<HeadlessBackend>();
+    screen_ = backend.get();
+    ctx_ = std::make_unique<Context>(std::move(backend));
+    // A dialogue nobody answers must not loop: an exhausted script fails fast.
+    screen_->set_on_exhausted([]() -> int { throw std::runtime_error("no key scripted"); });
+  }
+
+  // All screen rows while the alert is up, captured at the first key it reads.
+  void CaptureAlert() {
+    screen_->PushCheckpoint([this] {
+      alert_text_.clear();
+      for (int r = 0; r < kScreenRows; ++r) alert_text_ += screen_->RowText(r) + "\n";
+    });
+  }
+  bool AlertShows(std::string_view text) const { return alert_text_.find(text) != std::string::npos; }
+
+  HeadlessBackend* screen_;
+  std::unique_ptr<Context> ctx_;
+  std::string alert_text_;
+  std::ostringstream report_;
+};
+
+TEST(ErrorMessaTest, BuildsTheMessage) {
+  struct Case {
+    int severity;
+    std::string subsystem;
+    int sub_code;
+    std::string description, filename, operation;
+    std::string expected;
+  };
+  const std::string desc(" Нет переменной"_cp);
+  const std::vector<Case> cases = {
+      {2, "BASE", 1003, desc, "", "X", std::string("Ошибка BASE/1003  "_cp) + desc + ": X"},
+      {3, "DBFNTX", 1001, desc, "velt.dbf", "USE",
+       std::string("Ошибка DBFNTX/1001  "_cp) + desc + ": velt.dbf"},
+      {1, "TERM", 2, desc, "", "", std::string("Предупреждение TERM/2  "_cp) + desc},
+      {2, "", 0, "", "", "", std::string("Ошибка ?\?\?/0  "_cp)},
+  };
+  for (const Case& c : cases) {
+    ErrorInfo e;
+    e.severity = c.severity;
+    e.subsystem = c.subsystem;
+    e.sub_code = c.sub_code;
+    e.description = c.description;
+    e.filename = c.filename;
+    e.operation = c.operation;
+    EXPECT_EQ(ERRORMESSA(e), c.expected) << c.subsystem;
+  }
+}
+
+TEST_F(ErrorSysTest, SilentCases) {
+  ErrorResult r = DEFERROR(*ctx_, Fault(gen::kZeroDiv, true, false), &report_);
+  EXPECT_EQ(r.action, ErrorResult::Action::kDefault);
+  ASSERT_TRUE(r.value.is_num());
+  EXPECT_EQ(r.value.num(), 0);
+
+  struct Case {
+    int gen_code, os_code;
+  };
+  for (Case c : {Case{gen::kOpen, kOsSharingViolation}, Case{gen::kAppendLock, 0}}) {
+    ctx_->areas().set_net_err(false);
+    r = DEFERROR(*ctx_, Fault(c.gen_code, true, true, c.os_code), &report_);
+    EXPECT_EQ(r.action, ErrorResult::Action::kDefault);
+    EXPECT_TRUE(r.value.is_bool() && !r.value.log());
+    EXPECT_TRUE(ctx_->areas().net_err()) << c.gen_code;
+  }
+  EXPECT_EQ(screen_->presents(), 0);  // no dialogue at all
+  EXPECT_TRUE(report_.str().empty());
+}
+
+TEST_F(ErrorSysTest, RetryAndSkipAreChosenByTheirText) {
+  // All three options: Завершить, Повторить, Пропустить.
+  CaptureAlert();
+  screen_->PushKeys({key::kRight, key::kEnter});
+  EXPECT_EQ(DEFERROR(*ctx_, Fault(gen::kOpen, true, true, 2), &report_).action,
+            ErrorResult::Action::kRetry);
+  EXPECT_TRUE(AlertShows("Ошибка DBFNTX/1001"_cp));
+  EXPECT_TRUE(AlertShows("(Код DOS-ошибки: 2)"_cp));
+  EXPECT_TRUE(AlertShows("Завершить"_cp));
+  EXPECT_TRUE(AlertShows("Повторить"_cp));
+  EXPECT_TRUE(AlertShows("Пропустить"_cp));
+
+  // Without retry the second option is Пропустить; Esc first only repeats the alert.
+  CaptureAlert();
+  screen_->PushKeys({key::kEsc, key::kRight, key::kEnter});
+  ErrorResult r = DEFERROR(*ctx_, Fault(gen::kRead, true, false), &report_);
+  EXPECT_EQ(r.action, ErrorResult::Action::kDefault);
+  EXPECT_TRUE(r.value.is_bool() && !r.value.log());
+  EXPECT_FALSE(AlertShows("Повторить"_cp));
+  EXPECT_FALSE(AlertShows("DOS"));
+  EXPECT_FALSE(ctx_->areas().net_err());
+  EXPECT_TRUE(report_.str().empty());
+}
+
+TEST_F(ErrorSysTest, QuitWritesTheReportAndEndsWithCodeOne) {
+  ProcScope outer(*ctx_, "VELT_B", 3);
+  ProcScope inner(*ctx_, "Jourfunc", 7);
+  screen_->PushKeys({key::kEnter});  // Завершить
+  int code = -1;
+  try {
+    DEFERROR(*ctx_, Fault(gen::kWrite, false, true, 5), &report_);
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(report_.str(), Cp866ToUtf8(std::string("\nОшибка DBFNTX/1001  Ошибка открытия: velt.dbf"_cp) +
+                                       " (" + std::string("Код DOS-ошибки: 5"_cp) + ") " + "\n" +
+                                       std::string("Вызов из"_cp) + " JOURFUNC(7)  \n" +
+                                       std::string("Вызов из"_cp) + " VELT_B(3)  \n"));
+  EXPECT_TRUE(screen_->shut_down());
+}
+
+TEST_F(ErrorSysTest, ErrorsysRoutesExpressionFaultsToTheAlert) {
+  ERRORSYS(*ctx_, &report_);
+  // Division by zero: silently 0.
+  EXPECT_EQ(ctx_->EvalText("1/0+2").num(), 2);
+  // An undefined name: "Ошибка" with subsystem and description; Завершить and
+  // Пропустить only (retrying the same text cannot help).
+  CaptureAlert();
+  screen_->PushKeys({key::kRight, key::kEnter});
+  Value v = ctx_->EvalText("iif(delete(),chr(16),' ')+NO_SUCH");
+  EXPECT_TRUE(v.is_bool() && !v.log());
+  EXPECT_TRUE(AlertShows("Ошибка BASE/1003  Неопределенная переменная: NO_SUCH"_cp));
+  EXPECT_TRUE(AlertShows("Пропустить"_cp));
+  EXPECT_FALSE(AlertShows("Повторить"_cp));
+}
+
+TEST_F(ErrorSysTest, FunctionsAreRegisteredByName) {
+  RegisterErrorFunctions(*ctx_);
+  ctx_->vars().SetPublic("ERR", ErrorToValue(Fault(gen::kZeroDiv, true, false)));
+  EXPECT_EQ(ctx_->eval().Eval("DEFERROR(err)").num(), 0);
+  EXPECT_EQ(ctx_->eval().Eval("errormessa(err)").str(),
+            std::string("Ошибка DBFNTX/1001  Ошибка открытия: velt.dbf"_cp));
+  ctx_->eval().Eval("errorsys()");
+  EXPECT_EQ(ctx_->EvalText("5/0").num(), 0);
+}
+
+}  // namespace
+}  // namespace velt
