@@ -30,6 +30,33 @@ Fn FunctionOf(std::string_view t) {
 
 bool IsWhole(double x) { return x == std::trunc(x); }
 
+// The value of a number token (digits with at most one point) and the count of
+// its digits after the point.
+FormulaEngine::Num NumberOf(std::string_view t) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = -1;
+  for (char c : t) {
+    if (c == '.') {
+      decimals = 0;
+      continue;
+    }
+    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+    ++digits;
+    if (decimals >= 0) ++decimals;
+  }
+  if (decimals < 0) decimals = 0;
+  if (digits <= 15) {
+    // Both operands are exact, so the quotient is the correctly rounded value.
+    return {static_cast<double>(mantissa) / kPow10[decimals], decimals};
+  }
+  double x = 0;
+  std::from_chars(t.data(), t.data() + t.size(), x);
+  return {x, decimals};
+}
+
 }  // namespace
 
 FormulaEngine::FormulaEngine(Context& ctx) : ctx_(ctx), sink_(&console_sink_) {}
@@ -61,13 +88,16 @@ Value FormulaEngine::FORMULA(std::string_view text) {
   curtypet_ = tok::kPlus;  // anything but the end
   curvalue_ = Num{};
   error_ = false;
-  // Variables created by targets live in this scope and vanish with it.
-  std::optional<ProcScope> scope;
-  struct ScopeGuard {
-    std::optional<ProcScope>*& slot;
-    ~ScopeGuard() { slot = nullptr; }
-  } guard{scope_};
-  scope_ = &scope;
+  // Work variables live until this evaluation ends, on every way out.
+  work_.clear();
+  in_formula_ = true;
+  struct Done {
+    FormulaEngine& e;
+    ~Done() {
+      e.work_.clear();
+      e.in_formula_ = false;
+    }
+  } done{*this};
   while (!error_ && curtypet_ != tok::kEnd) {
     curresul_ = Num{};
     curopera_ = tok::kPlus;
@@ -99,27 +129,41 @@ Value FormulaEngine::FORMULA(std::string_view text) {
 }
 
 void FormulaEngine::Assign(std::string_view name, Num value) {
-  const Value v = Value::Num(value.v, value.dec);
+  for (WorkVar& w : work_) {
+    if (w.view() == name) {
+      w.value = value;
+      return;
+    }
+  }
   if (Value* existing = ctx_.vars().Find(name)) {
-    *existing = v;
+    *existing = Value::Num(value.v, value.dec);
     return;
   }
-  if (scope_ == nullptr) {  // PARSE called by name, outside FORMULA
-    ctx_.vars().Assign(name, v);
+  if (!in_formula_) {  // PARSE called by name, outside FORMULA
+    ctx_.vars().Assign(name, Value::Num(value.v, value.dec));
     return;
   }
-  if (!scope_->has_value()) scope_->emplace(ctx_, "FORMULA");
-  (*scope_)->Private(name, v);
+  WorkVar w;
+  w.len = static_cast<int>(name.copy(w.name, sizeof w.name));
+  w.value = value;
+  work_.push_back(w);
 }
 
 bool FormulaEngine::ReadName(std::string_view name, Num* out) {
   WorkArea& area = ctx_.area();
   if (area.used()) {
-    const int i = area.FieldIndex(name);
-    if (i >= 0) {
-      const FieldDesc& f = area.Field(i);
-      if (f.type != FieldType::kNumeric) return false;
-      *out = Num{area.GetNum(i), f.decimals};
+    // Field names are stored in capitals, as formula names are written.
+    const std::vector<FieldDesc>& fields = area.Fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i].name != name) continue;
+      if (fields[i].type != FieldType::kNumeric) return false;
+      *out = Num{area.GetNum(static_cast<int>(i)), fields[i].decimals};
+      return true;
+    }
+  }
+  for (const WorkVar& w : work_) {
+    if (w.view() == name) {
+      *out = w.value;
       return true;
     }
   }
@@ -175,15 +219,9 @@ bool FormulaEngine::Operand() {
         return false;
       }
       return true;
-    case tok::kNumber: {
-      double x = 0;
-      std::from_chars(token.data(), token.data() + token.size(), x);
-      const std::size_t point = token.find('.');
-      curvalue_ = Num{x, point == std::string_view::npos
-                             ? 0
-                             : static_cast<int>(token.size() - point - 1)};
+    case tok::kNumber:
+      curvalue_ = NumberOf(token);
       return true;
-    }
     case tok::kLParen:
       curvalue_ = OpenLevel(kParen);
       return true;

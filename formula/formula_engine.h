@@ -29,13 +29,16 @@
 //
 // The public memory variable TOKENERROR (logical) is what callers test after
 // FORMULA; INITFORMUL creates it and MAXSTACK. The save stack and the scanner
-// are typed state of this object. Not re-entrant: one formula at a time.
+// are typed state of this object, and so are the work variables that targets
+// create: nothing but the formula's own names can read them while they live,
+// so they behave as memory variables private to FORMULA without the cost of
+// a variable scope per evaluation. Not re-entrant: one formula at a time.
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formula/formula_error_sink.h"
 #include "formula/formula_scanner.h"
@@ -44,7 +47,6 @@
 namespace velt {
 
 class Context;
-class ProcScope;
 
 class FormulaEngine {
  public:
@@ -84,12 +86,14 @@ class FormulaEngine {
   // this engine or is replaced first.
   void set_error_sink(FormulaErrorSink* sink);
 
- private:
+ public:
   // A number as the language carries it: the value and its decimals.
   struct Num {
     double v = 0;
     int dec = 0;
   };
+
+ private:
   Num Parse();
   Num OpenLevel(int state);
   bool Operand();
@@ -118,8 +122,15 @@ class FormulaEngine {
   int stack_top_ = 0;
   int refused_ = 0;  // saves refused for lack of room, still to be restored
 
-  // Scope of the variables that targets create, opened at the first one.
-  std::optional<ProcScope>* scope_ = nullptr;
+  // Work variables created by targets of the formula being evaluated.
+  struct WorkVar {
+    char name[FormulaScanner::kMaxName];
+    int len;
+    Num value;
+    std::string_view view() const { return std::string_view(name, static_cast<std::size_t>(len)); }
+  };
+  std::vector<WorkVar> work_;
+  bool in_formula_ = false;
 };
 
 }  // namespace velt

@@ -87,7 +87,9 @@ TEST_F(FormulaEngineTest, Values) {
     EXPECT_FALSE(engine().TOKENERROR()) << c.text;
     EXPECT_FALSE(TokenError()) << c.text;
     EXPECT_NEAR(v.num(), c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << c.text;
-    if (c.decimals >= 0) EXPECT_EQ(v.decimals(), c.decimals) << c.text;
+    if (c.decimals >= 0) {
+      EXPECT_EQ(v.decimals(), c.decimals) << c.text;
+    }
     EXPECT_EQ(engine().STACKTOP(), 0) << c.text;
   }
   EXPECT_TRUE(sink().reports.empty());
