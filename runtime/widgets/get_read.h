@@ -12,8 +12,11 @@
 //  - Each target is edited with its own type and width: C (its length), N (its
 //    display width and decimals), D (the date format), L ("T"/"F"), or through
 //    a picture: template characters 9 # A N X ! L Y (others are literals) and
-//    the functions "@!" (upper case), "@K" (first key clears), "@R" (literals
-//    not stored). "####" and "9999.99" and the pictures PICTN builds work.
+//    the functions "@!" (upper case) and "@R" (literals not stored); "@K" is
+//    accepted and changes nothing, as every field clears on its first key.
+//    "####", "9999.99" and the pictures PICTN builds work. Ctrl-Home goes to
+//    the first field; Left/Right/Home/End/Ctrl-Left/Ctrl-Right move inside
+//    the field, Backspace/Del/Ctrl-Y/Ctrl-T delete.
 //  - The field being edited shows in the enhanced pair of the current colour,
 //    the other fields in the unselected pair (5).
 //  - The first data key typed before the cursor moves replaces the whole
