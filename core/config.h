@@ -27,7 +27,7 @@
 
 namespace velt {
 
-// A message for the user's terminal after the screen is restored (UTF-8), set
+// A message for the user's terminal after the screen is restored (CP866), set
 // by start-up when the run cannot go on. Held by the context.
 struct StartupMessage {
   std::string text;

@@ -1,0 +1,80 @@
+// velt: the fixed-asset register in the terminal. Started in its working
+// directory with at most one word ("/A" rebuild the indexes, "/C" colour,
+// "/M" monochrome; -a, -c, -m are accepted as well).
+#include <clocale>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/register_all.h"
+#include "core/config.h"
+#include "core/start_up.h"
+#include "formula/formula_engine.h"
+#include "runtime/expr/context.h"
+#include "runtime/expr/eval_error.h"
+#include "runtime/platform/cp866.h"
+#include "runtime/platform/file_system.h"
+#include "runtime/platform/terminal_backend.h"
+
+namespace {
+
+// The command-line word as the program reads it: CP866, "-" spelled "/".
+std::string CommandWord(int argc, char** argv) {
+  if (argc < 2) return {};
+  std::string word = velt::Utf8ToCp866(argv[1]);
+  if (!word.empty() && word[0] == '-')
+    for (char& c : word)
+      if (c == '-') c = '/';
+  return word;
+}
+
+int NoInstallation(const std::string& dir) {
+  using velt::operator""_cp;
+  std::cerr << "velt: " << dir << ": "
+            << velt::Cp866ToUtf8("в каталоге нет config.vlt, это не рабочий каталог программы."_cp)
+            << "\nvelt: " << dir << ": no config.vlt here: this is not a working directory of velt.\n"
+            << "  Create the standard installation and start there:\n"
+            << "    make run                          (creates demo/ in the source tree)\n"
+            << "    build/tools/velt_install DIR      (then: cd DIR && velt)\n";
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  const std::string dir = velt::fs::CurrentDir();
+  if (!velt::fs::ResolveCaseInsensitive(velt::fs::JoinPath(dir, "config.vlt")))
+    return NoInstallation(dir);
+
+  std::unique_ptr<velt::TerminalBackend> terminal = velt::TerminalBackend::Open();
+  if (!terminal) {
+    std::cerr << "velt: the terminal cannot be opened (is TERM set?)\n";
+    return 1;
+  }
+
+  int code = 0;
+  std::string message;
+  {
+    velt::Context ctx(std::move(terminal));
+    velt::FormulaEngine engine(ctx);
+    velt::RegisterAll(ctx, engine);
+    try {
+      try {
+        velt::VELT_B(ctx, velt::Value::Char(CommandWord(argc, argv)));
+      } catch (const velt::EvalError& e) {
+        // A fault outside every protected call still goes to the handler,
+        // which ends the program.
+        ctx.RaiseError(e.info());
+        code = 1;
+      }
+    } catch (const velt::ProgramExit& e) {
+      code = e.code;
+    }
+    ctx.areas().CloseAll();
+    ctx.console().backend().Shutdown();
+    message = ctx.State<velt::StartupMessage>().text;
+  }
+  if (!message.empty()) std::cerr << velt::Cp866ToUtf8(message);
+  return code;
+}

@@ -1,0 +1,149 @@
+#include "core/journal.h"
+
+#include <string>
+#include <vector>
+
+#include "core/journal_keys.h"
+#include "core/memvars.h"
+#include "runtime/console/key_codes.h"
+#include "runtime/platform/cp866.h"
+#include "ui/dialogs/dialogs.h"
+
+namespace velt {
+namespace {
+
+constexpr std::string_view kTitle = " В Е Д О М О С Т Ь "_cp;
+constexpr std::string_view kMenuLabel = "║ F10-М Е Н Ю ║"_cp;
+constexpr std::string_view kMarked = "Помечено "_cp;
+constexpr std::string_view kExitTitle = " В Ы Х О Д "_cp;
+constexpr std::string_view kExitQuestion = "Завершить работу с программой?"_cp;
+constexpr std::string_view kYear = "г."_cp;
+constexpr char kBlock = '\xDB';
+constexpr int kCounterBlocks = 14;
+constexpr int kDateBlocks = 15;
+
+std::string Blocks(int n) { return std::string(static_cast<std::size_t>(n), kBlock); }
+
+int Centred(Context& ctx, std::string_view text) {
+  return static_cast<int>(core::NumberVar(ctx, "X_SRM") - static_cast<double>(text.size()) / 2);
+}
+
+void DrawCounter(Context& ctx) {
+  Console& con = ctx.console();
+  int row = core::IntVar(ctx, "Y_MAX");
+  con.SetColor(core::TextVar(ctx, "C"));
+  con.Write(row, 2, Blocks(kCounterBlocks));
+  long mark = static_cast<long>(core::NumberVar(ctx, "MARK"));
+  if (mark != 0) {
+    con.SetColor(core::TextVar(ctx, "CL"));
+    con.Write(row, 2, std::string(kMarked) + std::to_string(mark));
+    con.SetColor(core::TextVar(ctx, "C"));
+  }
+}
+
+void AddToNumber(Context& ctx, std::string_view name, double delta) {
+  ctx.vars().Assign(name, Value::Int(static_cast<int64_t>(core::NumberVar(ctx, name) + delta)));
+}
+
+}  // namespace
+
+void DRAWVELT(Context& ctx) {
+  Console& con = ctx.console();
+  int y_min = core::IntVar(ctx, "Y_MIN"), x_min = core::IntVar(ctx, "X_MIN");
+  int y_max = core::IntVar(ctx, "Y_MAX"), x_max = core::IntVar(ctx, "X_MAX");
+  con.SetColor(core::TextVar(ctx, "C"));
+  DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
+  con.SetColor(core::TextVar(ctx, "CL"));
+  con.Write(y_min, Centred(ctx, kTitle), kTitle);
+  con.Write(y_max, x_max - 16, kMenuLabel);
+  con.SetColor(core::TextVar(ctx, "C"));
+}
+
+void DRAWDATE(Context& ctx) {
+  Console& con = ctx.console();
+  int row = core::IntVar(ctx, "Y_MIN"), col = core::IntVar(ctx, "X_MAX") - 15;
+  con.SetColor(core::TextVar(ctx, "C"));
+  con.Write(row, col, Blocks(kDateBlocks));
+  Value t_date = core::ConfigField(ctx, "T_DATE");
+  if (t_date.is_date() && !t_date.date().empty()) {
+    Date d = t_date.date();
+    std::string title = core::AllTrim(core::ArrayText(ctx, "MONTH", d.month())) + " " +
+                        std::to_string(d.year()) + std::string(kYear);
+    con.SetColor(core::TextVar(ctx, "CL"));
+    con.Write(row, col, title);
+  }
+  con.SetColor(core::TextVar(ctx, "C"));
+}
+
+int JOURFUNC(Context& ctx, int mode, int fld_ptr) {
+  ProcScope proc(ctx, "JOURFUNC", __LINE__);
+  Variables& v = ctx.vars();
+  v.Assign("RETR", Value::Int(1));
+  proc.Private("RETR_USER", Value::Bool(true));
+  proc.Private("LAST_USER", Value::Int(0));
+  while (core::FlagVar(ctx, "RETR_USER")) {
+    v.Assign("RETR_USER", Value::Bool(false));
+    if (mode == 0) {
+      DrawCounter(ctx);
+    } else if (mode == 4) {
+      int last_user = core::IntVar(ctx, "LAST_USER");
+      int last_key = ctx.console().LastKey();
+      if (const JournalAction* found = FindJournalKey(ctx, last_user, last_key)) {
+        JournalAction action = *found;  // the action may change the table
+        proc.set_line(__LINE__);
+        action(ctx, fld_ptr);
+      }
+    }
+  }
+  return core::IntVar(ctx, "RETR");
+}
+
+void SpaceMark(Context& ctx) {
+  WorkArea& a = ctx.area();
+  // The blank record past the end is no asset: there is nothing to mark.
+  if (!a.used() || a.Eof()) return;
+  if (a.Deleted()) {
+    if (ctx.Check([&] { return a.Recall(); })) AddToNumber(ctx, "MARK", -1);
+  } else {
+    if (ctx.Check([&] { return a.Delete(); })) AddToNumber(ctx, "MARK", 1);
+  }
+  ctx.vars().Assign("RETR", Value::Int(2));
+}
+
+void EscExit(Context& ctx) {
+  if (FRAGEN(ctx, kExitTitle, kExitQuestion)) {
+    ctx.vars().Assign("PRGEXIT", Value::Bool(false));
+    ctx.vars().Assign("RETR", Value::Int(0));
+  }
+}
+
+void InstallCoreJournalKeys(Context& ctx) {
+  AddJournalKey(ctx, key::kSpace, [](Context& c) { SpaceMark(c); });
+  AddJournalKey(ctx, key::kEsc, [](Context& c) { EscExit(c); });
+}
+
+void HotKeyCommand(Context& ctx, int key_code) {
+  ctx.vars().Assign("LAST_USER", Value::Int(key_code));
+  ctx.vars().Assign("RETR_USER", Value::Bool(true));
+  const Value* level = ctx.vars().Find("LEVEL");
+  int depth = level != nullptr && level->is_num() ? static_cast<int>(level->num()) : 0;
+  if (depth == 1) ctx.console().Stuff({key::kEsc});
+  if (depth == 2) ctx.console().Stuff({key::kEsc, key::kEsc});
+}
+
+void DELKEY(Context& ctx) { HotKeyCommand(ctx, key::kDel); }
+void INSKEY(Context& ctx) { HotKeyCommand(ctx, key::kIns); }
+void F4KEY(Context& ctx) { HotKeyCommand(ctx, key::kF4); }
+void F5KEY(Context& ctx) { HotKeyCommand(ctx, key::kF5); }
+void F6KEY(Context& ctx) { HotKeyCommand(ctx, key::kF6); }
+void F7KEY(Context& ctx) { HotKeyCommand(ctx, key::kF7); }
+void F8KEY(Context& ctx) { HotKeyCommand(ctx, key::kF8); }
+void F9KEY(Context& ctx) { HotKeyCommand(ctx, key::kF9); }
+void SPACEKEY(Context& ctx) { HotKeyCommand(ctx, key::kSpace); }
+void PLUSKEY(Context& ctx) { HotKeyCommand(ctx, '+'); }
+void MINUSKEY(Context& ctx) { HotKeyCommand(ctx, '-'); }
+
+void LEFTKEYMEN(Context& ctx) { ctx.console().Stuff({key::kEsc, key::kLeft, key::kEnter}); }
+void RIGHTKEYME(Context& ctx) { ctx.console().Stuff({key::kEsc, key::kRight, key::kEnter}); }
+
+}  // namespace velt
