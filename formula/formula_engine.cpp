@@ -30,6 +30,9 @@ Fn FunctionOf(std::string_view t) {
 
 bool IsWhole(double x) { return x == std::trunc(x); }
 
+// Decimals of a product, as the expression evaluator gives them.
+int MulDecimals(int a, int b) { return std::min(a + b, 15); }
+
 // The value of a number token (digits with at most one point) and the count of
 // its digits after the point.
 FormulaEngine::Num NumberOf(std::string_view t) {
@@ -90,14 +93,10 @@ Value FormulaEngine::FORMULA(std::string_view text) {
   error_ = false;
   // Work variables live until this evaluation ends, on every way out.
   work_.clear();
-  in_formula_ = true;
   struct Done {
-    FormulaEngine& e;
-    ~Done() {
-      e.work_.clear();
-      e.in_formula_ = false;
-    }
-  } done{*this};
+    std::vector<WorkVar>& work;
+    ~Done() { work.clear(); }
+  } done{work_};
   while (!error_ && curtypet_ != tok::kEnd) {
     curresul_ = Num{};
     curopera_ = tok::kPlus;
@@ -106,8 +105,6 @@ Value FormulaEngine::FORMULA(std::string_view text) {
     if (target.empty()) {
       curvalue_ = Parse();
     } else {
-      // The scanner's target buffer survives the parse; copy it anyway, as a
-      // later NEXTCELLS would overwrite it.
       char name[FormulaScanner::kMaxName];
       const std::size_t n = target.copy(name, sizeof name);
       const Num v = Parse();
@@ -137,10 +134,6 @@ void FormulaEngine::Assign(std::string_view name, Num value) {
   }
   if (Value* existing = ctx_.vars().Find(name)) {
     *existing = Value::Num(value.v, value.dec);
-    return;
-  }
-  if (!in_formula_) {  // PARSE called by name, outside FORMULA
-    ctx_.vars().Assign(name, Value::Num(value.v, value.dec));
     return;
   }
   WorkVar w;
@@ -239,7 +232,7 @@ bool FormulaEngine::Operand() {
         case Fn::kInr: curvalue_ = Num{std::trunc(x.v + 0.5), 0}; break;
         case Fn::kAbs: curvalue_ = Num{std::fabs(x.v), x.dec}; break;
         case Fn::kExp: curvalue_ = Num{std::exp(x.v), div_dec}; break;
-        case Fn::kSqr: curvalue_ = Num{x.v * x.v, x.dec * 2}; break;
+        case Fn::kSqr: curvalue_ = Num{x.v * x.v, MulDecimals(x.dec, x.dec)}; break;
         case Fn::kLog:
           domain_error = !(x.v > 0);
           curvalue_ = Num{domain_error ? 0 : std::log(x.v), div_dec};
@@ -324,7 +317,7 @@ FormulaEngine::Num FormulaEngine::Parse() {
         curresul_ = Num{curresul_.v - curvalue_.v, std::max(curresul_.dec, curvalue_.dec)};
         break;
       case tok::kMul:
-        curresul_ = Num{curresul_.v * curvalue_.v, curresul_.dec + curvalue_.dec};
+        curresul_ = Num{curresul_.v * curvalue_.v, MulDecimals(curresul_.dec, curvalue_.dec)};
         break;
       case tok::kDiv: {
         if (curvalue_.v == 0) {

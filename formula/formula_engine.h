@@ -130,7 +130,6 @@ class FormulaEngine {
     std::string_view view() const { return std::string_view(name, static_cast<std::size_t>(len)); }
   };
   std::vector<WorkVar> work_;
-  bool in_formula_ = false;
 };
 
 }  // namespace velt
