@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
 #include "runtime/expr/context.h"
 
@@ -62,9 +63,27 @@ FormulaEngine::Num NumberOf(std::string_view t) {
 
 }  // namespace
 
-FormulaEngine::FormulaEngine(Context& ctx) : ctx_(ctx), sink_(&console_sink_) {}
+// Where a context keeps its engine.
+struct FormulaEngineSlot {
+  FormulaEngine* engine = nullptr;
+};
 
-FormulaEngine::~FormulaEngine() = default;
+FormulaEngine::FormulaEngine(Context& ctx) : ctx_(ctx), sink_(&console_sink_) {
+  ctx_.State<FormulaEngineSlot>().engine = this;
+}
+
+FormulaEngine::~FormulaEngine() {
+  FormulaEngineSlot& slot = ctx_.State<FormulaEngineSlot>();
+  if (slot.engine == this) slot.engine = nullptr;
+}
+
+FormulaEngine* FindFormulaEngine(Context& ctx) { return ctx.State<FormulaEngineSlot>().engine; }
+
+FormulaEngine& FormulaEngineOf(Context& ctx) {
+  FormulaEngine* e = FindFormulaEngine(ctx);
+  if (e == nullptr) throw std::logic_error("no formula engine over this context");
+  return *e;
+}
 
 void FormulaEngine::set_error_sink(FormulaErrorSink* sink) {
   sink_ = sink != nullptr ? sink : &console_sink_;

@@ -52,7 +52,9 @@ class FormulaEngine {
  public:
   static constexpr int kMaxStack = 50;
 
-  // The console sink is used until set_error_sink installs another.
+  // The console sink is used until set_error_sink installs another. The
+  // engine makes itself the one FormulaEngineOf(ctx) returns, until it is
+  // destroyed.
   explicit FormulaEngine(Context& ctx);
   ~FormulaEngine();
   FormulaEngine(const FormulaEngine&) = delete;
@@ -131,5 +133,11 @@ class FormulaEngine {
   };
   std::vector<WorkVar> work_;
 };
+
+// The engine of `ctx` (the one constructed last over it), for the callers of
+// FORMULA: the calculation, the month switch, the calculator.
+// REQUIRES: an engine over `ctx` exists (it throws std::logic_error if not).
+FormulaEngine& FormulaEngineOf(Context& ctx);
+FormulaEngine* FindFormulaEngine(Context& ctx);  // nullptr when none
 
 }  // namespace velt

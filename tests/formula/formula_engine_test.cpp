@@ -271,6 +271,7 @@ TEST_F(FormulaEngineTest, IifTestsTheSignOfTheAssetFigure) {
 }
 
 TEST_F(FormulaEngineTest, RegisteredByName) {
+  EXPECT_EQ(&FormulaEngineOf(ctx()), &engine());
   RegisterFormulaFunctions(ctx(), engine());
   EXPECT_EQ(ctx().eval().Eval("FORMULA('2+3*4')").num(), 14);
   EXPECT_FALSE(ctx().eval().Eval("TOKENERROR").log());
