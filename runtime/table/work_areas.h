@@ -52,7 +52,7 @@ struct ExpressionHooks {
 struct OpenOptions {
   bool shared = false;     // default is exclusive
   bool read_only = false;
-  std::string alias;       // empty: the file's base name, upper case
+  std::string alias = {};  // empty: the file's base name, upper case
 };
 
 class Table;  // one open .dbf (and its .dbt); internal to the engine

@@ -1,6 +1,7 @@
 #include "runtime/value/number_rules.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,10 +18,17 @@ int DefaultWidth(double x, int decimals) {
   return decimals > 0 ? whole + 1 + decimals : whole;
 }
 
+namespace {
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
 double RoundHalfAway(double x, int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > 15) return x;
-  double p = std::pow(10.0, decimals);
+  double p = kPow10[decimals];
   double y = x * p;
   // Nudge by a few ulps so that 1.005 (stored as 1.00499..) rounds up.
   double nudge = std::fabs(y) * 4 * 2.220446049250313e-16;
@@ -35,7 +43,27 @@ std::string FormatNumber(double x, int width, int decimals) {
   double r = RoundHalfAway(x, decimals);
   if (r == 0) r = 0;  // no "-0"
   char buf[512];
-  int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+  int n;
+  double scaled = decimals <= 15 ? r * kPow10[decimals] : 1e300;
+  if (std::fabs(scaled) < 1125899906842624.0) {
+    // Below 2^50 the rounded value is an exact count of its last decimal, and
+    // its digits are what printf("%.*f") gives; this is the hot path of keys
+    // and field writes.
+    long long k = std::llround(scaled);
+    unsigned long long u = k < 0 ? static_cast<unsigned long long>(-k) : static_cast<unsigned long long>(k);
+    char tmp[40];
+    int t = 0;
+    for (int i = 0; i < decimals; ++i, u /= 10) tmp[t++] = static_cast<char>('0' + u % 10);
+    if (decimals > 0) tmp[t++] = '.';
+    do {
+      tmp[t++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u);
+    if (k < 0) tmp[t++] = '-';
+    for (n = 0; n < t; ++n) buf[n] = tmp[t - 1 - n];
+  } else {
+    n = std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+  }
   if (n < 0 || n > width || n >= static_cast<int>(sizeof buf)) return std::string(width, '*');
   std::string out(width - n, ' ');
   out.append(buf, n);

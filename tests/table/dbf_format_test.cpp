@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "runtime/platform/cp866.h"
+#include <cmath>
+#include <random>
+
 #include "runtime/table/field_codec.h"
+#include "runtime/value/number_rules.h"
 #include "table_test_util.h"
 
 namespace velt::testing {
@@ -109,6 +113,24 @@ TEST(FieldCodec, NumericText) {
     double v = -1;
     EXPECT_EQ(ParseNumericField(c.raw, &v), c.result) << c.raw;
     EXPECT_EQ(v, c.value) << c.raw;
+  }
+}
+
+// Field text of numbers is written on a fast path; it must be exactly the
+// text of printf("%.*f") of the rounded value, which str() always gave.
+TEST(FieldCodec, NumberTextMatchesPrintf) {
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 200000; ++i) {
+    int dec = static_cast<int>(rng() % 6);
+    double mag = std::pow(10.0, static_cast<double>(rng() % 16) - 3);
+    double x = (static_cast<double>(rng() % 2000001) - 1000000) / 1000000.0 * mag;
+    if (i % 7 == 0) x = static_cast<double>(static_cast<int64_t>(rng() % 200001) - 100000) / std::pow(10.0, dec + 1) + 0.5 / std::pow(10.0, dec);
+    double r = RoundHalfAway(x, dec);
+    if (r == 0) r = 0;
+    char buf[512];
+    int n = std::snprintf(buf, sizeof buf, "%.*f", dec, r);
+    std::string want = n > 24 ? std::string(24, '*') : std::string(24 - n, ' ') + buf;
+    ASSERT_EQ(FormatNumber(x, 24, dec), want) << x << " " << dec;
   }
 }
 

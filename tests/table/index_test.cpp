@@ -91,7 +91,9 @@ TEST_F(Indexed, SeekNumericCharacterAndDate) {
     ASSERT_TRUE(A().Seek(c.key).ok());
     EXPECT_EQ(A().Found(), c.found) << c.order << " " << c.number;
     EXPECT_EQ(A().Eof(), !c.found);
-    if (c.found) EXPECT_EQ(A().GetNum(0), c.number);
+    if (c.found) {
+      EXPECT_EQ(A().GetNum(0), c.number);
+    }
   }
   // A key of the wrong type is an error, without an order too.
   ASSERT_TRUE(A().SetOrder(1).ok());

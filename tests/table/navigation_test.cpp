@@ -160,7 +160,9 @@ TEST_P(Orders, AppendedRecordTakesItsPlace) {
     ASSERT_TRUE(A().Skip(1).ok());
   }
   EXPECT_EQ(order, Sorted({5, 4, 3, 2, 1, 3}));
-  if (GetParam()) EXPECT_EQ(recs, (std::vector<uint32_t>{5, 4, 3, 6, 2, 1}));  // ties in record order
+  if (GetParam()) {
+    EXPECT_EQ(recs, (std::vector<uint32_t>{5, 4, 3, 6, 2, 1}));  // ties in record order
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordAndIndexOrder, Orders, ::testing::Bool(),

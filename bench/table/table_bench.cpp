@@ -1,0 +1,197 @@
+// The table engine's side of bench/table/run.sh. Each measurement runs in its
+// own process so that its peak memory is its own.
+//   table_bench generate DIR N   bench.dbf with N records, bench.csv for sqlite
+//   table_bench build DIR        index on str(NUMBER)+str(DIVISION)
+//   table_bench scan DIR         SUM(DEBET) over records passing a filter (warm)
+//   table_bench seek DIR N       N random seeks, each reading its record; writes seek.sql
+//   table_bench pack DIR         pack with 10% deleted and two open indexes
+// Each prints "name seconds peak_rss_mb [extra]".
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/platform/file_system.h"
+#include "runtime/table/work_areas.h"
+#include "runtime/value/number_rules.h"
+
+namespace velt {
+namespace {
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double PeakMb() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<double>(ru.ru_maxrss) / 1024.0;
+}
+
+void Check(const Status& s) {
+  if (!s.ok()) {
+    std::fprintf(stderr, "error %d: %s %s\n", s.info().gen_code, s.info().description.c_str(),
+                 s.info().filename.c_str());
+    std::exit(1);
+  }
+}
+
+enum { kNumber, kDivision, kSpecies, kName, kDebet, kKredit, kDate };
+
+// The key str(NUMBER)+str(DIVISION): each number right-aligned in its field width.
+KeyFn BenchKey(WorkArea& a) {
+  return [&a] { return Value::Char(FormatNumber(a.GetNum(kNumber), 6, 0) + FormatNumber(a.GetNum(kDivision), 3, 0)); };
+}
+
+int Generate(const std::string& dir, uint32_t n) {
+  WorkAreas areas;
+  areas.set_working_dir(dir);
+  Check(areas.Create("bench.dbf", {{"NUMBER", FieldType::kNumeric, 6, 0},
+                                   {"DIVISION", FieldType::kNumeric, 3, 0},
+                                   {"SPECIES", FieldType::kNumeric, 3, 0},
+                                   {"NAME", FieldType::kChar, 40, 0},
+                                   {"DEBET", FieldType::kNumeric, 12, 2},
+                                   {"KREDIT", FieldType::kNumeric, 12, 2},
+                                   {"DATE", FieldType::kDate, 8, 0}}));
+  std::string path = dir + "/bench.dbf";
+  std::string head = [&] {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    std::string h(32 + 7 * 32 + 1, '\0');
+    if (std::fread(h.data(), 1, h.size(), f) != h.size()) std::exit(1);
+    std::fclose(f);
+    return h;
+  }();
+  for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+  FILE* out = std::fopen(path.c_str(), "wb");
+  FILE* csv = std::fopen((dir + "/bench.csv").c_str(), "wb");
+  std::fwrite(head.data(), 1, head.size(), out);
+  std::mt19937 rng(42);
+  std::string rec;
+  char buf[200];
+  for (uint32_t i = 0; i < n; ++i) {
+    int number = static_cast<int>(rng() % 999999) + 1, division = static_cast<int>(rng() % 999) + 1;
+    int species = static_cast<int>(rng() % 999) + 1;
+    double debet = static_cast<double>(rng() % 100000000) / 100, kredit = static_cast<double>(rng() % 10000000) / 100;
+    std::string name = "ASSET " + std::to_string(rng() % 100000);
+    name.resize(40, ' ');
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", 1990 + static_cast<int>(rng() % 30), 1 + static_cast<int>(rng() % 12),
+                  1 + static_cast<int>(rng() % 28));
+    rec = " " + FormatNumber(number, 6, 0) + FormatNumber(division, 3, 0) + FormatNumber(species, 3, 0) + name +
+          FormatNumber(debet, 12, 2) + FormatNumber(kredit, 12, 2) + buf;
+    std::fwrite(rec.data(), 1, rec.size(), out);
+    std::string key = FormatNumber(number, 6, 0) + FormatNumber(division, 3, 0);
+    std::fprintf(csv, "%d,%d,%d,%s,%.2f,%.2f,%s,%s\n", number, division, species, name.c_str(), debet, kredit, buf,
+                 key.c_str());
+  }
+  std::fputc(0x1A, out);
+  std::fclose(out);
+  std::fclose(csv);
+  return 0;
+}
+
+int Build(const std::string& dir) {
+  WorkAreas areas;
+  areas.set_working_dir(dir);
+  WorkArea& a = areas.area(1);
+  Check(a.Use("bench.dbf"));
+  double t0 = Now();
+  Check(a.CreateIndex("bench.ntx", "str(NUMBER)+str(DIVISION)", BenchKey(a)));
+  std::printf("build %.3f %.1f\n", Now() - t0, PeakMb());
+  return 0;
+}
+
+int Scan(const std::string& dir) {
+  WorkAreas areas;
+  areas.set_working_dir(dir);
+  WorkArea& a = areas.area(1);
+  Check(a.Use("bench.dbf"));
+  a.SetFilter([&a] { return a.GetNum(kDivision) < 500; }, "DIVISION < 500");
+  double sum = 0, best = 1e9;
+  uint32_t n = 0;
+  for (int round = 0; round < 3; ++round) {  // the first round warms the cache
+    double t0 = Now();
+    sum = 0;
+    n = 0;
+    for (Check(a.GoTop()); !a.Eof(); Check(a.Skip(1))) {
+      sum += a.GetNum(kDebet);
+      ++n;
+    }
+    if (round > 0) best = std::min(best, Now() - t0);
+  }
+  std::printf("scan %.4f %.1f %.2f %u %.1f\n", best, PeakMb(), sum, n, a.RecCount() / best / 1e6);
+  return 0;
+}
+
+int Seek(const std::string& dir, uint32_t count) {
+  WorkAreas areas;
+  areas.set_working_dir(dir);
+  WorkArea& a = areas.area(1);
+  Check(a.Use("bench.dbf"));
+  areas.set_hooks({[&a](const std::string&, int) { return BenchKey(a); }});
+  // Keys of random records, the same ones the sqlite lookups use.
+  std::mt19937 rng(7);
+  std::vector<std::string> keys;
+  keys.reserve(count);
+  FILE* sql = std::fopen((dir + "/seek.sql").c_str(), "wb");
+  for (uint32_t i = 0; i < count; ++i) {
+    Check(a.Goto(1 + rng() % a.RecCount()));
+    keys.push_back(FormatNumber(a.GetNum(kNumber), 6, 0) + FormatNumber(a.GetNum(kDivision), 3, 0));
+    std::fprintf(sql, "SELECT debet FROM t WHERE k='%s';\n", keys.back().c_str());
+  }
+  std::fclose(sql);
+  Check(a.OpenIndex("bench.ntx"));
+  double t0 = Now(), sum = 0;
+  uint32_t found = 0;
+  for (const auto& k : keys) {
+    Check(a.Seek(Value::Char(k)));
+    if (a.Found()) ++found;
+    sum += a.GetNum(kDebet);
+  }
+  std::printf("seek %.3f %.1f %u %.2f\n", Now() - t0, PeakMb(), found, sum);
+  return found == count ? 0 : 1;
+}
+
+int Pack(const std::string& dir) {
+  WorkAreas areas;
+  areas.set_working_dir(dir);
+  WorkArea& a = areas.area(1);
+  Check(a.Use("pack.dbf"));
+  std::mt19937 rng(3);
+  for (uint32_t r = 1; r <= a.RecCount(); ++r)
+    if (rng() % 10 == 0) {
+      Check(a.Goto(r));
+      Check(a.Delete());
+    }
+  Check(a.CreateIndex("pack1.ntx", "str(NUMBER)+str(DIVISION)", BenchKey(a)));
+  Check(a.CreateIndex("pack2.ntx", "NAME", [&a] { return a.Get(kName); }));
+  areas.set_hooks({[&a](const std::string& text, int) -> KeyFn {
+    if (text == "NAME") return [&a] { return a.Get(kName); };
+    return BenchKey(a);
+  }});
+  Check(a.OpenIndex("pack1.ntx"));
+  Check(a.OpenIndex("pack2.ntx"));
+  uint32_t before = a.RecCount();
+  double t0 = Now();
+  Check(a.Pack());
+  std::printf("pack %.3f %.1f %u %u\n", Now() - t0, PeakMb(), before, a.RecCount());
+  return 0;
+}
+
+}  // namespace
+}  // namespace velt
+
+int main(int argc, char** argv) {
+  std::string cmd = argc > 1 ? argv[1] : "";
+  if (cmd == "generate" && argc == 4) return velt::Generate(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
+  if (cmd == "build" && argc == 3) return velt::Build(argv[2]);
+  if (cmd == "scan" && argc == 3) return velt::Scan(argv[2]);
+  if (cmd == "seek" && argc == 4) return velt::Seek(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
+  if (cmd == "pack" && argc == 3) return velt::Pack(argv[2]);
+  std::fprintf(stderr, "usage: see the header of table_bench.cpp\n");
+  return 2;
+}
