@@ -30,8 +30,11 @@ double RoundHalfAway(double x, int decimals) {
   if (decimals > 15) return x;
   double p = kPow10[decimals];
   double y = x * p;
-  // Nudge by a few ulps so that 1.005 (stored as 1.00499..) rounds up.
+  // Nudge by a few ulps so that 1.005 (stored as 1.00499..) rounds up. Where
+  // a few ulps approach a unit (16 digits and more) there is no such noise to
+  // remove, and the nudge would change the digits.
   double nudge = std::fabs(y) * 4 * 2.220446049250313e-16;
+  if (nudge > 1e-3) nudge = 0;
   double r = x >= 0 ? std::floor(y + 0.5 + nudge) : -std::floor(-y + 0.5 + nudge);
   return r / p;
 }

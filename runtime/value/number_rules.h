@@ -7,8 +7,11 @@
 //    after the point of its text.
 //  - The width of a computed value is 10 for its whole part, plus the point and
 //    the decimals when there are any (so str(1+1) is "2" right-aligned in ten
-//    columns, str(1.25*2) the text "5.0000" right-aligned in 15), widened when
-//    the whole part needs more digits.
+//    columns, str(1.25*2.00) the text "2.5000" right-aligned in 15), widened
+//    when the whole part needs more digits.
+//  - Other results: % the larger decimals, ** and sqrt/exp/log the "decimals"
+//    setting (** of whole numbers giving a whole number: 0), abs and unary
+//    minus keep width and decimals, date - date 0.
 //  - Text of a number "without a width" (str(x), ?-output, VARSTR) is the value
 //    rounded to its decimals right-aligned in its width; a value that does not
 //    fit gives stars, as str() always did. Storing into a field that cannot hold

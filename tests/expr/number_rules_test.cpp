@@ -1,0 +1,68 @@
+// The number text every conversion uses (str(), the journal, reports).
+#include "runtime/value/number_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace velt {
+namespace {
+
+TEST(NumberRulesTest, FormatNumberCases) {
+  struct Case {
+    double x;
+    int width, decimals;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {2, 10, 0, "         2"},
+      {1.005, 6, 2, "  1.01"},      // binary noise does not round down
+      {-1.005, 6, 2, " -1.01"},
+      {2.5, 3, 0, "  3"},           // half away from zero
+      {-2.5, 3, 0, " -3"},
+      {-0.001, 6, 2, "  0.00"},     // no "-0"
+      {0, 4, 0, "   0"},
+      {0.5, 5, 2, " 0.50"},
+      {12345, 4, 0, "****"},        // does not fit: stars of the width
+      {-123, 4, 0, "-123"},
+      {-1234, 4, 0, "****"},
+      {1234.5, 10, 2, "   1234.50"},
+      {1e17, 20, 0, "  100000000000000000"},  // past the fast path
+      {123.456, 0, 2, ""},
+      {NAN, 3, 0, "***"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.x, c.width, c.decimals), c.want) << c.x;
+}
+
+TEST(NumberRulesTest, FormatNumberAgreesWithPrintfOfTheRoundedValue) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> mag(-8, 9);
+  for (int i = 0; i < 20000; ++i) {
+    double x = std::pow(10.0, mag(rng)) * (rng() % 2 ? 1 : -1);
+    int d = static_cast<int>(rng() % 6);  // |x| * 10^d stays below 1e14
+    char buf[512];
+    double r = RoundHalfAway(x, d);
+    if (r == 0) r = 0;
+    std::snprintf(buf, sizeof buf, "%*.*f", 30, d, r);
+    ASSERT_EQ(FormatNumber(x, 30, d), buf) << x << " " << d;
+  }
+}
+
+TEST(NumberRulesTest, RoundingAndWidths) {
+  EXPECT_DOUBLE_EQ(RoundHalfAway(2.345, 2), 2.35);
+  EXPECT_DOUBLE_EQ(RoundHalfAway(-2.345, 2), -2.35);
+  EXPECT_DOUBLE_EQ(RoundHalfAway(1.5, 0), 2);
+  EXPECT_EQ(DefaultWidth(1, 0), 10);
+  EXPECT_EQ(DefaultWidth(1, 2), 13);
+  EXPECT_EQ(DefaultWidth(12345678901.0, 0), 12);
+  int dec = -1;
+  EXPECT_DOUBLE_EQ(ParseNumberPrefix("  -12.50abc", &dec), -12.5);
+  EXPECT_EQ(dec, 2);
+}
+
+}  // namespace
+}  // namespace velt
