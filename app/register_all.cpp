@@ -9,8 +9,8 @@
 
 namespace velt {
 
-void RegisterAll(Context& ctx, FormulaEngine& engine) {
-  ERRORSYS(ctx);
+void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
+  ERRORSYS(ctx, report);
   FunctionTable& t = ctx.functions();
   RegisterErrorFunctions(ctx);
   RegisterFormulaFunctions(ctx, engine);

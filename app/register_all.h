@@ -3,12 +3,15 @@
 // journal keys of the subsystems that have them.
 #pragma once
 
+#include <iosfwd>
+
 #include "formula/formula_engine.h"
 #include "runtime/expr/context.h"
 
 namespace velt {
 
-// REQUIRES: `engine` outlives `ctx`'s use of the formula functions.
-void RegisterAll(Context& ctx, FormulaEngine& engine);
+// The error handler writes the report of a fatal fault to `report` (standard
+// error when null). REQUIRES: `engine` and `report` outlive `ctx`'s use.
+void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report = nullptr);
 
 }  // namespace velt
