@@ -37,8 +37,8 @@ int MulDecimals(int a, int b) { return std::min(a + b, 15); }
 // The value of a number token (digits with at most one point) and the count of
 // its digits after the point.
 FormulaEngine::Num NumberOf(std::string_view t) {
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   uint64_t mantissa = 0;
   int digits = 0;
   int decimals = -1;
@@ -247,11 +247,21 @@ bool FormulaEngine::Operand() {
       const int div_dec = ctx_.settings().decimals;
       bool domain_error = false;
       switch (fn) {
-        case Fn::kInt: curvalue_ = Num{std::trunc(x.v), 0}; break;
-        case Fn::kInr: curvalue_ = Num{std::trunc(x.v + 0.5), 0}; break;
-        case Fn::kAbs: curvalue_ = Num{std::fabs(x.v), x.dec}; break;
-        case Fn::kExp: curvalue_ = Num{std::exp(x.v), div_dec}; break;
-        case Fn::kSqr: curvalue_ = Num{x.v * x.v, MulDecimals(x.dec, x.dec)}; break;
+        case Fn::kInt:
+          curvalue_ = Num{std::trunc(x.v), 0};
+          break;
+        case Fn::kInr:
+          curvalue_ = Num{std::trunc(x.v + 0.5), 0};
+          break;
+        case Fn::kAbs:
+          curvalue_ = Num{std::fabs(x.v), x.dec};
+          break;
+        case Fn::kExp:
+          curvalue_ = Num{std::exp(x.v), div_dec};
+          break;
+        case Fn::kSqr:
+          curvalue_ = Num{x.v * x.v, MulDecimals(x.dec, x.dec)};
+          break;
         case Fn::kLog:
           domain_error = !(x.v > 0);
           curvalue_ = Num{domain_error ? 0 : std::log(x.v), div_dec};

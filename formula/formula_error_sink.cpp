@@ -39,8 +39,9 @@ void ConsoleFormulaErrorSink::Show(Context& ctx, const std::string& text, int po
   const std::string old_color = con.SetColor(cw);
   const std::string screen = con.SaveRect(0, 0, con.MaxRow(), con.MaxCol());
   con.DrawBox(y - 2, x - 37, y + 2, x + 37, frame);
-  con.SetAttrRect(y - 1, x - 35, std::min(y + 3, con.MaxRow()), std::min(x + 39, con.MaxCol()),
-                  kShadowAttr);
+  // The shadow, one row down and two columns right; cells off the screen are left alone.
+  con.SetAttrRect(std::max(y - 1, 0), std::max(x - 35, 0), std::min(y + 3, con.MaxRow()),
+                  std::min(x + 39, con.MaxCol()), kShadowAttr);
   con.DrawBox(y - 2, x - 37, y + 2, x + 37, frame);
   con.SetColor(cl);
   con.Write(y - 2, x - 8, FormulaErrorTitle());

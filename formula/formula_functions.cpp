@@ -9,8 +9,7 @@ namespace velt {
 namespace {
 
 const std::string& TextArg(Args args, const char* function) {
-  if (args.empty() || !args[0].is_char())
-    ThrowEval(gen::kArg, "Argument error", function);
+  if (args.empty() || !args[0].is_char()) ThrowEval(gen::kArg, "Argument error", function);
   return args[0].str();
 }
 

@@ -19,16 +19,26 @@ int CallType(std::string_view t) {
 
 int SingleCharType(char c) {
   switch (c) {
-    case '+': return tok::kPlus;
-    case '-': return tok::kMinus;
-    case '*': return tok::kMul;
-    case '/': return tok::kDiv;
-    case '(': return tok::kLParen;
-    case ',': return tok::kComma;
-    case ')': return tok::kRParen;
-    case '^': return tok::kPower;
-    case ';': return tok::kSemicolon;
-    default: return tok::kError;
+    case '+':
+      return tok::kPlus;
+    case '-':
+      return tok::kMinus;
+    case '*':
+      return tok::kMul;
+    case '/':
+      return tok::kDiv;
+    case '(':
+      return tok::kLParen;
+    case ',':
+      return tok::kComma;
+    case ')':
+      return tok::kRParen;
+    case '^':
+      return tok::kPower;
+    case ';':
+      return tok::kSemicolon;
+    default:
+      return tok::kError;
   }
 }
 

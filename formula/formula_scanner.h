@@ -25,21 +25,21 @@ namespace velt {
 
 // Token type codes; the evaluator compares against these numbers.
 namespace tok {
-inline constexpr int kEnd = 0;       // terminating NUL, text ""
-inline constexpr int kPlus = 1;      // +
-inline constexpr int kMinus = 2;     // -
-inline constexpr int kMul = 3;       // *
-inline constexpr int kDiv = 4;       // /
-inline constexpr int kLParen = 5;    // (
-inline constexpr int kComma = 6;     // ,
-inline constexpr int kRParen = 7;    // )
-inline constexpr int kPower = 8;     // ^
-inline constexpr int kNumber = 9;    // digits and points; ".5" reads "0.5"
-inline constexpr int kName = 10;     // variable or field
-inline constexpr int kFunction = 11; // INT( INR( ABS( EXP( LOG( SQR( SQRT(
-inline constexpr int kIif = 12;      // IIF(
-inline constexpr int kError = 13;    // lexical fault; the text is not used
-inline constexpr int kCase = 14;     // CASE(
+inline constexpr int kEnd = 0;         // terminating NUL, text ""
+inline constexpr int kPlus = 1;        // +
+inline constexpr int kMinus = 2;       // -
+inline constexpr int kMul = 3;         // *
+inline constexpr int kDiv = 4;         // /
+inline constexpr int kLParen = 5;      // (
+inline constexpr int kComma = 6;       // ,
+inline constexpr int kRParen = 7;      // )
+inline constexpr int kPower = 8;       // ^
+inline constexpr int kNumber = 9;      // digits and points; ".5" reads "0.5"
+inline constexpr int kName = 10;       // variable or field
+inline constexpr int kFunction = 11;   // INT( INR( ABS( EXP( LOG( SQR( SQRT(
+inline constexpr int kIif = 12;        // IIF(
+inline constexpr int kError = 13;      // lexical fault; the text is not used
+inline constexpr int kCase = 14;       // CASE(
 inline constexpr int kSemicolon = 15;  // statement separator
 }  // namespace tok
 

@@ -68,14 +68,14 @@ TEST_F(FormulaEngineTest, Values) {
       {"CASE(0,1,2)", 1},
       {"CASE(0.5,1,2)", 2},
       {"CASE(0-1,1,2)", 2},
-      {"IIF(1,X,2)", 2},             // the untaken argument is not evaluated
+      {"IIF(1,X,2)", 2},  // the untaken argument is not evaluated
       {"IIF(0,1,LOG(0))", 1},
-      {"IIF(0,1,2,3)", 1},           // skipped to the closing parenthesis
+      {"IIF(0,1,2,3)", 1},  // skipped to the closing parenthesis
       {"IIF(1,IIF(0,1,2),3)", 3},
       {"IIF(0,IIF(1,1,2),3)", 2},
       {"IIF(1,2,3)*2+1", 7},
       {"1+IIF(0,2*3,4)", 7},
-      {"IIF(1,2),(3,4)", 4},         // a ")" at depth 0 does not stop the skip
+      {"IIF(1,2),(3,4)", 4},  // a ")" at depth 0 does not stop the skip
       // Statements and targets.
       {"A=2;B=A*3;A+B", 8},
       {"A=1;A=A+1;A*10", 20},
@@ -102,34 +102,34 @@ struct ErrorCase {
 
 TEST_F(FormulaEngineTest, ErrorsAndTheirPositions) {
   const std::vector<ErrorCase> cases = {
-      {"", 0},                 // an empty formula
-      {"-5", 1},               // no unary minus
+      {"", 0},    // an empty formula
+      {"-5", 1},  // no unary minus
       {"3*-1", 3},
-      {"0^2", 2},              // "^" needs a base above 0
+      {"0^2", 2},  // "^" needs a base above 0
       {"(0-2)^2", 6},
-      {"1+2;", 4},             // an empty statement follows
+      {"1+2;", 4},  // an empty statement follows
       {"1;;2", 3},
       {"LOG(0)", 6},
       {"LOG(0-1)", 8},
       {"SQRT(0-1)", 9},
       {"1/0", 3},
-      {"1/(2-2)+5", 8},        // the product reads its operator first
-      {"X", 1},                // undefined
-      {"1)", 2},               // unmatched
-      {"(1", 2},               // the end inside parentheses
-      {"1,2", 2},              // a comma outside a conditional
-      {"IIF(0,1)", 8},         // fewer than three arguments
-      {"IIF(1,2)", 9},         // the skip of the untaken argument fails at the end
-      {"IIF(1,2;3)", 9},       // ... or at a ";", and the level reads the 3
-      {"IIF(1,2,3,4)", 11},    // one token beyond the stray comma
+      {"1/(2-2)+5", 8},      // the product reads its operator first
+      {"X", 1},              // undefined
+      {"1)", 2},             // unmatched
+      {"(1", 2},             // the end inside parentheses
+      {"1,2", 2},            // a comma outside a conditional
+      {"IIF(0,1)", 8},       // fewer than three arguments
+      {"IIF(1,2)", 9},       // the skip of the untaken argument fails at the end
+      {"IIF(1,2;3)", 9},     // ... or at a ";", and the level reads the 3
+      {"IIF(1,2,3,4)", 11},  // one token beyond the stray comma
       {"2A", 2},
-      {"1+a", 3},              // a small letter
-      {"1 +2", 2},             // a blank
+      {"1+a", 3},   // a small letter
+      {"1 +2", 2},  // a blank
       {"1.2.3", 3},
       {"IF(1)", 3},
-      {"ABCDEFGHIJK+1", 11},   // a name too long
+      {"ABCDEFGHIJK+1", 11},  // a name too long
       {"A=1;B", 5},
-      {"INT(1,2)", 7},         // the level reads the 2 after the function
+      {"INT(1,2)", 7},  // the level reads the 2 after the function
   };
   for (const ErrorCase& c : cases) {
     sink().reports.clear();
@@ -185,8 +185,8 @@ TEST_F(FormulaEngineTest, SaveStackHoldsFiftyLevels) {
     return s;
   };
   const std::vector<DepthCase> cases = {
-      {parens(50), true}, {parens(51), false}, {ints(50), true},      {ints(51), false},
-      {iifs(50), true},   {iifs(51), false},   {products(25), true},  {products(26), false},
+      {parens(50), true}, {parens(51), false}, {ints(50), true},     {ints(51), false},
+      {iifs(50), true},   {iifs(51), false},   {products(25), true}, {products(26), false},
       {powers(25), true}, {powers(26), false}, {parens(200), false},
   };
   for (const DepthCase& c : cases) {
@@ -233,16 +233,13 @@ TEST_F(FormulaEngineTest, NamesReadFieldsBeforeVariables) {
   };
   const double kError = std::nan("");
   const std::vector<NameCase> cases = {
-      {"DEBET", 1200},      // the field, not the variable
-      {"DEBET*RATE/1200", 15},
-      {"A=INR(DEBET*15/1200);IIF(A,0,A)", 15},
-      {"KREDIT", 0},        // a blank numeric field
-      {"NAME", kError},     // a character field
-      {"DATEIN", kError},
-      {"USED", kError},
-      {"TEXT", kError},     // a character variable
-      {"NOSUCH", kError},
-      {"DEBET=7;DEBET", 1200},  // a target never writes a field
+      {"DEBET", 1200},  // the field, not the variable
+      {"DEBET*RATE/1200", 15}, {"A=INR(DEBET*15/1200);IIF(A,0,A)", 15},
+      {"KREDIT", 0},     // a blank numeric field
+      {"NAME", kError},  // a character field
+      {"DATEIN", kError},      {"USED", kError},
+      {"TEXT", kError},                                  // a character variable
+      {"NOSUCH", kError},      {"DEBET=7;DEBET", 1200},  // a target never writes a field
   };
   for (const NameCase& c : cases) {
     const Value v = engine().FORMULA(c.text);

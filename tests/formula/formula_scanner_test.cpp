@@ -49,14 +49,14 @@ TEST(FormulaScannerTest, TokenSequences) {
       {"a1", {{"a", 13}, {"1", 9}}},
       {"SQRT(", {{"SQRT(", 11}}},
       {"SQR(", {{"SQR(", 11}}},
-      {"INT(INR(ABS(EXP(LOG(", {{"INT(", 11}, {"INR(", 11}, {"ABS(", 11}, {"EXP(", 11},
-                                {"LOG(", 11}}},
+      {"INT(INR(ABS(EXP(LOG(",
+       {{"INT(", 11}, {"INR(", 11}, {"ABS(", 11}, {"EXP(", 11}, {"LOG(", 11}}},
       {"IIF(", {{"IIF(", 12}}},
       {"CASE(", {{"CASE(", 14}}},
       {"IF(", {{"IF(", 13}}},
       {"INT (", {{"INT", 10}, {" ", 13}, {"(", 5}}},
-      {"+-*/(,)^;", {{"+", 1}, {"-", 2}, {"*", 3}, {"/", 4}, {"(", 5}, {",", 6}, {")", 7},
-                     {"^", 8}, {";", 15}}},
+      {"+-*/(,)^;",
+       {{"+", 1}, {"-", 2}, {"*", 3}, {"/", 4}, {"(", 5}, {",", 6}, {")", 7}, {"^", 8}, {";", 15}}},
       {"X=1<>", {{"X", 10}, {"=", 13}, {"1", 9}, {"<", 13}, {">", 13}}},
       {"A_B", {{"A", 10}, {"_", 13}, {"B", 10}}},
       {"2X", {{"2", 9}, {"X", 10}}},
@@ -64,9 +64,23 @@ TEST(FormulaScannerTest, TokenSequences) {
       {"ABCDEFGHIJ(", {{"ABCDEFGHIJ(", 13}}},
       {"ABCDEFGHIJK(", {{"ABCDEFGHIJK", 13}, {"(", 5}}},
       {"A=INR(DEBET*15/1200);IIF(A,0,A)",
-       {{"A", 10}, {"=", 13}, {"INR(", 11}, {"DEBET", 10}, {"*", 3}, {"15", 9}, {"/", 4},
-        {"1200", 9}, {")", 7}, {";", 15}, {"IIF(", 12}, {"A", 10}, {",", 6}, {"0", 9},
-        {",", 6}, {"A", 10}, {")", 7}}},
+       {{"A", 10},
+        {"=", 13},
+        {"INR(", 11},
+        {"DEBET", 10},
+        {"*", 3},
+        {"15", 9},
+        {"/", 4},
+        {"1200", 9},
+        {")", 7},
+        {";", 15},
+        {"IIF(", 12},
+        {"A", 10},
+        {",", 6},
+        {"0", 9},
+        {",", 6},
+        {"A", 10},
+        {")", 7}}},
       // The text ends at its first NUL.
       {std::string("1\0+2", 4), {{"1", 9}}},
   };
@@ -86,11 +100,11 @@ struct ErrorCase {
 TEST(FormulaScannerTest, ErrorTokensAndWhereTheyLeaveThePosition) {
   const std::string digits26(26, '7');
   const std::vector<ErrorCase> cases = {
-      {"1.2.3", "1.2", 3},                       // on the second point
-      {"..", "0.", 1},                           // the added 0 is no character of the text
-      {"ABCDEFGHIJK+1", "ABCDEFGHIJK", 11},      // on the character after the name
+      {"1.2.3", "1.2", 3},                   // on the second point
+      {"..", "0.", 1},                       // the added 0 is no character of the text
+      {"ABCDEFGHIJK+1", "ABCDEFGHIJK", 11},  // on the character after the name
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZAB", "ABCDEFGHIJKLMNOPQRSTUVWXY", 28},
-      {"IF(1)", "IF(", 3},                       // after the parenthesis
+      {"IF(1)", "IF(", 3},  // after the parenthesis
       {digits26 + "+1", std::string(25, '7'), 26},
       {"." + std::string(24, '1'), "0." + std::string(23, '1'), 25},  // 26 with the added 0
       {" 1", " ", 1},
@@ -131,14 +145,8 @@ struct CellsCase {
 
 TEST(FormulaScannerTest, NextCells) {
   const std::vector<CellsCase> cases = {
-      {"X1=2*Y", "X1", 3},
-      {"X1+2", "", 0},
-      {"X1", "", 0},
-      {"ABCDEFGHIJ=1", "ABCDEFGHIJ", 11},
-      {"ABCDEFGHIJK=1", "", 0},
-      {"1=2", "", 0},
-      {"=2", "", 0},
-      {"", "", 0},
+      {"X1=2*Y", "X1", 3},      {"X1+2", "", 0}, {"X1", "", 0}, {"ABCDEFGHIJ=1", "ABCDEFGHIJ", 11},
+      {"ABCDEFGHIJK=1", "", 0}, {"1=2", "", 0},  {"=2", "", 0}, {"", "", 0},
       {"x=1", "", 0},
   };
   for (const CellsCase& c : cases) {
@@ -157,10 +165,10 @@ TEST(FormulaScannerTest, NextCells) {
 
 struct SkipCase {
   std::string text;
-  int start;       // position to skip from
-  bool paren;      // NEXTPAREN, else NEXTCOMMA
+  int start;   // position to skip from
+  bool paren;  // NEXTPAREN, else NEXTCOMMA
   bool failed;
-  int pos;         // position after the skip
+  int pos;  // position after the skip
 };
 
 TEST(FormulaScannerTest, Skips) {
@@ -172,9 +180,9 @@ TEST(FormulaScannerTest, Skips) {
       {"A,B", 0, false, false, 2},
       {"(A,B),C", 0, false, false, 6},
       {"A);B)", 0, true, false, 2},
-      {"A;B)", 0, true, true, 2},    // a ";" ends the statement
+      {"A;B)", 0, true, true, 2},  // a ";" ends the statement
       {"A;B,", 0, false, true, 2},
-      {"A),B", 0, false, true, 5},   // a ")" at depth 0: no comma outside is found
+      {"A),B", 0, false, true, 5},      // a ")" at depth 0: no comma outside is found
       {"A),(B,C", 0, false, false, 6},  // ... unless a "(" brings the depth back to 0
       {"((A)),B)", 0, true, false, 8},
       {"", 0, true, true, 1},
