@@ -8,15 +8,19 @@
 namespace velt {
 namespace {
 
-// The order in which the journal tests its keys.
+// The order in which the journal tests its keys. Keys outside this list come
+// after it but before Esc, which stays last: a command handed back by a menu
+// must win over the Esc that closed the menus.
 constexpr int kKeyOrder[] = {key::kSpace, key::kIns, key::kEnter, key::kDel, key::kF3,
                              key::kF4,    key::kF5,  key::kF6,    key::kF7,  key::kF8,
-                             key::kF9,    key::kF10, '-',         '+',       key::kEsc};
+                             key::kF9,    key::kF10, '-',         '+'};
+constexpr int kOthers = static_cast<int>(std::size(kKeyOrder));
 
 int Rank(int key) {
+  if (key == key::kEsc) return kOthers + 1;
   const int* end = std::end(kKeyOrder);
   const int* it = std::find(std::begin(kKeyOrder), end, key);
-  return it == end ? static_cast<int>(std::size(kKeyOrder)) : static_cast<int>(it - kKeyOrder);
+  return it == end ? kOthers : static_cast<int>(it - kKeyOrder);
 }
 
 }  // namespace

@@ -14,10 +14,10 @@
 // 2 re-read the rows). Adding a key again replaces its action.
 //
 // The table is tested in the journal's fixed order of keys (Space, Ins, Enter,
-// Del, F3, F4, F5, F6, F7, F8, F9, F10, "-", "+", Esc); keys outside that list
-// come after it, lowest code first. The first line whose key equals
-// LAST_USER or the last key read is taken, so a menu command always wins
-// over the Esc that closed the menus.
+// Del, F3, F4, F5, F6, F7, F8, F9, F10, "-", "+"), then any other key (lowest
+// code first), then Esc. The first line whose key equals LAST_USER or the
+// last key read is taken, so a menu command always wins over the Esc that
+// closed the menus.
 #pragma once
 
 #include <functional>
