@@ -64,13 +64,14 @@ int main(int argc, char** argv) {
   if (!s.ok()) {
     const velt::ErrorInfo& e = s.info();
     std::fprintf(stderr, "velt_install: %s", e.description.c_str());
-    if (e.subsystem != "INSTALL" && !e.filename.empty()) std::fprintf(stderr, " (%s)", e.filename.c_str());
+    if (e.subsystem != "INSTALL" && !e.filename.empty())
+      std::fprintf(stderr, " (%s)", e.filename.c_str());
     std::fprintf(stderr, "\n");
     return 1;
   }
   for (std::size_t i = 0; i < result.written.size(); ++i)
     std::printf("  %-24s %4d records\n", result.written[i].c_str(), result.records[i]);
-  std::printf("Installation written to %s (first period %s%s).\n", opt.target.c_str(), result.period.c_str(),
-              opt.samples ? "" : ", without sample assets");
+  std::printf("Installation written to %s (first period %s%s).\n", opt.target.c_str(),
+              result.period.c_str(), opt.samples ? "" : ", without sample assets");
   return 0;
 }

@@ -21,7 +21,8 @@ namespace velt::install_test {
 namespace stdfs = std::filesystem;
 
 inline std::string MakeTempDir(const char* tag) {
-  std::string templ = (stdfs::temp_directory_path() / (std::string("velt_") + tag + "_XXXXXX")).string();
+  std::string templ =
+      (stdfs::temp_directory_path() / (std::string("velt_") + tag + "_XXXXXX")).string();
   return mkdtemp(templ.data());
 }
 
@@ -33,7 +34,8 @@ struct ToolRun {
 // Runs velt_install with `args` (already quoted where needed).
 inline ToolRun RunTool(const std::string& args, const std::string& scratch) {
   const std::string out = scratch + "/tool.out", err = scratch + "/tool.err";
-  std::string cmd = std::string("'") + VELT_INSTALL_TOOL + "' " + args + " >'" + out + "' 2>'" + err + "'";
+  std::string cmd =
+      std::string("'") + VELT_INSTALL_TOOL + "' " + args + " >'" + out + "' 2>'" + err + "'";
   int rc = std::system(cmd.c_str());
   ToolRun r;
   r.exit_code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -59,7 +61,9 @@ struct TableData {
     ADD_FAILURE() << "no field " << name;
     return 0;
   }
-  const FieldDesc& Field(const std::string& name) const { return fields[static_cast<std::size_t>(Col(name))]; }
+  const FieldDesc& Field(const std::string& name) const {
+    return fields[static_cast<std::size_t>(Col(name))];
+  }
   bool Has(const std::string& name) const {
     for (const FieldDesc& f : fields)
       if (f.name == name) return true;

@@ -59,7 +59,10 @@ TEST_F(InstallToolTest, ASecondRunRefusesUnlessForced) {
   ASSERT_EQ(forced.exit_code, 0) << forced.err;
   EXPECT_EQ(ReadTable(Target() + "/config.vlt").Num(0, "REGIM_SORT"), 0);
   EXPECT_FALSE(stdfs::exists(ntx)) << "an index of the replaced tables must go";
-  EXPECT_GE(ReadTable(Target() + "/2026.12/velt.dbf").rows.size(), 30u);
+  TableData velt = ReadTable(Target() + "/2026.12/velt.dbf");
+  EXPECT_GE(velt.rows.size(), 30u);
+  EXPECT_EQ(velt.At(static_cast<std::size_t>(velt.Find("NUMBER", 4009)), "NOTES").str(),
+            Cp("На консервации с 01.03.2025,\r\nприказ N 17 от 25.02.2025."));
 }
 
 TEST_F(InstallToolTest, APeriodDirectoryAloneAlsoCountsAsAnInstallation) {
@@ -81,13 +84,14 @@ TEST_F(InstallToolTest, CommandLineMistakes) {
 // A copy of the real sources with one file changed.
 struct SourceFault {
   const char* name;
-  const char* file;      // relative to the sources
-  const char* replace;   // text to replace (UTF-8); empty: append `with`
+  const char* file;     // relative to the sources
+  const char* replace;  // text to replace (UTF-8); empty: append `with`
   const char* with;
-  const char* message;   // expected in stderr besides the file name
+  const char* message;  // expected in stderr besides the file name
 };
 
-class SourceFaultTest : public InstallToolTest, public ::testing::WithParamInterface<SourceFault> {};
+class SourceFaultTest : public InstallToolTest,
+                        public ::testing::WithParamInterface<SourceFault> {};
 
 TEST_P(SourceFaultTest, StopsBeforeWritingAnything) {
   const SourceFault& c = GetParam();
@@ -116,16 +120,18 @@ TEST_P(SourceFaultTest, StopsBeforeWritingAnything) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SourceFaultTest,
     ::testing::Values(
-        SourceFault{"HeadingTooWide", "work/journal.vlt.csv", "", "NAME,Наименование объекта учета,\n",
-                    "does not fit NAME_FIELD C(20)"},
+        SourceFault{"HeadingTooWide", "work/journal.vlt.csv", "",
+                    "NAME,Наименование объекта учета,\n", "does not fit NAME_FIELD C(20)"},
         SourceFault{"AmountTooLarge", "period/velt.dbf.csv", "18450000.00", "123456789012.00",
                     "does not fit DEBET N(14,2)"},
         SourceFault{"TooManyDecimals", "period/velt.dbf.csv", ",1.20,", ",1.205,", "more decimals"},
         SourceFault{"BadDate", "work/config.vlt.csv", "01.12.2026", "31.11.2026", "not a date"},
-        SourceFault{"UnknownColumn", "period/species.dic.csv", "D1,D2,DEBET,KREDIT", "D1,D2,DEBIT,KREDIT",
-                    "DEBIT is not a field"},
-        SourceFault{"NoCp866Code", "period/balans.dic.csv", "", "90,Продажи €\n", "without a CP866 code"},
-        SourceFault{"WrongCellCount", "period/division.dic.csv", "", "7,Склад,44\n", "3 cells, the header 4"},
+        SourceFault{"UnknownColumn", "period/species.dic.csv", "D1,D2,DEBET,KREDIT",
+                    "D1,D2,DEBIT,KREDIT", "DEBIT is not a field"},
+        SourceFault{"NoCp866Code", "period/balans.dic.csv", "", "90,Продажи €\n",
+                    "without a CP866 code"},
+        SourceFault{"WrongCellCount", "period/division.dic.csv", "", "7,Склад,44\n",
+                    "3 cells, the header 4"},
         SourceFault{"BadLogical", "work/config.vlt.csv", ",79,T,", ",79,ДА,", "not a logical"},
         SourceFault{"MissingStructure", "period/oborot.dbf.csv", "@structure oborot.str",
                     "@structure obor.str", "obor.str is not among the sources"},

@@ -20,11 +20,23 @@ TEST_F(Content, EveryTableOpensWithItsRecords) {
     std::size_t min, max;
   };
   const Expect files[] = {
-      {"config.vlt", 1, 1},     {"journal.vlt", 5, 20},  {"account.vlt", 8, 20},   {"filter.vlt", 4, 10},
-      {"index.vlt", 4, 5},      {"diction.vlt", 3, 3},   {"velt.str", 10, 30},     {"oborot.str", 4, 4},
-      {"balans.str", 2, 5},     {"division.str", 4, 6},  {"species.str", 4, 6},    {"2026.12/come.vlt", 2, 40},
-      {"2026.12/velt.dbf", 28, 35}, {"2026.12/oborot.dbf", 0, 0}, {"2026.12/balans.dic", 11, 40},
-      {"2026.12/division.dic", 4, 20}, {"2026.12/species.dic", 5, 20},
+      {"config.vlt", 1, 1},
+      {"journal.vlt", 5, 20},
+      {"account.vlt", 8, 20},
+      {"filter.vlt", 4, 10},
+      {"index.vlt", 4, 5},
+      {"diction.vlt", 3, 3},
+      {"velt.str", 10, 30},
+      {"oborot.str", 4, 4},
+      {"balans.str", 2, 5},
+      {"division.str", 4, 6},
+      {"species.str", 4, 6},
+      {"2026.12/come.vlt", 2, 40},
+      {"2026.12/velt.dbf", 28, 35},
+      {"2026.12/oborot.dbf", 0, 0},
+      {"2026.12/balans.dic", 11, 40},
+      {"2026.12/division.dic", 4, 20},
+      {"2026.12/species.dic", 5, 20},
   };
   for (const Expect& e : files) {
     TableData t = Work(e.file);
@@ -59,9 +71,17 @@ TEST_F(Content, ChartOfAccountsInCp866) {
     double number;
     const char* name;  // empty: any name
   };
-  const Account required[] = {{1, "Основные средства"}, {2, "Износ основных средств"}, {8, "Капитальные вложения"},
-                              {20, "Основное производство"}, {23, ""}, {25, ""}, {26, ""}, {44, ""}, {47, ""},
-                              {83, ""}, {88, ""}};
+  const Account required[] = {{1, "Основные средства"},
+                              {2, "Износ основных средств"},
+                              {8, "Капитальные вложения"},
+                              {20, "Основное производство"},
+                              {23, ""},
+                              {25, ""},
+                              {26, ""},
+                              {44, ""},
+                              {47, ""},
+                              {83, ""},
+                              {88, ""}};
   for (const Account& a : required) {
     int r = b.Find("D1", a.number);
     ASSERT_GE(r, 0) << "account " << a.number;
@@ -79,7 +99,8 @@ TEST_F(Content, ChartOfAccountsInCp866) {
   EXPECT_EQ(static_cast<unsigned char>(a.GetRaw(a.FieldIndex("D2"))[0]), 0x8E);
   std::set<double> seen;
   for (std::size_t r = 0; r < b.rows.size(); ++r)
-    EXPECT_TRUE(seen.insert(b.Num(r, "D1")).second) << "account listed twice counts twice in the totals";
+    EXPECT_TRUE(seen.insert(b.Num(r, "D1")).second)
+        << "account listed twice counts twice in the totals";
 }
 
 TEST_F(Content, SampleAssetValuesRoundTrip) {
@@ -95,8 +116,10 @@ TEST_F(Content, SampleAssetValuesRoundTrip) {
   EXPECT_DOUBLE_EQ(v.Num(i, "KREDIT"), 8966700.00);
   EXPECT_TRUE(v.At(i, "IN_SERVICE").log());
   EXPECT_TRUE(v.At(i, "NOTES").is_memo());
-  EXPECT_EQ(v.At(i, "NOTES").str(), Cp("Кирпичное, 2 этажа, 4860 кв.м.\r\nКапитальный ремонт кровли в 2019 г."));
-  EXPECT_EQ(v.Text(static_cast<std::size_t>(v.Find("NUMBER", 2001)), "NAME"), Cp("Подъездной ж/д путь 1,2 км"));
+  EXPECT_EQ(v.At(i, "NOTES").str(),
+            Cp("Кирпичное, 2 этажа, 4860 кв.м.\r\nКапитальный ремонт кровли в 2019 г."));
+  EXPECT_EQ(v.Text(static_cast<std::size_t>(v.Find("NUMBER", 2001)), "NAME"),
+            Cp("Подъездной ж/д путь 1,2 км"));
   EXPECT_DOUBLE_EQ(v.Num(static_cast<std::size_t>(v.Find("NUMBER", 2002)), "KREDIT"), 915205.68);
   int mothballed = v.Find("NUMBER", 4009);
   ASSERT_GE(mothballed, 0);
@@ -164,7 +187,8 @@ TEST_F(Content, KeyPartsShareTheirWidths) {
   }
   same(div.Field("D1"), velt.Field("DIVISION"), "division code");
   same(spec.Field("D1"), velt.Field("SPECIES"), "species code");
-  for (const char* amount : {"DEBET", "KREDIT", "SALDO", "ASUMMA"}) same(velt.Field(amount), cfg.Field("FORMAT"), amount);
+  for (const char* amount : {"DEBET", "KREDIT", "SALDO", "ASUMMA"})
+    same(velt.Field(amount), cfg.Field("FORMAT"), amount);
   same(oborot.Field("SUMMA"), cfg.Field("FORMAT"), "posting amount");
 }
 
@@ -174,8 +198,10 @@ TEST_F(Content, StructureFilesDescribeTheTables) {
     const char* table;
     bool headings;
   };
-  const Pair pairs[] = {{"velt.str", "2026.12/velt.dbf", false},       {"oborot.str", "2026.12/oborot.dbf", false},
-                        {"balans.str", "2026.12/balans.dic", true},   {"division.str", "2026.12/division.dic", true},
+  const Pair pairs[] = {{"velt.str", "2026.12/velt.dbf", false},
+                        {"oborot.str", "2026.12/oborot.dbf", false},
+                        {"balans.str", "2026.12/balans.dic", true},
+                        {"division.str", "2026.12/division.dic", true},
                         {"species.str", "2026.12/species.dic", true}};
   for (const Pair& p : pairs) {
     SCOPED_TRACE(p.str);
@@ -193,7 +219,8 @@ TEST_F(Content, StructureFilesDescribeTheTables) {
     TableData str = Work(p.str);
     EXPECT_EQ(str.Has("NAME_FIELD"), p.headings);
     if (p.headings) {
-      for (std::size_t r = 0; r < str.rows.size(); ++r) EXPECT_FALSE(str.Text(r, "NAME_FIELD").empty());
+      for (std::size_t r = 0; r < str.rows.size(); ++r)
+        EXPECT_FALSE(str.Text(r, "NAME_FIELD").empty());
     }
   }
   TableData diction = Work("diction.vlt");
@@ -233,7 +260,8 @@ TEST_F(Content, ConfigurationNamesExistingFields) {
   int by_number = 0;
   for (std::size_t r = 0; r < index.rows.size(); ++r) {
     if (index.Text(r, "INDEX_KEY") == "NUMBER") ++by_number;
-    EXPECT_TRUE(files.insert(index.Text(r, "INDEX_NTX")).second) << "index file names must not clash";
+    EXPECT_TRUE(files.insert(index.Text(r, "INDEX_NTX")).second)
+        << "index file names must not clash";
     EXPECT_EQ(index.At(r, "INDEX_PRM").str().size(), std::string(" поступлению        "_cp).size());
   }
   EXPECT_EQ(by_number, 1) << "the journal search on the number column uses this order";
@@ -253,7 +281,8 @@ TEST_F(Content, ConfigurationNamesExistingFields) {
 
 // Display width of a card or criterion value: a dictionary text (its
 // FIELD_SCR is a field of the dictionary) or the field itself.
-int ValueWidth(const TableData& cfg, std::size_t r, const TableData& velt, const std::string& work) {
+int ValueWidth(const TableData& cfg, std::size_t r, const TableData& velt,
+               const std::string& work) {
   const std::string dict = cfg.Text(r, "DICT_DBF");
   if (!dict.empty()) {
     TableData d = ReadTable(work + "/2026.12/" + dict);
@@ -275,11 +304,13 @@ TEST_F(Content, CardFitsLeftOfThePostingWindow) {
   std::set<std::pair<int, int>> places;
   for (std::size_t r = 0; r < acc.rows.size(); ++r) {
     SCOPED_TRACE(acc.Text(r, "FIELD_NAME"));
-    const int row = static_cast<int>(acc.Num(r, "CUR_ROW")), col = static_cast<int>(acc.Num(r, "CUR_COL"));
+    const int row = static_cast<int>(acc.Num(r, "CUR_ROW")),
+              col = static_cast<int>(acc.Num(r, "CUR_COL"));
     EXPECT_GE(row, 1);
     EXPECT_LE(row, 23);
     EXPECT_GE(col, 1);
-    const int end = col + static_cast<int>(acc.Text(r, "NAME_FIELD").size()) + 1 + ValueWidth(acc, r, velt, Work());
+    const int end = col + static_cast<int>(acc.Text(r, "NAME_FIELD").size()) + 1 +
+                    ValueWidth(acc, r, velt, Work());
     EXPECT_LE(end, 45);
     EXPECT_TRUE(places.insert({row, col}).second);
   }
@@ -290,7 +321,8 @@ TEST_F(Content, SelectionCriteriaAndTheirStoredWidths) {
   std::set<std::string> kinds;
   std::size_t condition = 0, description = 0;
   for (std::size_t r = 0; r < flt.rows.size(); ++r) {
-    const std::string f = flt.Text(r, "FIELD_NAME"), label = flt.Text(r, "NAME_FIELD"), iif = flt.Text(r, "IIF_STR");
+    const std::string f = flt.Text(r, "FIELD_NAME"), label = flt.Text(r, "NAME_FIELD"),
+                      iif = flt.Text(r, "IIF_STR");
     SCOPED_TRACE(f);
     const FieldDesc& field = velt.Field(f);
     const std::size_t w = static_cast<std::size_t>(ValueWidth(flt, r, velt, Work()));
@@ -309,11 +341,16 @@ TEST_F(Content, SelectionCriteriaAndTheirStoredWidths) {
       EXPECT_GT(shown, 2u);
     } else {
       EXPECT_EQ(iif, "");
-      if (!flt.Text(r, "DICT_DBF").empty()) kinds.insert("dictionary");
-      else kinds.insert(field.type == FieldType::kDate ? "date" : "plain");
-      if (field.type == FieldType::kDate) term = f.size() + 1 + 10 + 10;  // F=ctod('dd.mm.yyyy')
-      else if (field.type == FieldType::kChar) term = f.size() + 3 + static_cast<std::size_t>(field.width);
-      else term = f.size() + 1 + static_cast<std::size_t>(field.width);
+      if (!flt.Text(r, "DICT_DBF").empty())
+        kinds.insert("dictionary");
+      else
+        kinds.insert(field.type == FieldType::kDate ? "date" : "plain");
+      if (field.type == FieldType::kDate)
+        term = f.size() + 1 + 10 + 10;  // F=ctod('dd.mm.yyyy')
+      else if (field.type == FieldType::kChar)
+        term = f.size() + 3 + static_cast<std::size_t>(field.width);
+      else
+        term = f.size() + 1 + static_cast<std::size_t>(field.width);
       shown = (flt.Text(r, "DICT_DBF").empty() ? static_cast<std::size_t>(field.width) : w) + 2;
       if (field.type == FieldType::kDate) shown = 10;
     }

@@ -73,7 +73,8 @@ TEST_F(Expressions, JournalColumnsAndOrderKeys) {
     for (const Value& k : keys) {
       EXPECT_EQ(k.type(), keys[0].type()) << key;
       if (k.is_char()) {
-        EXPECT_EQ(k.str().size(), keys[0].str().size()) << "a key built with str() changes width: " << key;
+        EXPECT_EQ(k.str().size(), keys[0].str().size())
+            << "a key built with str() changes width: " << key;
       }
     }
   }
@@ -116,9 +117,9 @@ TEST_F(Expressions, DictionaryTextsAndYesNoTexts) {
 TEST_F(Expressions, AStoredSelectionInEveryTermFormSelectsTheAsset) {
   // The terms the selection dialog builds for asset 1001 with every
   // criterion set: character, numeric, date, logical.
-  const std::string condition = Cp(
-      "DIVISION=1.and.SPECIES=1.and.(IN_SERVICE).and.DATE_IN=ctod('12.05.86')"
-      ".and.NAME=\"Здание механического цеха     \".and.YEAR_MADE=1985");
+  const std::string condition =
+      Cp("DIVISION=1.and.SPECIES=1.and.(IN_SERVICE).and.DATE_IN=ctod('12.05.86')"
+         ".and.NAME=\"Здание механического цеха     \".and.YEAR_MADE=1985");
   ASSERT_TRUE(GotoAsset(1001));
   Value v = ctx_->eval().Eval(condition);
   ASSERT_TRUE(v.is_bool());
@@ -134,14 +135,16 @@ TEST_F(Expressions, AStoredSelectionInEveryTermFormSelectsTheAsset) {
 std::string Translate(const std::string& text) {
   std::string out;
   for (char c : text)
-    if (c != ' ' && c != '\r' && c != '\n') out.push_back(static_cast<char>(Cp866Upper(static_cast<unsigned char>(c))));
+    if (c != ' ' && c != '\r' && c != '\n')
+      out.push_back(static_cast<char>(Cp866Upper(static_cast<unsigned char>(c))));
   return out;
 }
 
 // Monthly straight-line depreciation in kopecks: norm x cost / 1200, half a
 // kopeck rounded up, never more than the residual value.
 int64_t ExpectedKopecks(double norma, double debet, double kredit) {
-  const int64_t n = std::llround(norma * 100), d = std::llround(debet * 100), k = std::llround(kredit * 100);
+  const int64_t n = std::llround(norma * 100), d = std::llround(debet * 100),
+                k = std::llround(kredit * 100);
   const int64_t monthly = (n * d * 2 + 120000) / 240000;
   const int64_t rest = d - k;
   return rest <= 0 ? 0 : std::min(monthly, rest);
@@ -184,8 +187,8 @@ TEST_F(Formulas, PostingFormulaIsMonthlyStraightLineDepreciation) {
   struct Case {
     double number, expected;
   };
-  for (const Case& c : {Case{1001, 18450.00}, Case{4004, 123333.33}, Case{6002, 9.08}, Case{4001, 0},
-                        Case{4011, 4568.75}, Case{2002, 5352.08}}) {
+  for (const Case& c : {Case{1001, 18450.00}, Case{4004, 123333.33}, Case{6002, 9.08},
+                        Case{4001, 0}, Case{4011, 4568.75}, Case{2002, 5352.08}}) {
     ASSERT_TRUE(GotoAsset(c.number));
     EXPECT_NEAR(Evaluate(posting), c.expected, 0.001) << "asset " << c.number;
   }
@@ -193,8 +196,9 @@ TEST_F(Formulas, PostingFormulaIsMonthlyStraightLineDepreciation) {
   WorkArea& a = ctx_->areas().area(1);
   for (a.GoTop(); !a.Eof(); a.Skip(1)) {
     const double got = Evaluate(posting);
-    const int64_t want = ExpectedKopecks(a.GetNum(a.FieldIndex("NORMA")), a.GetNum(a.FieldIndex("DEBET")),
-                                         a.GetNum(a.FieldIndex("KREDIT")));
+    const int64_t want =
+        ExpectedKopecks(a.GetNum(a.FieldIndex("NORMA")), a.GetNum(a.FieldIndex("DEBET")),
+                        a.GetNum(a.FieldIndex("KREDIT")));
     EXPECT_EQ(std::llround(got * 100), want) << "asset " << a.GetNum(a.FieldIndex("NUMBER"));
   }
   EXPECT_TRUE(sink_.reports.empty());

@@ -97,8 +97,10 @@ bool CellToValue(const FieldDesc& f, const std::string& cell, Value* out, std::s
     case FieldType::kMemo: {
       std::string text;
       for (char c : cell) {
-        if (c == '\n') text += "\r\n";
-        else text.push_back(c);
+        if (c == '\n')
+          text += "\r\n";
+        else
+          text.push_back(c);
       }
       *out = Value::Char(text, true);
       return true;

@@ -25,7 +25,8 @@ struct Prepared {
 
 Status ListSources(const stdfs::path& dir, std::vector<SourceTable>* out) {
   std::error_code ec;
-  if (!stdfs::is_directory(dir, ec)) return SourceError(dir.string(), 0, "source directory missing");
+  if (!stdfs::is_directory(dir, ec))
+    return SourceError(dir.string(), 0, "source directory missing");
   std::vector<std::string> files;
   for (const auto& e : stdfs::directory_iterator(dir, ec))
     if (e.is_regular_file() && e.path().extension() == ".csv") files.push_back(e.path().string());
@@ -53,7 +54,8 @@ Status FieldsOfStructure(const SourceTable& st, std::vector<FieldDesc>* out) {
   };
   int cn = col("FIELD_NAME"), ct = col("FIELD_TYPE"), cl = col("FIELD_LEN"), cd = col("FIELD_DEC");
   if (cn < 0 || ct < 0 || cl < 0 || cd < 0)
-    return SourceError(st.source_path, 0, "not a structure table (FIELD_NAME, FIELD_TYPE, FIELD_LEN, FIELD_DEC)");
+    return SourceError(st.source_path, 0,
+                       "not a structure table (FIELD_NAME, FIELD_TYPE, FIELD_LEN, FIELD_DEC)");
   for (std::size_t r = 0; r < st.rows.size(); ++r) {
     const auto& row = st.rows[r];
     std::string decl = row[static_cast<std::size_t>(cn)] + ":" + row[static_cast<std::size_t>(ct)];
@@ -73,14 +75,18 @@ Status Prepare(SourceTable t, const std::vector<SourceTable>& work, const std::s
                bool samples, Prepared* out) {
   if (!t.structure.empty()) {
     const SourceTable* st = FindByName(work, t.structure);
-    if (!st) return SourceError(t.source_path, 0, "structure file " + t.structure + " is not among the sources");
+    if (!st)
+      return SourceError(t.source_path, 0,
+                         "structure file " + t.structure + " is not among the sources");
     Status s = FieldsOfStructure(*st, &t.fields);
     if (!s.ok()) return s;
   }
   std::vector<int> index;
   for (const std::string& c : t.columns) {
-    auto it = std::find_if(t.fields.begin(), t.fields.end(), [&](const FieldDesc& f) { return f.name == c; });
-    if (it == t.fields.end()) return SourceError(t.source_path, 0, "column " + c + " is not a field of the table");
+    auto it = std::find_if(t.fields.begin(), t.fields.end(),
+                           [&](const FieldDesc& f) { return f.name == c; });
+    if (it == t.fields.end())
+      return SourceError(t.source_path, 0, "column " + c + " is not a field of the table");
     index.push_back(static_cast<int>(it - t.fields.begin()));
   }
   Prepared p;
@@ -92,7 +98,8 @@ Status Prepare(SourceTable t, const std::vector<SourceTable>& work, const std::s
         const FieldDesc& f = t.fields[static_cast<std::size_t>(index[c])];
         Value v;
         std::string why;
-        if (!CellToValue(f, t.rows[r][c], &v, &why)) return SourceError(t.source_path, t.row_lines[r], why);
+        if (!CellToValue(f, t.rows[r][c], &v, &why))
+          return SourceError(t.source_path, t.row_lines[r], why);
         if (!v.is_nil()) rec.emplace_back(index[c], std::move(v));
       }
       p.records.push_back(std::move(rec));
@@ -115,7 +122,8 @@ Status PeriodOf(const std::vector<SourceTable>& work, std::string* period) {
   std::string why;
   FieldDesc date{"T_DATE", FieldType::kDate, 8, 0};
   if (!CellToValue(date, cfg->rows[0][c], &v, &why) || v.is_nil())
-    return SourceError(cfg->source_path, cfg->row_lines[0], "T_DATE: " + (why.empty() ? "empty" : why));
+    return SourceError(cfg->source_path, cfg->row_lines[0],
+                       "T_DATE: " + (why.empty() ? "empty" : why));
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d.%02d", v.date().year(), v.date().month());
   *period = buf;
@@ -130,7 +138,8 @@ std::string MemoCompanion(const std::string& path) {
 }
 
 bool HasMemo(const std::vector<FieldDesc>& fields) {
-  return std::any_of(fields.begin(), fields.end(), [](const FieldDesc& f) { return f.type == FieldType::kMemo; });
+  return std::any_of(fields.begin(), fields.end(),
+                     [](const FieldDesc& f) { return f.type == FieldType::kMemo; });
 }
 
 Status Fault(const std::string& file, const std::string& message) {
@@ -181,7 +190,8 @@ Status Install(const InstallOptions& options, InstallResult* result) {
   }
   for (SourceTable& t : period) {
     if (FindByName(work, t.target))
-      return SourceError(t.source_path, 0, "a period table must not share its name with a working-directory file");
+      return SourceError(t.source_path, 0,
+                         "a period table must not share its name with a working-directory file");
     Prepared p;
     s = Prepare(t, work, period_dir, options.samples, &p);
     if (!s.ok()) return s;
@@ -191,23 +201,27 @@ Status Install(const InstallOptions& options, InstallResult* result) {
   const stdfs::path target = stdfs::absolute(options.target);
   std::error_code ec;
   // config.vlt first: it is what makes a directory an installation.
-  std::stable_partition(tables.begin(), tables.end(), [](const Prepared& p) { return p.path == "config.vlt"; });
+  std::stable_partition(tables.begin(), tables.end(),
+                        [](const Prepared& p) { return p.path == "config.vlt"; });
   if (!options.force) {
     for (const Prepared& p : tables) {
       std::vector<std::string> paths{p.path};
       if (HasMemo(p.src.fields)) paths.push_back(MemoCompanion(p.path));
       for (const std::string& rel : paths)
         if (stdfs::exists(target / rel, ec))
-          return Fault((target / rel).string(),
-                       target.string() + " already holds an installation (" + rel +
-                           " exists); use --force to overwrite it");
+          return Fault((target / rel).string(), target.string() +
+                                                    " already holds an installation (" + rel +
+                                                    " exists); use --force to overwrite it");
     }
   }
   stdfs::create_directories(target / period_dir, ec);
-  if (ec) return Fault((target / period_dir).string(), "cannot create " + (target / period_dir).string() + ": " + ec.message());
+  if (ec)
+    return Fault((target / period_dir).string(),
+                 "cannot create " + (target / period_dir).string() + ": " + ec.message());
   if (options.force) {
     for (const auto& e : stdfs::directory_iterator(target / period_dir, ec))
-      if (e.is_regular_file() && Cp866Lower(e.path().extension().string()) == ".ntx") stdfs::remove(e.path(), ec);
+      if (e.is_regular_file() && Cp866Lower(e.path().extension().string()) == ".ntx")
+        stdfs::remove(e.path(), ec);
   }
 
   WorkAreas areas;

@@ -120,7 +120,8 @@ Status SourceError(const std::string& file, int line, const std::string& message
   e.gen_code = gen::kCorruption;
   e.subsystem = "INSTALL";
   e.filename = file;
-  e.description = line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message;
+  e.description =
+      line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message;
   return Status::Error(std::move(e));
 }
 
@@ -129,7 +130,11 @@ bool Utf8ToCp866Strict(const std::string& utf8, std::string* out, std::string* b
   std::size_t i = 0;
   while (i < utf8.size()) {
     auto b = static_cast<unsigned char>(utf8[i]);
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = b < 0x80             ? 0
+                : (b & 0xE0) == 0xC0 ? 1
+                : (b & 0xF0) == 0xE0 ? 2
+                : (b & 0xF8) == 0xF0 ? 3
+                                     : -1;
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= utf8.size()) {
       *bad = "invalid UTF-8";
       return false;
@@ -175,11 +180,24 @@ bool ParseFieldDecl(const std::string& decl, FieldDesc* out, std::string* error)
   bool len_ok = parts.size() < 3 || number(parts[2], &len);
   bool dec_ok = parts.size() < 4 || number(parts[3], &dec);
   switch (std::toupper(static_cast<unsigned char>(parts[1][0]))) {
-    case 'C': f.type = FieldType::kChar; break;
-    case 'N': f.type = FieldType::kNumeric; break;
-    case 'D': f.type = FieldType::kDate; len = 8; break;
-    case 'L': f.type = FieldType::kLogical; len = 1; break;
-    case 'M': f.type = FieldType::kMemo; len = 10; break;
+    case 'C':
+      f.type = FieldType::kChar;
+      break;
+    case 'N':
+      f.type = FieldType::kNumeric;
+      break;
+    case 'D':
+      f.type = FieldType::kDate;
+      len = 8;
+      break;
+    case 'L':
+      f.type = FieldType::kLogical;
+      len = 1;
+      break;
+    case 'M':
+      f.type = FieldType::kMemo;
+      len = 10;
+      break;
     default:
       *error = "unknown field type in \"" + decl + "\"";
       return false;
