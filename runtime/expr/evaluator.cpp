@@ -1,6 +1,7 @@
 #include "runtime/expr/evaluator.h"
 
 #include <array>
+#include <new>
 
 #include "runtime/expr/ast.h"
 #include "runtime/expr/context.h"
@@ -69,13 +70,29 @@ struct DepthCount {
   ~DepthCount() { --d; }
 };
 
+constexpr std::size_t kInlineArgs = 4;
+
+// Up to kInlineArgs argument values on the stack, constructed as they come.
+class InlineArgs {
+ public:
+  InlineArgs() = default;
+  InlineArgs(const InlineArgs&) = delete;
+  InlineArgs& operator=(const InlineArgs&) = delete;
+  ~InlineArgs() {
+    for (std::size_t i = 0; i < n_; ++i) data()[i].~Value();
+  }
+  void Push(Value&& v) { new (data() + n_++) Value(std::move(v)); }
+  Args span() const { return Args(data(), n_); }
+
+ private:
+  Value* data() { return std::launder(reinterpret_cast<Value*>(buf_)); }
+  const Value* data() const { return std::launder(reinterpret_cast<const Value*>(buf_)); }
+  alignas(Value) unsigned char buf_[kInlineArgs * sizeof(Value)];
+  std::size_t n_ = 0;
+};
+
 [[noreturn]] void NoVar(const std::string& name) {
   ThrowEval(gen::kNoVar, std::string(msg::kNoVar), name);
-}
-
-bool NeedsLogical(const Value& v, const char* op) {
-  if (!v.is_bool()) ThrowEval(gen::kArg, std::string(msg::kArg), op);
-  return v.log();
 }
 
 }  // namespace
@@ -101,6 +118,11 @@ std::shared_ptr<const CompiledExpr> Evaluator::Compile(std::string_view text) {
 Value Evaluator::Run(const CompiledExpr& code) {
   RunState state(*this, &code, nullptr);
   return EvalNode(*code.root);
+}
+
+bool Evaluator::RunCondition(const CompiledExpr& code) {
+  RunState state(*this, &code, nullptr);
+  return EvalBool(*code.root, nullptr);
 }
 
 std::string Evaluator::Substitute(std::string_view text) {
@@ -198,9 +220,7 @@ CondFn Evaluator::ConditionOf(std::string_view text, int area) {
     for (;;) {
       ErrorInfo info;
       try {
-        Value v = InArea(ctx_.areas(), area, [&] { return Run(*code); });
-        if (v.is_bool()) return v.log();
-        ThrowEval(gen::kArg, std::string(msg::kArg), code->text.substr(0, 60));
+        return InArea(ctx_.areas(), area, [&] { return RunCondition(*code); });
       } catch (const EvalError& e) {
         info = e.info();
       }
@@ -318,13 +338,15 @@ Value Evaluator::CallFunction(const Node& n) {
     n.fn_version = table.version();
   }
   std::size_t argc = n.kids.size();
-  if (argc <= 4) {
-    std::array<Value, 4> args;
-    for (std::size_t i = 0; i < argc; ++i) args[i] = EvalNode(*n.kids[i]);
-    return (*fn)(ctx_, Args(args.data(), argc));
+  if (argc <= kInlineArgs) {
+    // Arguments are built in place: no default construction and move per call.
+    InlineArgs args;
+    for (std::size_t i = 0; i < argc; ++i) args.Push(EvalNode(*n.kids[i]));
+    return (*fn)(ctx_, args.span());
   }
-  std::vector<Value> args(argc);
-  for (std::size_t i = 0; i < argc; ++i) args[i] = EvalNode(*n.kids[i]);
+  std::vector<Value> args;
+  args.reserve(argc);
+  for (std::size_t i = 0; i < argc; ++i) args.push_back(EvalNode(*n.kids[i]));
   return (*fn)(ctx_, Args(args.data(), argc));
 }
 
@@ -402,6 +424,67 @@ Value Evaluator::Assign(const Node& n) {
   return v;
 }
 
+const Value& Evaluator::Operand(const Node& n, Value& scratch) {
+  if (n.kind == NodeKind::kLiteral) return n.literal;  // no copy of constants
+  scratch = EvalNode(n);
+  return scratch;
+}
+
+bool Evaluator::FieldOf(const Node& n, WorkArea** area, int* index) {
+  WorkArea* a;
+  if (n.kind == NodeKind::kName) a = &ctx_.areas().current();
+  else if (n.kind == NodeKind::kAliasField) a = AliasArea(n);
+  else return false;
+  if (!FieldIndexOf(*a, n, index)) return false;
+  *area = a;
+  return true;
+}
+
+// Filters and keys compare fields with constants for every record: a field
+// against a literal is compared on the record's bytes, without making values.
+bool Evaluator::EvalComparison(const Node& n) {
+  const Node& left = *n.kids[0];
+  const Node& right = *n.kids[1];
+  WorkArea* a;
+  int i;
+  if (right.kind == NodeKind::kLiteral && FieldOf(left, &a, &i)) {
+    FieldType type = a->Field(i).type;
+    const Value& lit = right.literal;
+    if (type == FieldType::kChar && lit.is_char() && !a->Eof()) {
+      std::string_view raw = a->GetRaw(i);
+      switch (n.kind) {
+        case NodeKind::kExactEq: return raw == lit.str();
+        case NodeKind::kContains: break;
+        default: return OrderingHolds(n.kind, CompareTexts(raw, lit.str(), ctx_.settings().exact));
+      }
+    } else if (type == FieldType::kNumeric && lit.is_num() && n.kind != NodeKind::kContains) {
+      double x = a->GetNum(i), y = lit.num();
+      return OrderingHolds(n.kind, NumbersEqual(x, y) ? 0 : (x < y ? -1 : 1));
+    }
+  }
+  Value ta, tb;
+  const Value& va = Operand(left, ta);
+  const Value& vb = Operand(right, tb);
+  return Compare(ctx_, n.kind, va, vb);
+}
+
+bool Evaluator::EvalBool(const Node& n, const char* op) {
+  DepthCount depth(depth_);
+  switch (n.kind) {
+    case NodeKind::kAnd: return EvalBool(*n.kids[0], ".AND.") && EvalBool(*n.kids[1], ".AND.");
+    case NodeKind::kOr: return EvalBool(*n.kids[0], ".OR.") || EvalBool(*n.kids[1], ".OR.");
+    case NodeKind::kNot: return !EvalBool(*n.kids[0], ".NOT.");
+    case NodeKind::kEq: case NodeKind::kExactEq: case NodeKind::kNe: case NodeKind::kLt:
+    case NodeKind::kLe: case NodeKind::kGt: case NodeKind::kGe: case NodeKind::kContains:
+      return EvalComparison(n);
+    default: {
+      Value v = EvalNode(n);
+      if (v.is_bool()) return v.log();
+      ThrowEval(gen::kArg, std::string(msg::kArg), op ? std::string(op) : owner_->text.substr(0, 60));
+    }
+  }
+}
+
 Value Evaluator::EvalNode(const Node& n) {
   DepthCount depth(depth_);
   switch (n.kind) {
@@ -424,7 +507,7 @@ Value Evaluator::EvalNode(const Node& n) {
     }
     case NodeKind::kCall: return CallFunction(n);
     case NodeKind::kIif:
-      return NeedsLogical(EvalNode(*n.kids[0]), "IIF") ? EvalNode(*n.kids[1]) : EvalNode(*n.kids[2]);
+      return EvalBool(*n.kids[0], "IIF") ? EvalNode(*n.kids[1]) : EvalNode(*n.kids[2]);
     case NodeKind::kIndex: {
       Value base = EvalNode(*n.kids[0]);
       Value idx = EvalNode(*n.kids[1]);
@@ -448,25 +531,21 @@ Value Evaluator::EvalNode(const Node& n) {
       return EvalNode(*n.kids.back());
     }
     case NodeKind::kNeg: return Negate(EvalNode(*n.kids[0]));
-    case NodeKind::kNot: return Value::Bool(!NeedsLogical(EvalNode(*n.kids[0]), ".NOT."));
+    case NodeKind::kNot: return Value::Bool(!EvalBool(*n.kids[0], ".NOT."));
     case NodeKind::kAnd:
-      if (!NeedsLogical(EvalNode(*n.kids[0]), ".AND.")) return Value::Bool(false);
-      return Value::Bool(NeedsLogical(EvalNode(*n.kids[1]), ".AND."));
+      return Value::Bool(EvalBool(*n.kids[0], ".AND.") && EvalBool(*n.kids[1], ".AND."));
     case NodeKind::kOr:
-      if (NeedsLogical(EvalNode(*n.kids[0]), ".OR.")) return Value::Bool(true);
-      return Value::Bool(NeedsLogical(EvalNode(*n.kids[1]), ".OR."));
+      return Value::Bool(EvalBool(*n.kids[0], ".OR.") || EvalBool(*n.kids[1], ".OR."));
     case NodeKind::kAdd: case NodeKind::kSub: case NodeKind::kMul:
     case NodeKind::kDiv: case NodeKind::kMod: case NodeKind::kPow: {
-      Value a = EvalNode(*n.kids[0]);
-      Value b = EvalNode(*n.kids[1]);
+      Value ta, tb;
+      const Value& a = Operand(*n.kids[0], ta);
+      const Value& b = Operand(*n.kids[1], tb);
       return Arithmetic(ctx_, n.kind, a, b);
     }
     case NodeKind::kEq: case NodeKind::kExactEq: case NodeKind::kNe: case NodeKind::kLt:
-    case NodeKind::kLe: case NodeKind::kGt: case NodeKind::kGe: case NodeKind::kContains: {
-      Value a = EvalNode(*n.kids[0]);
-      Value b = EvalNode(*n.kids[1]);
-      return Value::Bool(Compare(ctx_, n.kind, a, b));
-    }
+    case NodeKind::kLe: case NodeKind::kGt: case NodeKind::kGe: case NodeKind::kContains:
+      return Value::Bool(EvalComparison(n));
   }
   ThrowEval(gen::kSyntax, std::string(msg::kSyntax));
 }

@@ -81,6 +81,15 @@ class Evaluator {
   struct RunState;
 
   Value EvalNode(const Node& n);
+  // The value of an operand: literals by reference, others evaluated into scratch.
+  const Value& Operand(const Node& n, Value& scratch);
+  // A node that must give a logical; `op` names the operator for the error
+  // (nullptr: the whole text, as a condition).
+  bool EvalBool(const Node& n, const char* op);
+  bool EvalComparison(const Node& n);
+  // The field a name node stands for, when it is one.
+  bool FieldOf(const Node& n, WorkArea** area, int* index);
+  bool RunCondition(const CompiledExpr& code);
   Value ReadName(const Node& n);
   Value ReadAliasField(const Node& n);
   Value CallFunction(const Node& n);

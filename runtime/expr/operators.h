@@ -29,6 +29,11 @@ bool NumbersEqual(double a, double b);
 // "=" on two texts with the given SET EXACT.
 bool TextEquals(std::string_view left, std::string_view right, bool exact);
 
+// The ordering of two texts as "=" and the orderings see it: -1, 0 or 1.
+int CompareTexts(std::string_view left, std::string_view right, bool exact);
+// The result of comparison `op` (kEq .. kGe) given the ordering c.
+bool OrderingHolds(NodeKind op, int c);
+
 // Largest text the operators and functions build (bytes).
 inline constexpr std::size_t kMaxTextLength = 16u << 20;
 

@@ -1,5 +1,6 @@
 #include "ui/format/value_format.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/expr/builtins.h"
@@ -43,10 +44,18 @@ std::string STRNUM(const Value& nvar, std::optional<int> nlen) {
   return Convert(n);
 }
 
+namespace {
+
+void BlankFromPoint(std::string& s) {
+  std::size_t p = s.find('.');
+  if (p != std::string::npos) std::fill(s.begin() + static_cast<std::ptrdiff_t>(p), s.end(), ' ');
+}
+
+}  // namespace
+
 std::string SROUN(std::string_view s) {
   std::string out(s);
-  std::size_t p = out.find('.');
-  if (p != std::string::npos) out.replace(p, std::string::npos, out.size() - p, ' ');
+  BlankFromPoint(out);
   return out;
 }
 
@@ -54,7 +63,7 @@ std::string STRROUN(const Value& nvar) {
   if (!nvar.is_num()) return std::string();
   const Number& n = nvar.number();
   std::string s = Convert(n);
-  if (n.value - std::trunc(n.value) == 0) return SROUN(s);
+  if (n.value - std::trunc(n.value) == 0) BlankFromPoint(s);
   return s;
 }
 
