@@ -1,0 +1,91 @@
+#include "cards/delete_velt.h"
+
+#include <set>
+
+#include "cards/select_support.h"
+#include "runtime/expr/eval_error.h"
+#include "runtime/platform/cp866.h"
+#include "ui/dialogs/dialog_support.h"
+#include "ui/dialogs/dialogs.h"
+
+namespace velt {
+namespace {
+
+constexpr std::string_view kTitle = " У Д А Л И Т Ь "_cp;
+constexpr std::string_view kQuestion = "Лицевые счета?"_cp;
+constexpr std::string_view kDeleting = "Ждите... Удаляю..."_cp;
+constexpr const char* kOborotKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
+
+int NumberField(WorkArea& a) {
+  int i = a.FieldIndex("NUMBER");
+  if (i < 0) ThrowEval(gen::kNoVar, "Variable does not exist", "NUMBER");
+  return i;
+}
+
+// Numbers of the marked assets that no remaining asset carries. The whole
+// table is read by record number, so the selection in force hides nothing.
+std::set<double> DoomedNumbers(Context& ctx, WorkArea& assets, int number) {
+  std::set<double> removed, kept;
+  const uint32_t count = assets.RecCount();
+  for (uint32_t r = 1; r <= count; ++r) {
+    if (!ctx.Check([&] { return assets.Goto(r); })) continue;
+    (assets.Deleted() ? removed : kept).insert(assets.GetNum(number));
+  }
+  for (double n : kept) removed.erase(n);
+  return removed;
+}
+
+// Marks exactly the postings of `doomed`; every other posting loses a mark
+// it may carry, so the pack removes nothing else.
+void MarkPostings(Context& ctx, WorkArea& ob, int number, const std::set<double>& doomed) {
+  const uint32_t count = ob.RecCount();
+  for (uint32_t r = 1; r <= count; ++r) {
+    if (!ctx.Check([&] { return ob.Goto(r); })) continue;
+    bool doom = doomed.count(ob.GetNum(number)) != 0;
+    if (doom && !ob.Deleted()) ctx.Check([&] { return ob.Delete(); });
+    if (!doom && ob.Deleted()) ctx.Check([&] { return ob.Recall(); });
+  }
+}
+
+}  // namespace
+
+void DELVELT(Context& ctx) {
+  ProcScope proc(ctx, "DELVELT", __LINE__);
+  select::ScreenKeeper keep(ctx);
+  if (!YES_OR_NO(ctx, kTitle, kQuestion, 2)) {
+    select::SetRetr(ctx, 1);
+    return;
+  }
+  MSGWRITE(ctx, kDeleting);
+
+  WorkAreas& areas = ctx.areas();
+  WorkArea& assets = areas.area(select::kAssetArea);
+  WorkArea& ob = areas.area(select::kOborotArea);
+  const int a_number = NumberField(assets);
+  areas.Select(select::kOborotArea);
+  bool open = ctx.Check([&] { return ob.Use(dialog::TextVar(ctx, "OBORDBF")); }) &&
+              ctx.Check([&] { return ob.OpenIndex(dialog::TextVar(ctx, "OBORNTX"), kOborotKey); });
+  if (!open || ob.FieldIndex("NUMBER") < 0) {
+    ob.Close();
+    select::SetRetr(ctx, 1);
+    if (open) ThrowEval(gen::kNoVar, "Variable does not exist", "NUMBER");
+    return;
+  }
+  const int o_number = ob.FieldIndex("NUMBER");
+
+  if (select::MarkCount(ctx) == 0) {
+    if (!assets.Eof()) ctx.Check([&] { return assets.Delete(); });
+  } else {
+    select::SetMarkCount(ctx, 0);
+  }
+
+  MarkPostings(ctx, ob, o_number, DoomedNumbers(ctx, assets, a_number));
+  ctx.Check([&] { return ob.Pack(); });
+  ob.Close();
+  areas.Select(select::kAssetArea);
+  ctx.Check([&] { return assets.Pack(); });
+  ctx.Check([&] { return assets.GoTop(); });
+  select::SetRetr(ctx, 2);
+}
+
+}  // namespace velt

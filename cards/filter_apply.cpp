@@ -1,0 +1,88 @@
+#include "cards/filter_apply.h"
+
+#include <string>
+
+#include "cards/select_support.h"
+#include "core/memvars.h"
+#include "runtime/expr/eval_error.h"
+#include "runtime/platform/cp866.h"
+#include "ui/dialogs/dialog_support.h"
+
+namespace velt {
+namespace {
+
+constexpr std::string_view kTitle = " В Ы Б О Р К А "_cp;
+constexpr char kBlock = '\xDB';
+constexpr int kBlocks = 80;
+constexpr int kBlanks = 78;
+
+std::string ConfigText(Context& ctx, std::string_view field) {
+  Value v = core::ConfigField(ctx, field);
+  return v.is_char() ? v.str() : std::string();
+}
+
+int Centred(double x_srm, std::string_view text) {
+  return dialog::Pos(x_srm - static_cast<double>(text.size()) / 2);
+}
+
+}  // namespace
+
+bool ApplyAssetFilter(Context& ctx, std::string_view condition) {
+  WorkAreas& areas = ctx.areas();
+  WorkArea& a = areas.area(select::kAssetArea);
+  const std::string text(condition);
+  bool applied = false;
+  ctx.Protect([&] {
+    CondFn cond = ctx.eval().ConditionOf(text, select::kAssetArea);
+    // Tried once here: a missing field would otherwise reach the handler
+    // again for every record the browse looks at.
+    const int saved = areas.current_number();
+    areas.Select(select::kAssetArea);
+    Value probe;
+    try {
+      probe = ctx.eval().Eval(text);
+    } catch (...) {
+      areas.Select(saved);
+      throw;
+    }
+    areas.Select(saved);
+    if (!probe.is_bool()) ThrowEval(gen::kArg, "Filter condition is not logical", text);
+    a.SetFilter(std::move(cond), text);
+    applied = true;
+    return Value();
+  });
+  if (!applied) a.ClearFilter();
+  return applied;
+}
+
+void INITFILTER(Context& ctx) {
+  ProcScope proc(ctx, "INITFILTER", __LINE__);
+  Console& con = ctx.console();
+  const int y_max = static_cast<int>(dialog::NumberVar(ctx, "Y_MAX"));
+  const int x_min = static_cast<int>(dialog::NumberVar(ctx, "X_MIN"));
+  const double x_srm = dialog::NumberVar(ctx, "X_SRM");
+  const std::string c = dialog::TextVar(ctx, "C");
+
+  con.SetColor(c);
+  con.Write(y_max - 2, x_min, std::string(kBlocks, kBlock));
+  con.Write(y_max - 1, x_min + 1, std::string(kBlanks, ' '));
+  con.SetColor(dialog::TextVar(ctx, "CL"));
+  con.Write(y_max - 2, Centred(x_srm, kTitle), kTitle);
+
+  const std::string condition = select::Trim(ConfigText(ctx, "L_FILTER"));
+  const Value* size = ctx.vars().Find("SIZE_FILTE");
+  const bool criteria = size != nullptr && size->is_num() && size->num() != 0;
+  WorkArea& a = ctx.areas().area(select::kAssetArea);
+  if (condition.empty() || !criteria) {
+    a.ClearFilter();
+  } else {
+    ApplyAssetFilter(ctx, condition);
+  }
+  if (a.used()) ctx.Check([&] { return a.GoTop(); });
+
+  con.SetColor(c);
+  const std::string description = select::Trim(ConfigText(ctx, "N_FILTER"));
+  con.Write(y_max - 1, Centred(x_srm, description) + 1, description);
+}
+
+}  // namespace velt
