@@ -1,0 +1,154 @@
+#include "cards/card_form.h"
+
+#include <string>
+#include <vector>
+
+#include "cards/card_fields.h"
+#include "core/memvars.h"
+#include "core/start_up.h"
+#include "dictionaries/dict_lookup.h"
+#include "periods/oborot_window.h"
+#include "runtime/console/key_codes.h"
+#include "runtime/platform/cp866.h"
+#include "runtime/widgets/get_read.h"
+#include "ui/dialogs/dialog_support.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/format/value_format.h"
+
+namespace velt {
+namespace {
+
+constexpr int kAssetArea = 1;
+constexpr std::string_view kTitle = " И H В Е H Т А Р H А Я   К А Р Т О Ч К А "_cp;
+constexpr std::string_view kMenu = " М Е Н Ю: "_cp;
+
+struct KeyLegend {
+  std::string_view key, meaning;
+};
+constexpr KeyLegend kLegend[] = {{"Enter", "Ввод"_cp},
+                                 {"F2", "Пpоводки"_cp},
+                                 {"F3", "Пpимечание"_cp},
+                                 {"F4", "Расчитать"_cp},
+                                 {"ESC", "Выход"_cp}};
+
+void SetRetr(Context& ctx, int v) { ctx.vars().Assign("RETR", Value::Int(v)); }
+
+// Edits field `f` of the current asset; returns true when its value changed.
+// The key that ended the edit is the console's last key.
+bool EditCardField(Context& ctx, const CardField& f) {
+  Console& con = ctx.console();
+  WorkArea& assets = ctx.areas().area(kAssetArea);
+  const Value old = assets.Get(f.index_in_table);
+  if (f.has_dictionary()) {
+    con.SetPos(f.row, f.value_col());
+    Value picked = DICTFIND(ctx, old, f.code, f.shown, f.label, f.dict, f.index);
+    if (picked.type() == old.type() && !ExactlyEqual(picked, old))
+      ctx.Check([&] { return assets.Put(f.index_in_table, picked); });
+  } else {
+    con.SetCursor(1);
+    con.Write(f.row, f.col, f.label);
+    ReadSession read(ctx);
+    read.Add(GetField::OfField(f.row, f.value_col(), kAssetArea, f.index_in_table));
+    read.Run();
+    con.SetCursor(0);
+  }
+  return !ExactlyEqual(old, assets.Get(f.index_in_table));
+}
+
+// Writes the changed record out: a move off the record and back, with every
+// work area committed in between.
+void CommitCard(Context& ctx) {
+  WorkArea& assets = ctx.areas().area(kAssetArea);
+  const uint32_t recno = assets.RecNo();
+  ctx.Check([&] { return assets.Skip(1); });
+  ctx.Check([&] { return ctx.areas().CommitAll(); });
+  ctx.Check([&] { return assets.Goto(recno); });
+}
+
+// The card's key loop. Returns when Esc is read.
+void RunCard(Context& ctx, const std::vector<CardField>& fields) {
+  Console& con = ctx.console();
+  const int n = static_cast<int>(fields.size());
+  if (n == 0) {
+    while (con.InKey(0) != key::kEsc) {
+    }
+    return;
+  }
+  int cur = 0;
+  for (;;) {
+    for (const CardField& f : fields) DrawCardField(ctx, f, false);
+    for (;;) {
+      const CardField& f = fields[static_cast<std::size_t>(cur)];
+      DrawCardField(ctx, f, true);
+      const int k = con.InKey(0);
+      DrawCardField(ctx, f, false);
+      if (k == key::kEsc) return;
+      if (k == key::kUp || k == key::kLeft) {
+        cur = cur == 0 ? n - 1 : cur - 1;
+      } else if (k == key::kDown || k == key::kRight) {
+        cur = cur == n - 1 ? 0 : cur + 1;
+      } else if (k == key::kEnter || ISDATA(k)) {
+        // A field that cannot be edited takes no key, so a typed one is dropped.
+        if (!CanEdit(ctx, f)) continue;
+        if (k != key::kEnter) con.Stuff({k});
+        const bool changed = EditCardField(ctx, f);
+        if (changed) SetRetr(ctx, 0);
+        const int end = con.LastKey();
+        if (end == key::kEnter || end == key::kDel || ISDATA(end)) {
+          con.Stuff({key::kDown});
+          if (changed) break;  // redraw every field before the Down is read
+        }
+      } else if (k == key::kF2) {
+        OBOROT(ctx);
+      } else if (k == key::kF4) {
+        CallIfRegistered(ctx, "RASCHET");
+        OBOROT(ctx);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void DRAWINP(Context& ctx) {
+  Console& con = ctx.console();
+  const int y_min = core::IntVar(ctx, "Y_MIN"), x_min = core::IntVar(ctx, "X_MIN");
+  const int y_max = core::IntVar(ctx, "Y_MAX"), x_max = core::IntVar(ctx, "X_MAX");
+  const std::string cinp = core::TextVar(ctx, "CINP");
+  con.SetColor(cinp);
+  DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
+  con.SetColor(core::TextVar(ctx, "CL"));
+  con.Write(y_min, dialog::Pos((x_min + x_max) / 2.0 - kTitle.size() / 2.0), kTitle);
+  con.Write(y_max, x_min + 8, kMenu);
+  con.SetColor(core::TextVar(ctx, "CMENU"));
+  for (const KeyLegend& k : kLegend) {
+    DisplayGet(ctx, con.Row(), con.Col(), Value::Char(k.key));
+    con.Write(con.Row(), con.Col(), k.meaning);
+  }
+  con.SetColor(cinp);
+}
+
+void INPVELT(Context& ctx) {
+  ProcScope proc(ctx, "INPVELT", __LINE__);
+  Console& con = ctx.console();
+  dialog::ColorScope color(con, core::TextVar(ctx, "CINP"));
+  const std::string screen = con.SaveRect(0, 0, con.MaxRow(), con.MaxCol());
+  const int saved_area = ctx.areas().current_number();
+  ctx.areas().Select(kAssetArea);
+  DRAWINP(ctx);
+
+  // The posting window is shown and left at once: it stays as a panel.
+  con.Stuff({key::kEsc});
+  proc.set_line(__LINE__);
+  OBOROT(ctx);
+
+  std::vector<CardField> fields = LoadCardFields(ctx);
+  proc.set_line(__LINE__);
+  RunCard(ctx, fields);
+
+  if (core::IntVar(ctx, "RETR") == 0) CommitCard(ctx);
+  con.RestoreRect(0, 0, con.MaxRow(), con.MaxCol(), screen);
+  ctx.areas().Select(saved_area);
+}
+
+}  // namespace velt
