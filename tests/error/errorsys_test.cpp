@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -142,6 +145,32 @@ TEST_F(ErrorSysTest, QuitWritesTheReportAndEndsWithCodeOne) {
                                        std::string("Вызов из"_cp) + " JOURFUNC(7)  \n" +
                                        std::string("Вызов из"_cp) + " VELT_B(3)  \n"));
   EXPECT_TRUE(screen_->shut_down());
+}
+
+TEST_F(ErrorSysTest, QuitClosesTheTablesFirst) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("velt_errorsys_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ctx_->areas().set_working_dir(dir.string());
+  ASSERT_TRUE(ctx_->areas().Create("t.dbf", {{"NAME", FieldType::kChar, 8, 0}}).ok());
+  WorkArea& a = ctx_->areas().area(1);
+  ASSERT_TRUE(a.Use("t.dbf").ok());
+  ASSERT_TRUE(a.AppendBlank().ok());
+  ASSERT_TRUE(a.Put(0, Value::Char("KEPT")).ok());
+  screen_->PushKeys({key::kEnter});
+  EXPECT_THROW(DEFERROR(*ctx_, Fault(gen::kWrite, false, false), &report_), ProgramExit);
+  EXPECT_FALSE(a.used());
+
+  Context other(std::make_unique<HeadlessBackend>());
+  other.areas().set_working_dir(dir.string());
+  WorkArea& b = other.areas().area(1);
+  ASSERT_TRUE(b.Use("t.dbf").ok());  // not held any more
+  ASSERT_EQ(b.RecCount(), 1u);
+  ASSERT_TRUE(b.GoTop().ok());
+  EXPECT_EQ(b.Get(0).str(), "KEPT    ");
+  b.Close();
+  fs::remove_all(dir);
 }
 
 TEST_F(ErrorSysTest, ErrorsysRoutesExpressionFaultsToTheAlert) {
