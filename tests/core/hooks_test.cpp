@@ -1,0 +1,69 @@
+// Where other subsystems join the start-up and the shut-down (functions
+// called by name when registered), and the mouse switched on and off.
+#include "core/journal_keys.h"
+#include "core/mouse.h"
+#include "core/start_up.h"
+#include "core_fixture.h"
+#include "runtime/console/key_codes.h"
+
+namespace velt {
+namespace {
+
+TEST_F(CoreTest, SubsystemFunctionsAreCalledByNameAtTheirPlace) {
+  Install();
+  Copy c;
+  std::vector<std::string> calls;
+  auto record = [&](const char* name) {
+    c.ctx->functions().Register(name, [&calls, name](Context& ctx, Args) {
+      std::string where = ctx.areas().area(9).used() ? " config open" : " config closed";
+      if (std::string(name) == "MARKRECALL")
+        where = ctx.areas().area(1).used() ? " assets open" : " assets closed";
+      if (std::string(name) == "INITFILTER")
+        where = ctx.console().At(0, 0).ch == 0xDB ? " after the frame" : " before the frame";
+      calls.push_back(name + where);
+      return Value();
+    });
+  };
+  for (const char* name : {"INITFORMUL", "INITCALC", "INITFILTER", "MARKRECALL"}) record(name);
+  // A restarted browse (RETR 0) does not redraw the frame; REDRAW does.
+  AddJournalKey(*c.ctx, 'r', [](Context& ctx) {
+    ctx.vars().Assign("REDRAW", Value::Bool(true));
+    ctx.vars().Assign("RETR", Value::Int(0));
+  });
+  AddJournalKey(*c.ctx, 'n', [](Context& ctx) { ctx.vars().Assign("RETR", Value::Int(0)); });
+  c.ThenKeys({'n', 'r', key::kEsc, key::kEnter});
+  VELT_B(*c.ctx, Value::Char(""));
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "INITFORMUL config closed", "INITCALC config closed",
+                       "INITFILTER after the frame", "INITFILTER after the frame",
+                       "MARKRECALL assets open"}));
+}
+
+TEST(Mouse, EventsBecomeKeysOnlyWhileOpen) {
+  for (bool has_mouse : {true, false}) {
+    auto b = std::make_unique<HeadlessBackend>();
+    HeadlessBackend* screen = b.get();
+    screen->set_mouse(has_mouse);
+    Context ctx(std::move(b));
+    MouseEvent left;
+    left.left = true;
+    MouseEvent motion;
+    motion.dx_mickeys = -3;  // one Left at once: floor(-3 / 8) = -1
+    OPENMOUSE(ctx);
+    screen->PushMouse(left);
+    screen->PushMouse(motion);
+    screen->PushKey('a');
+    if (has_mouse) {
+      EXPECT_EQ(ctx.console().InKey(0), key::kEnter);
+      EXPECT_EQ(ctx.console().InKey(0), key::kLeft);
+    }
+    EXPECT_EQ(ctx.console().InKey(0), 'a') << has_mouse;
+    CLOSEMOUSE(ctx);
+    screen->PushMouse(left);
+    screen->PushKey('b');
+    EXPECT_EQ(ctx.console().InKey(0), 'b');
+  }
+}
+
+}  // namespace
+}  // namespace velt
