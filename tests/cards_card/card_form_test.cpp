@@ -1,0 +1,173 @@
+// The asset card through the headless console on the standard installation.
+#include <gtest/gtest.h>
+
+#include "installed_fixture.h"
+#include "runtime/console/color_spec.h"
+#include "runtime/console/key_codes.h"
+
+namespace velt::cards_test {
+namespace {
+
+// Card fields of the standard "account.vlt", 1-based, and where values go.
+constexpr int kDivisionField = 5;
+constexpr int kValueCol = 24;
+constexpr int kDivisionRow = 8, kSpeciesRow = 9, kYearRow = 6, kAsummaRow = 18;
+
+class CardTest : public ::testing::Test {
+ protected:
+  void Keys(const std::vector<int>& keys) { inst.screen().PushKeys(keys); }
+  void Text(std::string_view utf8) { inst.screen().PushText(Cp(utf8)); }
+  void Down(int n) {
+    for (int i = 0; i < n; ++i) Keys({key::kDown});
+  }
+  // Opens the card on the asset, runs the script, and leaves with Esc when
+  // the script runs out.
+  void Card(double number) {
+    inst.GoToAsset(number);
+    inst.ctx().vars().Assign("RETR", Value::Int(1));
+    INPVELT(inst.ctx());
+  }
+  uint8_t Attr(int row, int col) { return inst.Attr(row, col); }
+  uint8_t CinpPair(int pair) {
+    ColorSpec c = ParseColor(Cp866ToUtf8(dialog_color("CINP")));
+    return pair == 1 ? c.standard : pair == 2 ? c.enhanced : c.unselected;
+  }
+  std::string dialog_color(std::string_view name) { return inst.ctx().vars().Find(name)->str(); }
+  int Retr() { return static_cast<int>(inst.ctx().vars().Find("RETR")->num()); }
+
+  Installed inst;
+};
+
+TEST_F(CardTest, LayoutWithDictionaryTextsAndThePostingPanel) {
+  inst.screen().PushCheckpoint([&] {
+    EXPECT_EQ(inst.At(0, 19, 41), " И H В Е H Т А Р H А Я   К А Р Т О Ч К А ");
+    EXPECT_EQ(inst.At(2, 2, 21), "Инвентарный номер....");
+    EXPECT_EQ(inst.At(2, kValueCol, 6), "  1001");
+    EXPECT_EQ(inst.At(4, 2, 31), "Наименование Здание механическо");
+    EXPECT_EQ(inst.At(kDivisionRow, kValueCol, 20), "Механический цех    ");
+    EXPECT_EQ(inst.At(kSpeciesRow, kValueCol, 6), "Здания");
+    // The posting window beside the card, drawn and left at once.
+    EXPECT_EQ(inst.At(2, 45, 1), "╔");
+    EXPECT_EQ(inst.At(22, 78, 1), "╝");
+    EXPECT_EQ(inst.At(3, 46, 23), " Дебет   Кpедит   Сумма");
+    EXPECT_EQ(inst.At(24, 8, 10), " М Е Н Ю: ");
+    EXPECT_EQ(inst.At(24, 18, 5), "Enter");
+    EXPECT_NE(inst.Row(24).find("F2Пpоводки"), std::string::npos);
+    // The first field is current: its value in the fifth pair of CINP.
+    EXPECT_EQ(Attr(2, kValueCol), CinpPair(5));
+    EXPECT_EQ(Attr(4, 15), CinpPair(1));
+  });
+  Card(1001);
+  EXPECT_TRUE(inst.errors.empty());
+}
+
+TEST_F(CardTest, UpOnTheFirstFieldGoesToTheLast) {
+  Keys({key::kUp});
+  inst.screen().PushCheckpoint([&] {
+    EXPECT_EQ(Attr(kAsummaRow, kValueCol), CinpPair(5));
+    EXPECT_EQ(Attr(2, kValueCol), CinpPair(1));
+  });
+  Card(1001);
+}
+
+TEST_F(CardTest, LeavingAnUnchangedCardKeepsRetr) {
+  Down(3);
+  Keys({key::kEnter, key::kEsc});  // the edit is left with Esc: nothing changes
+  Card(1001);
+  EXPECT_EQ(Retr(), 1);
+  EXPECT_EQ(inst.Num("YEAR_MADE"), 1985);
+}
+
+TEST_F(CardTest, TypingADigitOnANumericFieldStartsTheEdit) {
+  Down(3);
+  Text("77");
+  Keys({key::kEnter});
+  // Enter moved to the division field and everything was redrawn.
+  inst.screen().PushCheckpoint([&] {
+    EXPECT_EQ(inst.At(kYearRow, kValueCol, 4), "  77");
+    EXPECT_EQ(Attr(kDivisionRow, kValueCol), CinpPair(5));
+  });
+  Card(1001);
+  EXPECT_EQ(inst.Num("YEAR_MADE"), 77);
+  EXPECT_EQ(Retr(), 0);
+}
+
+TEST_F(CardTest, DictionaryFieldTypedDirectly) {
+  Down(kDivisionField - 1);
+  Text("3");
+  Keys({key::kEnter});
+  inst.screen().PushCheckpoint([&] {
+    EXPECT_EQ(inst.At(kDivisionRow, kValueCol, 19), "Ремонтно-механ. цех");
+    EXPECT_EQ(Attr(kSpeciesRow, kValueCol), CinpPair(5));  // moved on
+  });
+  Card(1001);
+  EXPECT_EQ(inst.Num("DIVISION"), 3);
+  EXPECT_EQ(Retr(), 0);
+}
+
+TEST_F(CardTest, DictionaryFieldPickedFromTheList) {
+  Down(kDivisionField - 1);
+  Keys({key::kEnter});
+  inst.screen().PushCheckpoint([&] {
+    // Heading "Подразделение........" (21) is wider than the names (20):
+    // columns 27..50, rows 3..22, the list in CDICT.
+    EXPECT_EQ(inst.At(3, 27, 1), "█");
+    EXPECT_EQ(inst.At(3, 50, 1), "█");
+    EXPECT_EQ(inst.At(4, 28, 21), "Подразделение........");
+    EXPECT_EQ(inst.At(6, 28, 16), "Механический цех");
+  });
+  Keys({key::kDown, key::kDown, key::kDown, key::kEnter});
+  Card(1001);
+  EXPECT_EQ(inst.Num("DIVISION"), 4);
+}
+
+TEST_F(CardTest, DelInTheListEmptiesAndEscKeeps) {
+  Down(kDivisionField - 1);
+  Keys({key::kEnter, key::kDown, key::kEsc});  // Esc: unchanged, same field
+  inst.screen().PushCheckpoint([&] {
+    EXPECT_EQ(inst.Num("DIVISION"), 1);
+    EXPECT_EQ(Attr(kDivisionRow, kValueCol), CinpPair(5));
+  });
+  Keys({key::kEnter, key::kDel});  // Del: empty code, next field
+  inst.screen().PushCheckpoint([&] {
+    EXPECT_EQ(inst.At(kDivisionRow, kValueCol, 21), std::string(21, ' '));
+    EXPECT_EQ(Attr(kSpeciesRow, kValueCol), CinpPair(5));
+  });
+  Card(1001);
+  EXPECT_EQ(inst.Num("DIVISION"), 0);
+  EXPECT_EQ(Retr(), 0);
+}
+
+TEST(CardDictionaryFaults, MissingOrUnreadableDictionaryDoesNotEndTheCard) {
+  Installed inst([](const std::string& work, const std::string& period) {
+    // The species field names a dictionary that is not there.
+    WorkAreas areas;
+    WorkArea& a = areas.area(1);
+    ASSERT_TRUE(a.Use(work + "/account.vlt").ok());
+    for (a.GoTop(); !a.Eof(); a.Skip(1))
+      if (a.Get(0).str().rfind("SPECIES", 0) == 0) a.Put(a.FieldIndex("DICT_DBF"), Value::Char("nosuch.dic"));
+    a.Close();
+    // A division dictionary that exists but is no table.
+    std::FILE* f = std::fopen((period + "/division.dic").c_str(), "w");
+    std::fputs("not a table", f);
+    std::fclose(f);
+  });
+  inst.errors.clear();
+  inst.GoToAsset(1001);
+  HeadlessBackend& s = inst.screen();
+  s.PushKeys({key::kDown, key::kDown, key::kDown, key::kDown, key::kDown});  // species
+  s.PushText("7");                 // dropped: the field cannot be edited
+  s.PushKeys({key::kEnter, key::kUp, key::kUp});  // nothing; up to the year
+  s.PushText("1999");
+  s.PushCheckpoint([&] {
+    EXPECT_EQ(inst.At(kSpeciesRow, kValueCol, 21), std::string(21, ' '));
+    EXPECT_EQ(inst.At(kDivisionRow, kValueCol, 21), std::string(21, ' '));
+  });
+  INPVELT(inst.ctx());
+  EXPECT_EQ(inst.Num("SPECIES"), 1);
+  EXPECT_EQ(inst.Num("YEAR_MADE"), 1999);
+  EXPECT_FALSE(inst.errors.empty());  // the damaged division dictionary was reported
+}
+
+}  // namespace
+}  // namespace velt::cards_test
