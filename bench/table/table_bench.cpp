@@ -113,7 +113,7 @@ int Scan(const std::string& dir) {
   a.SetFilter([&a] { return a.GetNum(kDivision) < 500; }, "DIVISION < 500");
   double sum = 0, best = 1e9;
   uint32_t n = 0;
-  for (int round = 0; round < 3; ++round) {  // the first round warms the cache
+  for (int round = 0; round < 6; ++round) {  // the first round warms the cache
     double t0 = Now();
     sum = 0;
     n = 0;
@@ -135,20 +135,21 @@ int Seek(const std::string& dir, uint32_t count) {
   areas.set_hooks({[&a](const std::string&, int) { return BenchKey(a); }});
   // Keys of random records, the same ones the sqlite lookups use.
   std::mt19937 rng(7);
-  std::vector<std::string> keys;
-  keys.reserve(count);
+  std::vector<char> keys;  // 9 characters each, kept flat
+  keys.reserve(static_cast<std::size_t>(count) * 9);
   FILE* sql = std::fopen((dir + "/seek.sql").c_str(), "wb");
   for (uint32_t i = 0; i < count; ++i) {
     Check(a.Goto(1 + rng() % a.RecCount()));
-    keys.push_back(FormatNumber(a.GetNum(kNumber), 6, 0) + FormatNumber(a.GetNum(kDivision), 3, 0));
-    std::fprintf(sql, "SELECT debet FROM t WHERE k='%s';\n", keys.back().c_str());
+    std::string k = FormatNumber(a.GetNum(kNumber), 6, 0) + FormatNumber(a.GetNum(kDivision), 3, 0);
+    keys.insert(keys.end(), k.begin(), k.end());
+    std::fprintf(sql, "SELECT debet FROM t WHERE k='%s';\n", k.c_str());
   }
   std::fclose(sql);
   Check(a.OpenIndex("bench.ntx"));
   double t0 = Now(), sum = 0;
   uint32_t found = 0;
-  for (const auto& k : keys) {
-    Check(a.Seek(Value::Char(k)));
+  for (uint32_t i = 0; i < count; ++i) {
+    Check(a.Seek(Value::Char(std::string_view(&keys[static_cast<std::size_t>(i) * 9], 9))));
     if (a.Found()) ++found;
     sum += a.GetNum(kDebet);
   }

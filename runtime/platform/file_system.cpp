@@ -192,6 +192,12 @@ int AtomicFile::Write(const void* data, std::size_t n) {
   return 0;
 }
 
+void AtomicFile::StartWriteback() {
+#ifdef SYNC_FILE_RANGE_WRITE
+  if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 int AtomicFile::Commit() {
   if (fd_ < 0) return EBADF;
   int rc = ::fdatasync(fd_) == 0 ? 0 : errno;

@@ -63,6 +63,9 @@ class AtomicFile {
   const std::string& temp_path() const { return temp_; }
   // Appends bytes at the end of what was written so far (buffered by caller).
   int Write(const void* data, std::size_t n);
+  // Starts writing what is written so far to disk without waiting, so that
+  // the flush of Commit() overlaps with other work.
+  void StartWriteback();
   int Commit();
   void Abort();
 

@@ -1,6 +1,7 @@
 #include "runtime/table/dbf_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@
 namespace velt {
 namespace {
 
-constexpr std::size_t kReadAhead = 256 * 1024;
+constexpr std::size_t kReadAhead = 1024 * 1024;
 
 // Operating-system codes as the error handler knows them.
 int DosCode(int err) {
@@ -54,7 +55,10 @@ Status DbfFile::Open(const std::string& path, bool shared, bool read_only) {
   path_ = path;
   shared_ = shared;
   read_only_ = read_only;
-  fd_ = ::open(path.c_str(), read_only ? O_RDONLY : O_RDWR);
+  // No access-time updates where the system allows it: every random record
+  // read would otherwise touch the inode.
+  fd_ = ::open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_NOATIME);
+  if (fd_ < 0 && errno == EPERM) fd_ = ::open(path.c_str(), read_only ? O_RDONLY : O_RDWR);
   if (fd_ < 0) {
     int e = errno;
     Status s = Fail(gen::kOpen, "Open error", e);
@@ -126,7 +130,7 @@ Status DbfFile::LoadHeader(bool strict_count) {
   } else if (available < count_) {
     count_ = static_cast<uint32_t>(available);
   }
-  ra_n_ = 0;
+  DropWindow();
   last_read_ = 0;
   return Status::Ok();
 }
@@ -139,9 +143,40 @@ void DbfFile::Close() {
   fd_ = -1;
   modified_ = false;
   memo_.Close();
-  ra_.clear();
-  ra_.shrink_to_fit();
+  DropWindow();
+  ra_buf_.clear();
+  ra_buf_.shrink_to_fit();
+}
+
+void DbfFile::DropWindow() {
+  if (map_) ::munmap(map_, map_len_);
+  map_ = nullptr;
+  map_len_ = 0;
+  ra_ = nullptr;
   ra_n_ = 0;
+}
+
+Status DbfFile::FillWindow(uint32_t first, uint32_t n) {
+  DropWindow();
+  const uint32_t rl = header_.record_length;
+  int64_t off = header_.header_length + static_cast<int64_t>(first - 1) * rl;
+  int64_t aligned = off & ~int64_t{4095};
+  std::size_t len = static_cast<std::size_t>(off - aligned) + static_cast<std::size_t>(n) * rl;
+  void* m = ::mmap(nullptr, len, PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, aligned);
+  if (m != MAP_FAILED) {
+    ::madvise(m, len, MADV_SEQUENTIAL);
+    map_ = m;
+    map_len_ = len;
+    ra_ = static_cast<const char*>(m) + (off - aligned);
+  } else {
+    ra_buf_.resize(static_cast<std::size_t>(n) * rl);
+    Status s = ReadRange(first, n, ra_buf_.data());
+    if (!s.ok()) return s;
+    ra_ = ra_buf_.data();
+  }
+  ra_first_ = first;
+  ra_n_ = n;
+  return Status::Ok();
 }
 
 void DbfFile::StampDate() {
@@ -156,27 +191,20 @@ void DbfFile::StampDate() {
 Status DbfFile::Read(uint32_t recno, char* buf) {
   const uint32_t rl = header_.record_length;
   if (recno == 0 || recno > count_) return Fail(gen::kRead, "Record " + std::to_string(recno) + " out of range");
-  if (recno >= ra_first_ && recno < ra_first_ + ra_n_) {
-    std::memcpy(buf, &ra_[static_cast<std::size_t>(recno - ra_first_) * rl], rl);
-    last_read_ = recno;
+  if (const char* p = Peek(recno)) {
+    std::memcpy(buf, p, rl);
     return Status::Ok();
   }
   // Read ahead only when access is sequential and nobody else writes.
   bool forward = recno == last_read_ + 1, backward = last_read_ != 0 && recno + 1 == last_read_;
   last_read_ = recno;
   if (!shared_ && (forward || backward)) {
-    if (ra_.empty()) ra_.resize(std::max<std::size_t>(kReadAhead / rl, 1) * rl);
-    uint32_t cap = static_cast<uint32_t>(ra_.size() / rl);
+    uint32_t cap = static_cast<uint32_t>(std::max<std::size_t>(kReadAhead / rl, 1));
     uint32_t first = forward ? recno : (recno >= cap ? recno - cap + 1 : 1);
     uint32_t n = std::min(cap, count_ - first + 1);
-    Status s = ReadRange(first, n, ra_.data());
-    if (!s.ok()) {
-      ra_n_ = 0;
-      return s;
-    }
-    ra_first_ = first;
-    ra_n_ = n;
-    std::memcpy(buf, &ra_[static_cast<std::size_t>(recno - first) * rl], rl);
+    Status s = FillWindow(first, n);
+    if (!s.ok()) return s;
+    std::memcpy(buf, ra_ + static_cast<std::size_t>(recno - first) * rl, rl);
     return Status::Ok();
   }
   return ReadRange(recno, 1, buf);
@@ -199,8 +227,8 @@ Status DbfFile::Write(uint32_t recno, const char* buf) {
   if (recno == 0 || recno > count_) return Fail(gen::kWrite, "Record " + std::to_string(recno) + " out of range");
   int rc = fs::PWriteAll(fd_, buf, rl, header_.header_length + static_cast<int64_t>(recno - 1) * rl);
   if (rc) return Fail(gen::kWrite, "Write error", rc);
-  if (recno >= ra_first_ && recno < ra_first_ + ra_n_)
-    std::memcpy(&ra_[static_cast<std::size_t>(recno - ra_first_) * rl], buf, rl);
+  if (!map_ && ra_n_ && recno >= ra_first_ && recno < ra_first_ + ra_n_)
+    std::memcpy(ra_buf_.data() + static_cast<std::size_t>(recno - ra_first_) * rl, buf, rl);
   modified_ = true;
   return Status::Ok();
 }
@@ -254,7 +282,7 @@ Status DbfFile::Refresh() {
   int64_t body = st.st_size - header_.header_length;
   uint64_t available = body > 0 ? static_cast<uint64_t>(body) / header_.record_length : 0;
   count_ = static_cast<uint32_t>(std::min<uint64_t>(n, available));
-  ra_n_ = 0;
+  DropWindow();
   return Status::Ok();
 }
 
@@ -266,6 +294,7 @@ Status DbfFile::Sync() {
 }
 
 Status DbfFile::Adopt(int fd) {
+  DropWindow();
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   modified_ = false;

@@ -44,6 +44,14 @@ class DbfFile {
 
   // REQUIRES: 1 <= recno <= count().
   Status Read(uint32_t recno, char* buf);
+  // The record's bytes when the read-ahead window holds it, else nullptr:
+  // the scan loop's path without a system call or a Status.
+  const char* Peek(uint32_t recno) {
+    uint32_t k = recno - ra_first_;
+    if (recno < ra_first_ || k >= ra_n_) return nullptr;
+    last_read_ = recno;
+    return ra_ + static_cast<std::size_t>(k) * header_.record_length;
+  }
   // Raw bytes of `n` consecutive records starting at `first` into buf.
   Status ReadRange(uint32_t first, uint32_t n, char* buf);
   Status Write(uint32_t recno, const char* buf);
@@ -73,8 +81,16 @@ class DbfFile {
   uint32_t count_ = 0;
   Status warning_;
   MemoFile memo_;
-  // Read-ahead window over records [ra_first_, ra_first_ + ra_n_).
-  std::vector<char> ra_;
+  // Fills the read-ahead window with records [first, first + n).
+  Status FillWindow(uint32_t first, uint32_t n);
+  void DropWindow();
+  // Read-ahead window over records [ra_first_, ra_first_ + ra_n_): a shared
+  // read-only mapping of that part of the file (writes through pwrite show in
+  // it at once), or a copy in ra_buf_ where mapping fails.
+  const char* ra_ = nullptr;
+  void* map_ = nullptr;
+  std::size_t map_len_ = 0;
+  std::vector<char> ra_buf_;
   uint32_t ra_first_ = 0, ra_n_ = 0;
   uint32_t last_read_ = 0;
 };

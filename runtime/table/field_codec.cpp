@@ -1,5 +1,6 @@
 #include "runtime/table/field_codec.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/value/number_rules.h"
@@ -14,47 +15,43 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 
 NumParse ParseNumericField(std::string_view raw, double* out) {
   *out = 0;
-  std::size_t i = 0, n = raw.size();
-  while (i < n && raw[i] == ' ') ++i;
-  if (i == n) return NumParse::kBlankOrStars;
-  if (raw[i] == '*') {
-    for (std::size_t k = i; k < n; ++k)
-      if (raw[k] != '*' && raw[k] != ' ') return NumParse::kBad;
+  const char* p = raw.data();
+  const char* const e = p + raw.size();
+  while (p < e && *p == ' ') ++p;
+  if (p == e) return NumParse::kBlankOrStars;
+  if (*p == '*') {
+    for (; p < e; ++p)
+      if (*p != '*' && *p != ' ') return NumParse::kBad;
     return NumParse::kBlankOrStars;
   }
   bool neg = false;
-  if (raw[i] == '-' || raw[i] == '+') {
-    neg = raw[i] == '-';
-    ++i;
-  }
+  if (*p == '-' || *p == '+') neg = *p++ == '-';
+  const char* digits = p;
   uint64_t mant = 0;
-  int digits = 0, frac = -1;
-  for (; i < n; ++i) {
-    char c = raw[i];
-    if (c >= '0' && c <= '9') {
-      if (digits < 19) {
-        mant = mant * 10 + static_cast<uint64_t>(c - '0');
-        ++digits;
-        if (frac >= 0) ++frac;
-      } else if (frac < 0) {
-        return NumParse::kBad;  // more whole digits than any field holds
-      }
-    } else if (c == '.' && frac < 0) {
-      frac = 0;
-    } else if (c == ' ') {
-      // Trailing blanks (left-aligned writers) end the number.
-      for (; i < n; ++i)
-        if (raw[i] != ' ') return NumParse::kBad;
-      break;
-    } else {
-      return NumParse::kBad;
+  int frac = 0;
+  while (p < e && static_cast<unsigned>(*p - '0') < 10) mant = mant * 10 + static_cast<unsigned>(*p++ - '0');
+  int whole = static_cast<int>(p - digits);
+  if (p < e && *p == '.') {
+    ++p;
+    while (p < e && static_cast<unsigned>(*p - '0') < 10) {
+      mant = mant * 10 + static_cast<unsigned>(*p++ - '0');
+      ++frac;
     }
   }
-  if (digits == 0) return neg || frac >= 0 ? NumParse::kBad : NumParse::kBlankOrStars;
-  double v = static_cast<double>(mant);
-  // Both operands are exact below 2^53 and 1e22, so one division rounds
-  // correctly, exactly as strtod would.
-  if (frac > 0) v /= kPow10[frac];
+  const char* end = p;
+  // Trailing blanks (left-aligned writers) end the number; anything else is not one.
+  for (; p < e; ++p)
+    if (*p != ' ') return NumParse::kBad;
+  if (whole + frac == 0) return NumParse::kBad;
+  double v;
+  if (whole + frac <= 19) {
+    // Both operands are exact below 2^53 and 1e22, so one division rounds
+    // correctly, exactly as strtod would.
+    v = static_cast<double>(mant);
+    if (frac > 0) v /= kPow10[frac];
+  } else {
+    v = std::strtod(std::string(digits, end).c_str(), nullptr);
+  }
   *out = neg ? -v : v;
   return NumParse::kOk;
 }

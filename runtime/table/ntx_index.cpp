@@ -41,6 +41,23 @@ std::array<uint32_t, 256> MakeCrcTable() {
   return t;
 }
 
+// memcmp order of two entries; inline because it is the inner step of every
+// search (entries are short, a library call per step costs more than it does).
+inline int Compare(const uint8_t* a, const uint8_t* b, int n) {
+  while (n >= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    a += 8;
+    b += 8;
+    n -= 8;
+  }
+  for (; n > 0; --n, ++a, ++b)
+    if (*a != *b) return *a < *b ? -1 : 1;
+  return 0;
+}
+
 int LeafCap(int esz) { return (kPage - kNodeHeader) / esz; }
 int InnerCap(int esz) { return (kPage - kNodeHeader - 4) / (esz + 4); }
 
@@ -181,6 +198,7 @@ Status NtxBuilder::Finish(bool commit) {
   HeaderBytes(info_, level[0].page, next_page_, entries_, head.data());
   int rc = fs::PWriteAll(file_.fd(), head.data(), head.size(), 0);
   if (rc) return Fail(rc);
+  if (!commit) file_.StartWriteback();
   return commit ? Commit() : Status::Ok();
 }
 
@@ -355,7 +373,7 @@ Status NtxIndex::Descend(const uint8_t* target, std::vector<std::pair<uint32_t, 
     int lo = 0, hi = p->count();
     while (lo < hi) {
       int mid = (lo + hi + 1) / 2;
-      if (std::memcmp(p->sep(mid, esz), target, static_cast<std::size_t>(esz)) <= 0)
+      if (Compare(p->sep(mid, esz), target, esz) <= 0)
         lo = mid;
       else
         hi = mid - 1;
@@ -428,7 +446,7 @@ Status NtxIndex::LowerBound(const uint8_t* target, Pos* pos) {
   int lo = 0, hi = leaf->count();
   while (lo < hi) {
     int mid = (lo + hi) / 2;
-    if (std::memcmp(leaf->leaf_entry(mid, esz), target, static_cast<std::size_t>(esz)) < 0)
+    if (Compare(leaf->leaf_entry(mid, esz), target, esz) < 0)
       lo = mid + 1;
     else
       hi = mid;
@@ -474,7 +492,7 @@ Status NtxIndex::Insert(const uint8_t* entry) {
   int lo = 0, hi = n;
   while (lo < hi) {
     int mid = (lo + hi) / 2;
-    if (std::memcmp(leaf->leaf_entry(mid, esz), entry, static_cast<std::size_t>(esz)) < 0)
+    if (Compare(leaf->leaf_entry(mid, esz), entry, esz) < 0)
       lo = mid + 1;
     else
       hi = mid;
@@ -603,7 +621,7 @@ Status NtxIndex::Erase(const uint8_t* entry) {
   int lo = 0, hi = n;
   while (lo < hi) {
     int mid = (lo + hi) / 2;
-    if (std::memcmp(leaf->leaf_entry(mid, esz), entry, static_cast<std::size_t>(esz)) < 0)
+    if (Compare(leaf->leaf_entry(mid, esz), entry, esz) < 0)
       lo = mid + 1;
     else
       hi = mid;

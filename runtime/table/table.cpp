@@ -23,6 +23,9 @@ Status Table::Open(const std::string& path, const OpenOptions& opts) {
   if (!s.ok()) return s;
   blank_.assign(static_cast<std::size_t>(dbf_.record_length()), ' ');
   rec_ = blank_;
+  slots_.clear();
+  for (std::size_t i = 0; i < dbf_.fields().size(); ++i)
+    slots_.push_back({dbf_.header().offsets[i], static_cast<uint32_t>(dbf_.fields()[i].width)});
   return GoTop();
 }
 
@@ -189,6 +192,31 @@ Status Table::Skip(int64_t n) {
     return Status::Ok();
   }
   bool moved;
+  if (n > 0 && order_ == 0) {
+    // The scan loop: record order, straight from the read-ahead window.
+    bof_ = false;
+    const uint32_t count = dbf_.count();
+    const std::size_t rl = rec_.size();
+    for (; n > 0 && !eof_; --n) {
+      uint32_t r = recno_ + 1;
+      for (;; ++r) {
+        if (r > count) {
+          SetEof();
+          break;
+        }
+        if (const char* p = dbf_.Peek(r)) {
+          std::memcpy(rec_.data(), p, rl);
+        } else {
+          Status s = dbf_.Read(r, rec_.data());
+          if (!s.ok()) return s;
+        }
+        recno_ = r;
+        cur_.synced = false;
+        if (!filter || filter()) break;
+      }
+    }
+    return Status::Ok();
+  }
   if (n > 0) {
     bof_ = false;
     for (int64_t i = 0; i < n && !eof_; ++i) {
@@ -219,22 +247,12 @@ Status Table::Skip(int64_t n) {
 
 // --- Fields ----------------------------------------------------------------
 
-std::string_view Table::GetRaw(int i) const {
-  const auto& h = dbf_.header();
-  return std::string_view(rec_.data() + h.offsets[static_cast<std::size_t>(i)],
-                          static_cast<std::size_t>(h.fields[static_cast<std::size_t>(i)].width));
-}
-
-double Table::GetNum(int i) const {
-  double v;
-  if (ParseNumericField(GetRaw(i), &v) == NumParse::kBad) {
-    const FieldDesc& f = dbf_.fields()[static_cast<std::size_t>(i)];
-    last_status = Status::Error(gen::kCorruption,
-                                "Corrupted data: non-numeric text in field " + f.name + " of record " +
-                                    std::to_string(recno_),
-                                dbf_.path(), "read");
-  }
-  return v;
+void Table::ReportBadNumber(int i) const {
+  const FieldDesc& f = dbf_.fields()[static_cast<std::size_t>(i)];
+  last_status = Status::Error(gen::kCorruption,
+                              "Corrupted data: non-numeric text in field " + f.name + " of record " +
+                                  std::to_string(recno_),
+                              dbf_.path(), "read");
 }
 
 Value Table::Get(int i) const {
@@ -379,7 +397,10 @@ Status Table::Seek(const Value& key) {
   KeyType t;
   if (!KeyTypeOf(key, &t) || t != info.type)
     return Status::Error(gen::kDataType, "Seek key type does not match the index", ntx.path(), "seek");
-  std::vector<uint8_t> target(static_cast<std::size_t>(info.entry_size()), 0);
+  // Entries are at most 254 bytes: no allocation per seek.
+  uint8_t target[256] = {};
+  uint8_t entry[256];
+  const std::size_t esz = static_cast<std::size_t>(info.entry_size());
   std::size_t prefix = static_cast<std::size_t>(info.key_len);
   if (t == KeyType::kChar) {
     const std::string& s = key.str();
@@ -388,23 +409,22 @@ Status Table::Seek(const Value& key) {
       return Status::Ok();
     }
     prefix = std::min(prefix, s.size());
-    std::memcpy(target.data(), s.data(), prefix);
+    std::memcpy(target, s.data(), prefix);
   } else {
-    EncodeKey(key, t, info.key_len, target.data());
+    EncodeKey(key, t, info.key_len, target);
   }
   NtxIndex::Pos pos;
-  Status s = ntx.LowerBound(target.data(), &pos);
-  std::vector<uint8_t> entry(target.size());
+  Status s = ntx.LowerBound(target, &pos);
   while (s.ok() && pos.valid()) {
-    s = ntx.EntryAt(pos, entry.data());
-    if (!s.ok() || std::memcmp(entry.data(), target.data(), prefix) != 0) break;
-    uint32_t r = DecodeRecno(entry.data() + info.key_len);
+    s = ntx.EntryAt(pos, entry);
+    if (!s.ok() || std::memcmp(entry, target, prefix) != 0) break;
+    uint32_t r = DecodeRecno(entry + info.key_len);
     if (r == 0 || r > dbf_.count())
       return Status::Error(gen::kCorruption, "Corrupted index: record out of range", ntx.path(), "seek");
     s = Load(r);
     if (!s.ok()) return s;
     cur_.pos = pos;
-    cur_.entry = entry;
+    cur_.entry.assign(entry, entry + esz);
     cur_.epoch = ntx.epoch();
     cur_.synced = true;
     if (!filter || filter()) {

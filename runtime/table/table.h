@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/table/dbf_file.h"
+#include "runtime/table/field_codec.h"
 #include "runtime/table/ntx_index.h"
 #include "runtime/table/work_areas.h"
 
@@ -40,8 +41,16 @@ class Table {
   // Current record.
   const char* record() const { return rec_.data(); }
   Value Get(int i) const;
-  double GetNum(int i) const;
-  std::string_view GetRaw(int i) const;
+  // Inline: these two are the inner loop of scans.
+  std::string_view GetRaw(int i) const {
+    const Slot& s = slots_[static_cast<std::size_t>(i)];
+    return std::string_view(rec_.data() + s.offset, s.width);
+  }
+  double GetNum(int i) const {
+    double v;
+    if (ParseNumericField(GetRaw(i), &v) == NumParse::kBad) ReportBadNumber(i);
+    return v;
+  }
   Status Put(int i, const Value& v);
   Status SetDeleted(bool deleted);
   Status AppendBlank();
@@ -84,6 +93,11 @@ class Table {
     bool synced = false;         // pos/entry belong to recno
   };
 
+  struct Slot {
+    uint32_t offset;
+    uint32_t width;
+  };
+  void ReportBadNumber(int i) const;
   Status Load(uint32_t recno);
   void SetEof();
   // One step in the controlling order ignoring the filter; *moved false at
@@ -112,6 +126,7 @@ class Table {
   DbfFile dbf_;
   std::vector<char> rec_;
   std::vector<char> blank_;
+  std::vector<Slot> slots_;
   uint32_t recno_ = 0;
   bool eof_ = true, bof_ = true, found_ = false;
   Cursor cur_;

@@ -92,6 +92,7 @@ Status Table::Pack() {
   EncodeCount(kept, c);
   if (rc == 0) rc = fs::PWriteAll(out.fd(), c, 4, 4);
   if (rc) return WriteFail(path, rc);
+  out.StartWriteback();  // the disk writes while the indexes are rewritten
   std::vector<std::unique_ptr<NtxBuilder>> rebuilt;
   for (auto& idx : indexes_) {
     std::unique_ptr<NtxBuilder> b;

@@ -4,6 +4,7 @@
 // that the handler reads (GENCODE, OSCODE, SEVERITY, ...).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -58,12 +59,31 @@ struct ErrorInfo {
   bool can_retry = false;    // CANRETRY
 };
 
-// Result of a file or format operation: ok, or an ErrorInfo.
+// Result of a file or format operation: ok, or an ErrorInfo. An ok Status is
+// one flag and a null pointer, so that returning it from the engine's hot
+// paths (a skip per record) costs nothing; the ErrorInfo lives on the heap
+// only for errors.
 class Status {
  public:
   Status() = default;
+  Status(const Status& o) : ok_(o.ok_), info_(o.info_ ? std::make_unique<ErrorInfo>(*o.info_) : nullptr) {}
+  Status(Status&& o) noexcept = default;
+  Status& operator=(const Status& o) {
+    if (this != &o) {
+      ok_ = o.ok_;
+      info_ = o.info_ ? std::make_unique<ErrorInfo>(*o.info_) : nullptr;
+    }
+    return *this;
+  }
+  Status& operator=(Status&& o) noexcept = default;
+
   static Status Ok() { return Status(); }
-  static Status Error(ErrorInfo e) { Status s; s.ok_ = false; s.info_ = std::move(e); return s; }
+  static Status Error(ErrorInfo e) {
+    Status s;
+    s.ok_ = false;
+    s.info_ = std::make_unique<ErrorInfo>(std::move(e));
+    return s;
+  }
   // Convenience factory; subsystem defaults to the table engine's.
   static Status Error(int gen_code, std::string description, std::string filename = {},
                       std::string operation = {}, int os_code = 0) {
@@ -78,12 +98,20 @@ class Status {
   }
   bool ok() const { return ok_; }
   explicit operator bool() const { return ok_; }
-  const ErrorInfo& info() const { return info_; }
-  ErrorInfo& info() { return info_; }
+  // An ok Status reads as an empty ErrorInfo.
+  const ErrorInfo& info() const { return info_ ? *info_ : Empty(); }
+  ErrorInfo& info() {
+    if (!info_) info_ = std::make_unique<ErrorInfo>();
+    return *info_;
+  }
 
  private:
+  static const ErrorInfo& Empty() {
+    static const ErrorInfo empty;
+    return empty;
+  }
   bool ok_ = true;
-  ErrorInfo info_;
+  std::unique_ptr<ErrorInfo> info_;
 };
 
 }  // namespace velt
