@@ -2,6 +2,7 @@
 // called by name when registered), and the mouse switched on and off.
 #include "core/journal_keys.h"
 #include "core/mouse.h"
+#include "core/period.h"
 #include "core/start_up.h"
 #include "core_fixture.h"
 #include "runtime/console/key_codes.h"
@@ -63,6 +64,21 @@ TEST(Mouse, EventsBecomeKeysOnlyWhileOpen) {
     screen->PushKey('b');
     EXPECT_EQ(ctx.console().InKey(0), 'b');
   }
+}
+
+TEST(CoreFunctions, EveryPublicFunctionIsRegisteredByName) {
+  Context ctx(std::make_unique<HeadlessBackend>());
+  FormulaEngine engine(ctx);
+  RegisterAll(ctx, engine);
+  for (const char* name :
+       {"VELT_B", "INITSETS", "INITVARS", "INITCOLOR", "INITPMSG", "INITMENU", "CLOSEDBF",
+        "OPENMOUSE", "CLOSEMOUSE", "INITCONFIG", "GETDIR", "MKDIR", "RMDIR", "CREATEDBF", "OPENDBF",
+        "CREATENTX", "OPENNTX", "DRAWVELT", "DRAWDATE", "JOURFUNC", "DRAWTITLE", "DELKEY", "INSKEY",
+        "F4KEY", "F5KEY", "F6KEY", "F7KEY", "F8KEY", "F9KEY", "SPACEKEY", "PLUSKEY", "MINUSKEY",
+        "LEFTKEYMEN", "RIGHTKEYME", "INITFORMUL", "FRAGEN", "ERRORSYS"})
+    EXPECT_TRUE(ctx.functions().Contains(name)) << name;
+  // Stored expressions reach them: the directory functions, for one.
+  EXPECT_EQ(ctx.EvalText("GETDIR()").str(), GETDIR());
 }
 
 }  // namespace
