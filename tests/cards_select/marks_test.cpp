@@ -1,0 +1,117 @@
+// + and - in the journal (range marking), and the removal of all marks.
+#include <gtest/gtest.h>
+
+#include "core/start_up.h"
+#include "journal_fixture.h"
+#include "runtime/console/key_codes.h"
+
+namespace velt::testing {
+namespace {
+
+using key::kEnter;
+using key::kRight;
+
+constexpr int kSpace = ' ';
+
+const std::vector<Asset> kAssets = {{1, "Станок"},   {2, "Станок токарный"}, {3, "Станок"},
+                                    {4, "Автомобиль"}, {5, "Бульдозер"},       {6, "Вагон"},
+                                    {7, "Грузовик"}};
+
+std::vector<int> MarkedNumbers(JournalFixture& f) {
+  std::vector<int> out;
+  for (const Row& r : f.Assets())
+    if (r.marked) out.push_back(r.number);
+  return out;
+}
+
+TEST(MarksTest, RangeOnACharacterColumn) {
+  struct Case {
+    const char* what;
+    std::string lower, upper;
+    std::vector<int> marked;
+  } cases[] = {
+      // An empty upper bound is the lower one, over the field's whole width.
+      {"upper bound empty", "Станок", "", {1, 3}},
+      {"both bounds", "Б", "Вагон", {5, 6}},
+      {"nothing in range", "Ю", "Я", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JournalFixture f;
+    f.WriteAssets(kAssets);
+    f.Start();
+    std::string counter;
+    f.RunJournal(Seq({{kRight, kRight, '+'}, Keys(c.lower), {kEnter}, Keys(c.upper), {kEnter}}),
+                 [&] { counter = f.screen().RowUtf8(24); });
+    EXPECT_EQ(MarkedNumbers(f), c.marked);
+    EXPECT_EQ(f.Mark(), static_cast<long>(c.marked.size()));
+    if (!c.marked.empty()) {
+      EXPECT_NE(counter.find("Помечено " + std::to_string(c.marked.size())), std::string::npos)
+          << counter;
+    }
+  }
+}
+
+TEST(MarksTest, UnmarkingARangeRemovesOnlyMarksInIt) {
+  JournalFixture f;
+  f.WriteAssets(kAssets);
+  f.Start();
+  // Mark 1, 3 (Станок) and 4 (the first row after them is Станок токарный).
+  f.RunJournal(Seq({{kRight, kRight, '+'}, Keys("Станок"), {kEnter, kEnter}}));
+  f.ctx().vars().Assign("PRGEXIT", Value::Bool(true));
+  f.RunJournal(Seq({{kRight, kRight, '+'}, Keys("Автомобиль"), {kEnter, kEnter}}));
+  ASSERT_EQ(MarkedNumbers(f), (std::vector<int>{1, 3, 4}));
+  f.ctx().vars().Assign("PRGEXIT", Value::Bool(true));
+  // A range with no mark in it changes nothing.
+  f.RunJournal(Seq({{kRight, kRight, '-'}, Keys("Ю"), {kEnter, kEnter}}));
+  EXPECT_EQ(MarkedNumbers(f), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(f.Mark(), 3);
+  f.ctx().vars().Assign("PRGEXIT", Value::Bool(true));
+  f.RunJournal(Seq({{kRight, kRight, '-'}, Keys("А"), {kEnter}, Keys("Станок"), {kEnter}}));
+  EXPECT_EQ(MarkedNumbers(f), (std::vector<int>{}));
+  EXPECT_EQ(f.Mark(), 0);
+}
+
+TEST(MarksTest, TheMarkColumnIsRefusedWithAWarning) {
+  JournalFixture f;
+  f.WriteAssets(kAssets);
+  f.Start();
+  std::string warning;
+  f.screen().PushKeys({'+'});
+  f.screen().PushCheckpoint([&] { warning = f.screen().RowUtf8(12); });
+  f.RunJournal({kEnter});
+  EXPECT_NE(warning.find("По полю метки селектирование не осуществляется..."), std::string::npos)
+      << warning;
+  EXPECT_EQ(MarkedNumbers(f), (std::vector<int>{}));
+}
+
+// CLOSEDBF removes every mark when this run set any; marks left by an
+// interrupted run alone (MARK 0) stay.
+TEST(MarksTest, ClosingTheTableRemovesTheMarksWhenTheRunSetAny) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    std::vector<int> marked_after;
+  } cases[] = {
+      {"marks of this run", {kSpace}, {}},
+      {"only old marks", {}, {7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JournalFixture f;
+    std::vector<Asset> assets = kAssets;
+    assets[6].marked = true;  // left by an interrupted run
+    f.WriteAssets(assets);
+    f.Start();
+    f.RunJournal(c.keys);
+    CLOSEDBF(f.ctx());
+    EXPECT_FALSE(f.ctx().areas().area(1).used());
+    f.ctx().areas().Select(1);
+    ASSERT_TRUE(f.ctx().areas().area(1).Use((f.period() / "velt.dbf").string()).ok());
+    EXPECT_EQ(MarkedNumbers(f), c.marked_after);
+    EXPECT_EQ(f.Mark(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
