@@ -69,8 +69,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "\n");
     return 1;
   }
-  for (std::size_t i = 0; i < result.written.size(); ++i)
-    std::printf("  %-24s %4d records\n", result.written[i].c_str(), result.records[i]);
+  for (std::size_t i = 0; i < result.written.size(); ++i) {
+    if (result.records[i] < 0)
+      std::printf("  %-24s text\n", result.written[i].c_str());
+    else
+      std::printf("  %-24s %4d records\n", result.written[i].c_str(), result.records[i]);
+  }
   std::printf("Installation written to %s (first period %s%s).\n", opt.target.c_str(),
               result.period.c_str(), opt.samples ? "" : ", without sample assets");
   return 0;

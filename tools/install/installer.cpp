@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "runtime/platform/cp866.h"
 #include "runtime/table/work_areas.h"
 #include "tools/install/cell_value.h"
 #include "tools/install/source_table.h"
+#include "tools/install/text_source.h"
 
 namespace velt::install {
 namespace {
@@ -21,17 +23,33 @@ struct Prepared {
   SourceTable src;
   std::string path;  // relative to the target: "config.vlt", "2026.12/velt.dbf"
   std::vector<std::vector<std::pair<int, Value>>> records;
+  bool is_text = false;  // a text file: `text` holds its CP866 bytes
+  std::string text;
 };
 
-Status ListSources(const stdfs::path& dir, std::vector<SourceTable>* out) {
+struct TextFile {
+  std::string name;
+  std::string bytes;
+};
+
+// Tables (*.csv) and text files (everything else) of one source directory.
+Status ListSources(const stdfs::path& dir, std::vector<SourceTable>* out,
+                   std::vector<TextFile>* texts) {
   std::error_code ec;
   if (!stdfs::is_directory(dir, ec))
     return SourceError(dir.string(), 0, "source directory missing");
   std::vector<std::string> files;
   for (const auto& e : stdfs::directory_iterator(dir, ec))
-    if (e.is_regular_file() && e.path().extension() == ".csv") files.push_back(e.path().string());
+    if (e.is_regular_file()) files.push_back(e.path().string());
   std::sort(files.begin(), files.end());
   for (const std::string& f : files) {
+    if (stdfs::path(f).extension() != ".csv") {
+      TextFile t{stdfs::path(f).filename().string(), {}};
+      Status s = ReadTextSource(f, &t.bytes);
+      if (!s.ok()) return s;
+      texts->push_back(std::move(t));
+      continue;
+    }
     SourceTable t;
     Status s = ReadSourceTable(f, &t);
     if (!s.ok()) return s;
@@ -169,13 +187,23 @@ Status WriteTable(WorkAreas& areas, const stdfs::path& target, const Prepared& p
   return s;
 }
 
+Status WriteText(const stdfs::path& target, const Prepared& p) {
+  const std::string path = (target / p.path).string();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(p.text.data(), static_cast<std::streamsize>(p.text.size()));
+  out.close();
+  if (!out) return Fault(path, "cannot write " + path);
+  return Status::Ok();
+}
+
 }  // namespace
 
 Status Install(const InstallOptions& options, InstallResult* result) {
   const stdfs::path sources(options.sources);
   std::vector<SourceTable> work, period;
-  Status s = ListSources(sources / "work", &work);
-  if (s.ok()) s = ListSources(sources / "period", &period);
+  std::vector<TextFile> work_texts, period_texts;
+  Status s = ListSources(sources / "work", &work, &work_texts);
+  if (s.ok()) s = ListSources(sources / "period", &period, &period_texts);
   if (!s.ok()) return s;
   std::string period_dir;
   s = PeriodOf(work, &period_dir);
@@ -196,6 +224,15 @@ Status Install(const InstallOptions& options, InstallResult* result) {
     s = Prepare(t, work, period_dir, options.samples, &p);
     if (!s.ok()) return s;
     tables.push_back(std::move(p));
+  }
+  for (auto* texts : {&work_texts, &period_texts}) {
+    for (TextFile& t : *texts) {
+      Prepared p;
+      p.is_text = true;
+      p.path = texts == &work_texts ? t.name : period_dir + "/" + t.name;
+      p.text = std::move(t.bytes);
+      tables.push_back(std::move(p));
+    }
   }
 
   const stdfs::path target = stdfs::absolute(options.target);
@@ -229,10 +266,10 @@ Status Install(const InstallOptions& options, InstallResult* result) {
   InstallResult r;
   r.period = period_dir;
   for (const Prepared& p : tables) {
-    s = WriteTable(areas, target, p);
+    s = p.is_text ? WriteText(target, p) : WriteTable(areas, target, p);
     if (!s.ok()) return s;
     r.written.push_back(p.path);
-    r.records.push_back(static_cast<int>(p.records.size()));
+    r.records.push_back(p.is_text ? -1 : static_cast<int>(p.records.size()));
   }
   *result = std::move(r);
   return Status::Ok();

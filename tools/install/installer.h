@@ -6,6 +6,7 @@
 //   sources/work/*.csv    -> target/<name>
 //   sources/period/*.csv  -> target/YYYY.MM/<name>, YYYY.MM from T_DATE of
 //                            the first record of work/config.vlt.csv
+//   other files there     -> the same places, as CP866 text (text_source.h)
 //
 // Every source is read and every value checked against its field before the
 // first file is written, so a fault in the sources leaves the target as it
@@ -33,7 +34,7 @@ struct InstallOptions {
 struct InstallResult {
   std::string period;                // "2026.12"
   std::vector<std::string> written;  // paths relative to the target, in order
-  std::vector<int> records;          // records written, per entry of `written`
+  std::vector<int> records;          // records per entry of `written`; -1 for a text file
 };
 
 // Errors: a fault of the sources (gen::kCorruption or gen::kRead, naming the
