@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 class Fixture {
  public:
   explicit Fixture(uint32_t records) {
-    dir_ = fs::temp_directory_path() / ("velt_expr_bench_" + std::to_string(::getpid()) + "_" +
-                                        std::to_string(records));
+    dir_ = fs::temp_directory_path() /
+           ("velt_expr_bench_" + std::to_string(::getpid()) + "_" + std::to_string(records));
     fs::create_directories(dir_);
     ctx_ = std::make_unique<Context>(std::make_unique<HeadlessBackend>());
     RegisterFormatFunctions(ctx_->functions());
@@ -90,8 +90,10 @@ void Scan(benchmark::State& state, bool filtered) {
   Context& ctx = fixture->ctx();
   WorkArea& a = ctx.area();
   const std::string text = "DIVISION=\"SHOP\".and.NUMBER>100.and.(ISNEW)";
-  if (filtered) a.SetFilter(ctx.eval().ConditionOf(text), text);
-  else a.ClearFilter();
+  if (filtered)
+    a.SetFilter(ctx.eval().ConditionOf(text), text);
+  else
+    a.ClearFilter();
   int64_t seen = 0;
   for (auto _ : state) {
     a.GoTop();

@@ -38,7 +38,8 @@ const Value& Element(const Value& v, std::size_t i, const Value& nil) {
   const std::vector<CallFrame>& stack = ctx.call_stack();
   for (std::size_t i = stack.size(); i-- > 0;) {
     if (stack[i].name.empty()) break;
-    text += "\n" + std::string(kCalledFrom) + " " + stack[i].name + "(" + NumText(stack[i].line) + ")  ";
+    text += "\n" + std::string(kCalledFrom) + " " + stack[i].name + "(" + NumText(stack[i].line) +
+            ")  ";
   }
   text += "\n";
   // Nothing written may be lost: the tables are closed before the report.
@@ -59,13 +60,16 @@ std::string ERRORMESSA(const ErrorInfo& e) {
   m += e.subsystem.empty() ? std::string("???") : e.subsystem;
   m += "/" + NumText(e.sub_code);
   m += "  " + e.description;
-  if (!e.filename.empty()) m += ": " + e.filename;
-  else if (!e.operation.empty()) m += ": " + e.operation;
+  if (!e.filename.empty())
+    m += ": " + e.filename;
+  else if (!e.operation.empty())
+    m += ": " + e.operation;
   return m;
 }
 
 ErrorResult DEFERROR(Context& ctx, const ErrorInfo& e, std::ostream* report) {
-  if (e.gen_code == gen::kZeroDiv) return ErrorResult{ErrorResult::Action::kDefault, Value::Num(0, 0)};
+  if (e.gen_code == gen::kZeroDiv)
+    return ErrorResult{ErrorResult::Action::kDefault, Value::Num(0, 0)};
   if ((e.gen_code == gen::kOpen && e.os_code == kOsSharingViolation && e.can_default) ||
       (e.gen_code == gen::kAppendLock && e.can_default)) {
     ctx.areas().set_net_err(true);
@@ -98,7 +102,8 @@ ErrorResult DEFERROR(Context& ctx, const ErrorInfo& e, std::ostream* report) {
 }
 
 void ERRORSYS(Context& ctx, std::ostream* report) {
-  ctx.set_error_handler([report](Context& c, const ErrorInfo& e) { return DEFERROR(c, e, report); });
+  ctx.set_error_handler(
+      [report](Context& c, const ErrorInfo& e) { return DEFERROR(c, e, report); });
 }
 
 Value ErrorToValue(const ErrorInfo& e) {

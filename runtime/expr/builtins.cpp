@@ -18,7 +18,9 @@ void RegisterBuiltins(FunctionTable& table) {
 
 namespace builtin {
 
-void ArgError(std::string_view fn) { ThrowEval(gen::kArg, std::string(msg::kArg), std::string(fn)); }
+void ArgError(std::string_view fn) {
+  ThrowEval(gen::kArg, std::string(msg::kArg), std::string(fn));
+}
 
 const std::string& Text(Args a, std::size_t i, std::string_view fn) {
   if (i >= a.size() || !a[i].is_char()) ArgError(fn);

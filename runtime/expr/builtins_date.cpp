@@ -15,12 +15,18 @@ using builtin::Text;
 
 constexpr FunctionTable::Kind kB = FunctionTable::Kind::kBuiltin;
 
-constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-constexpr const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
+constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
 
-Value Ctod(Context& ctx, Args a) { return Value::DateV(Date::FromText(Text(a, 0, "CTOD"), ctx.settings().dates)); }
-Value Dtoc(Context& ctx, Args a) { return Value::Char(DateArg(a, 0, "DTOC").ToText(ctx.settings().dates)); }
+Value Ctod(Context& ctx, Args a) {
+  return Value::DateV(Date::FromText(Text(a, 0, "CTOD"), ctx.settings().dates));
+}
+Value Dtoc(Context& ctx, Args a) {
+  return Value::Char(DateArg(a, 0, "DTOC").ToText(ctx.settings().dates));
+}
 Value Dtos(Context&, Args a) { return Value::Char(DateArg(a, 0, "DTOS").ToDtos()); }
 Value Stod(Context&, Args a) { return Value::DateV(Date::FromDtos(Text(a, 0, "STOD"))); }
 Value Year(Context&, Args a) { return Value::Int(DateArg(a, 0, "YEAR").year()); }
@@ -50,7 +56,8 @@ Value Time(Context&, Args) {
 }  // namespace
 
 void RegisterDateBuiltins(FunctionTable& t) {
-  t.Register("DATE", [](Context& ctx, Args) { return Value::DateV(ctx.Today()); }, kB);
+  t.Register(
+      "DATE", [](Context& ctx, Args) { return Value::DateV(ctx.Today()); }, kB);
   t.Register("CTOD", Ctod, kB);
   t.Register("DTOC", Dtoc, kB);
   t.Register("DTOS", Dtos, kB);

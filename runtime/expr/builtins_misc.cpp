@@ -109,7 +109,8 @@ Value AFill(Context&, Args a) {
   int64_t size = static_cast<int64_t>(items.size());
   int64_t start = Has(a, 2) ? std::max<int64_t>(Int(a, 2, "AFILL"), 1) : 1;
   int64_t count = Has(a, 3) ? Int(a, 3, "AFILL") : size;
-  for (int64_t i = start; i <= size && i < start + count; ++i) items[static_cast<std::size_t>(i - 1)] = a[1];
+  for (int64_t i = start; i <= size && i < start + count; ++i)
+    items[static_cast<std::size_t>(i - 1)] = a[1];
   return a[0];
 }
 
@@ -146,11 +147,16 @@ void RegisterMiscBuiltins(FunctionTable& t) {
   t.Register("AFILL", AFill, kB);
   t.Register("FILE", File, kB);
   t.Register("INKEY", InKey, kB);
-  t.Register("LASTKEY", [](Context& c, Args) { return Value::Int(c.console().LastKey()); }, kB);
-  t.Register("ROW", [](Context& c, Args) { return Value::Int(c.console().Row()); }, kB);
-  t.Register("COL", [](Context& c, Args) { return Value::Int(c.console().Col()); }, kB);
-  t.Register("MAXROW", [](Context& c, Args) { return Value::Int(c.console().MaxRow()); }, kB);
-  t.Register("MAXCOL", [](Context& c, Args) { return Value::Int(c.console().MaxCol()); }, kB);
+  t.Register(
+      "LASTKEY", [](Context& c, Args) { return Value::Int(c.console().LastKey()); }, kB);
+  t.Register(
+      "ROW", [](Context& c, Args) { return Value::Int(c.console().Row()); }, kB);
+  t.Register(
+      "COL", [](Context& c, Args) { return Value::Int(c.console().Col()); }, kB);
+  t.Register(
+      "MAXROW", [](Context& c, Args) { return Value::Int(c.console().MaxRow()); }, kB);
+  t.Register(
+      "MAXCOL", [](Context& c, Args) { return Value::Int(c.console().MaxCol()); }, kB);
   t.Register("SETCOLOR", SetColor, kB);
 }
 

@@ -2,12 +2,12 @@
 // exp, log, transform.
 #include <cmath>
 
+#include "runtime/console/picture.h"
 #include "runtime/expr/builtins.h"
 #include "runtime/expr/context.h"
 #include "runtime/expr/eval_error.h"
 #include "runtime/expr/messages.h"
 #include "runtime/expr/operators.h"
-#include "runtime/console/picture.h"
 #include "runtime/value/number_rules.h"
 
 namespace velt {
@@ -38,8 +38,11 @@ Value StrZero(Context&, Args a) {
   std::string s = StrOf(a, "STRZERO");
   bool neg = false;
   for (char& c : s) {
-    if (c == '-') { neg = true; c = '0'; }
-    else if (c == ' ') c = '0';
+    if (c == '-') {
+      neg = true;
+      c = '0';
+    } else if (c == ' ')
+      c = '0';
   }
   if (neg && !s.empty()) s[0] = '-';
   return Value::Char(std::move(s));
@@ -125,8 +128,10 @@ void RegisterNumberBuiltins(FunctionTable& t) {
   t.Register("INT", IntFn, kB);
   t.Register("ROUND", Round, kB);
   t.Register("ABS", Abs, kB);
-  t.Register("MAX", [](Context&, Args a) { return MaxMin(a, true, "MAX"); }, kB);
-  t.Register("MIN", [](Context&, Args a) { return MaxMin(a, false, "MIN"); }, kB);
+  t.Register(
+      "MAX", [](Context&, Args a) { return MaxMin(a, true, "MAX"); }, kB);
+  t.Register(
+      "MIN", [](Context&, Args a) { return MaxMin(a, false, "MIN"); }, kB);
   t.Register("MOD", Mod, kB);
   t.Register("SQRT", Sqrt, kB);
   t.Register("EXP", Exp, kB);

@@ -40,11 +40,16 @@ std::string_view TrimRight(std::string_view s) {
 // padr/padl/padc and a few others accept numbers and dates as their text.
 std::string AnyText(Context& ctx, const Value& v, std::string_view fn) {
   switch (v.type()) {
-    case ValueType::kCharacter: return v.str();
-    case ValueType::kNumeric: return std::string(TrimLeft(builtin::NumberText(v)));
-    case ValueType::kDate: return v.date().ToText(ctx.settings().dates);
-    case ValueType::kLogical: return v.log() ? "T" : "F";
-    default: ArgError(fn);
+    case ValueType::kCharacter:
+      return v.str();
+    case ValueType::kNumeric:
+      return std::string(TrimLeft(builtin::NumberText(v)));
+    case ValueType::kDate:
+      return v.date().ToText(ctx.settings().dates);
+    case ValueType::kLogical:
+      return v.log() ? "T" : "F";
+    default:
+      ArgError(fn);
   }
 }
 
@@ -145,7 +150,8 @@ Value Replicate(Context&, Args a) {
 
 Value Chr(Context&, Args a) {
   int64_t n = Int(a, 0, "CHR");
-  return Value::Char(std::string(1, static_cast<char>(static_cast<unsigned char>(((n % 256) + 256) % 256))));
+  return Value::Char(
+      std::string(1, static_cast<char>(static_cast<unsigned char>(((n % 256) + 256) % 256))));
 }
 
 Value Asc(Context&, Args a) {
@@ -225,9 +231,12 @@ void RegisterStringBuiltins(FunctionTable& t) {
   t.Register("UPPER", Upper, kB);
   t.Register("LOWER", Lower, kB);
   t.Register("LEN", Len, kB);
-  t.Register("PADR", [](Context& c, Args a) { return Pad(c, a, 'R', "PADR"); }, kB);
-  t.Register("PADL", [](Context& c, Args a) { return Pad(c, a, 'L', "PADL"); }, kB);
-  t.Register("PADC", [](Context& c, Args a) { return Pad(c, a, 'C', "PADC"); }, kB);
+  t.Register(
+      "PADR", [](Context& c, Args a) { return Pad(c, a, 'R', "PADR"); }, kB);
+  t.Register(
+      "PADL", [](Context& c, Args a) { return Pad(c, a, 'L', "PADL"); }, kB);
+  t.Register(
+      "PADC", [](Context& c, Args a) { return Pad(c, a, 'C', "PADC"); }, kB);
   t.Register("SPACE", Space, kB);
   t.Register("REPLICATE", Replicate, kB);
   t.Register("CHR", Chr, kB);

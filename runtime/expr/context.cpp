@@ -99,7 +99,9 @@ ProcScope::~ProcScope() {
   if (ctx_.call_stack_.size() > frame_) ctx_.call_stack_.resize(frame_);
 }
 
-void ProcScope::Private(std::string_view name, Value v) { ctx_.vars_.DeclarePrivate(name, std::move(v)); }
+void ProcScope::Private(std::string_view name, Value v) {
+  ctx_.vars_.DeclarePrivate(name, std::move(v));
+}
 
 void ProcScope::set_line(int line) {
   if (frame_ < ctx_.call_stack_.size()) ctx_.call_stack_[frame_].line = line;

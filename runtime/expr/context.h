@@ -24,15 +24,15 @@ namespace velt {
 
 // SET-style run-time settings.
 struct Settings {
-  DateSettings dates;        // SET DATE / CENTURY / EPOCH
-  int decimals = 2;          // SET DECIMALS: decimals of a division
-  bool exact = false;        // SET EXACT: "=" on strings compares whole texts
-  bool soft_seek = false;    // SET SOFTSEEK
-  bool hide_deleted = false; // SET DELETED
-  bool menu_wrap = false;    // SET WRAP
-  bool scoreboard = true;    // SET SCOREBOARD
-  bool console_on = true;    // SET CONSOLE
-  bool insert_mode = false;  // READINSERT: shared by field editing and the memo editor
+  DateSettings dates;         // SET DATE / CENTURY / EPOCH
+  int decimals = 2;           // SET DECIMALS: decimals of a division
+  bool exact = false;         // SET EXACT: "=" on strings compares whole texts
+  bool soft_seek = false;     // SET SOFTSEEK
+  bool hide_deleted = false;  // SET DELETED
+  bool menu_wrap = false;     // SET WRAP
+  bool scoreboard = true;     // SET SCOREBOARD
+  bool console_on = true;     // SET CONSOLE
+  bool insert_mode = false;   // READINSERT: shared by field editing and the memo editor
 };
 
 // What the error handler decided for a fault.

@@ -9,18 +9,30 @@ namespace {
 // Subsystem codes of the "BASE" errors, by generic code.
 int DefaultSubCode(int gen_code) {
   switch (gen_code) {
-    case gen::kArg: return 1001;
-    case gen::kBound: return 1132;
-    case gen::kStrOverflow: return 1209;
-    case gen::kNumOverflow: return 1210;
-    case gen::kZeroDiv: return 1340;
-    case gen::kNumErr: return 1341;
-    case gen::kSyntax: return 1449;
-    case gen::kComplexity: return 1450;
-    case gen::kNoFunc: return 1004;
-    case gen::kNoVar: return 1003;
-    case gen::kNoAlias: return 1002;
-    default: return 0;
+    case gen::kArg:
+      return 1001;
+    case gen::kBound:
+      return 1132;
+    case gen::kStrOverflow:
+      return 1209;
+    case gen::kNumOverflow:
+      return 1210;
+    case gen::kZeroDiv:
+      return 1340;
+    case gen::kNumErr:
+      return 1341;
+    case gen::kSyntax:
+      return 1449;
+    case gen::kComplexity:
+      return 1450;
+    case gen::kNoFunc:
+      return 1004;
+    case gen::kNoVar:
+      return 1003;
+    case gen::kNoAlias:
+      return 1002;
+    default:
+      return 0;
   }
 }
 

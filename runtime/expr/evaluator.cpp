@@ -160,7 +160,8 @@ BlockPtr Evaluator::CompileBlock(std::string_view block_text) {
   if (code->root->kind == NodeKind::kBlock)
     return std::make_shared<BlockImpl>(code, code->root->block.get(), nullptr);
   Value v = Run(*code);
-  if (!v.is_block()) ThrowEval(gen::kSyntax, std::string(msg::kSyntax), std::string(block_text.substr(0, 60)));
+  if (!v.is_block())
+    ThrowEval(gen::kSyntax, std::string(msg::kSyntax), std::string(block_text.substr(0, 60)));
   return v.block();
 }
 
@@ -174,7 +175,8 @@ Value Evaluator::RunBlock(const BlockImpl& b, Args args) {
   if (!b.proto_->params.empty() || b.captured_) {
     frame = std::make_shared<Frame>();
     frame->vals.resize(b.proto_->params.size());
-    for (std::size_t i = 0; i < frame->vals.size() && i < args.size(); ++i) frame->vals[i] = args[i];
+    for (std::size_t i = 0; i < frame->vals.size() && i < args.size(); ++i)
+      frame->vals[i] = args[i];
     frame->parent = b.captured_;
   }
   RunState state(*this, b.owner_.get(), std::move(frame));
@@ -234,8 +236,11 @@ void Evaluator::AssignByName(std::string_view name, Value v) {
   std::shared_ptr<const CompiledExpr> code = Compile(name);
   const Node& target = *code->root;
   switch (target.kind) {
-    case NodeKind::kName: case NodeKind::kMemvar: case NodeKind::kAliasField:
-    case NodeKind::kIndex: case NodeKind::kMacro: {
+    case NodeKind::kName:
+    case NodeKind::kMemvar:
+    case NodeKind::kAliasField:
+    case NodeKind::kIndex:
+    case NodeKind::kMacro: {
       RunState state(*this, code.get(), nullptr);
       Store(target, v);
       return;
@@ -300,8 +305,7 @@ WorkArea* Evaluator::AliasArea(const Node& n) {
   } else {
     a = areas.Find(n.alias);
   }
-  if (a == nullptr || !a->used())
-    ThrowEval(gen::kNoAlias, std::string(msg::kNoAlias), n.alias);
+  if (a == nullptr || !a->used()) ThrowEval(gen::kNoAlias, std::string(msg::kNoAlias), n.alias);
   return a;
 }
 
@@ -432,9 +436,12 @@ const Value& Evaluator::Operand(const Node& n, Value& scratch) {
 
 bool Evaluator::FieldOf(const Node& n, WorkArea** area, int* index) {
   WorkArea* a;
-  if (n.kind == NodeKind::kName) a = &ctx_.areas().current();
-  else if (n.kind == NodeKind::kAliasField) a = AliasArea(n);
-  else return false;
+  if (n.kind == NodeKind::kName)
+    a = &ctx_.areas().current();
+  else if (n.kind == NodeKind::kAliasField)
+    a = AliasArea(n);
+  else
+    return false;
   if (!FieldIndexOf(*a, n, index)) return false;
   *area = a;
   return true;
@@ -453,9 +460,12 @@ bool Evaluator::EvalComparison(const Node& n) {
     if (type == FieldType::kChar && lit.is_char() && !a->Eof()) {
       std::string_view raw = a->GetRaw(i);
       switch (n.kind) {
-        case NodeKind::kExactEq: return raw == lit.str();
-        case NodeKind::kContains: break;
-        default: return OrderingHolds(n.kind, CompareTexts(raw, lit.str(), ctx_.settings().exact));
+        case NodeKind::kExactEq:
+          return raw == lit.str();
+        case NodeKind::kContains:
+          break;
+        default:
+          return OrderingHolds(n.kind, CompareTexts(raw, lit.str(), ctx_.settings().exact));
       }
     } else if (type == FieldType::kNumeric && lit.is_num() && n.kind != NodeKind::kContains) {
       double x = a->GetNum(i), y = lit.num();
@@ -471,16 +481,26 @@ bool Evaluator::EvalComparison(const Node& n) {
 bool Evaluator::EvalBool(const Node& n, const char* op) {
   DepthCount depth(depth_);
   switch (n.kind) {
-    case NodeKind::kAnd: return EvalBool(*n.kids[0], ".AND.") && EvalBool(*n.kids[1], ".AND.");
-    case NodeKind::kOr: return EvalBool(*n.kids[0], ".OR.") || EvalBool(*n.kids[1], ".OR.");
-    case NodeKind::kNot: return !EvalBool(*n.kids[0], ".NOT.");
-    case NodeKind::kEq: case NodeKind::kExactEq: case NodeKind::kNe: case NodeKind::kLt:
-    case NodeKind::kLe: case NodeKind::kGt: case NodeKind::kGe: case NodeKind::kContains:
+    case NodeKind::kAnd:
+      return EvalBool(*n.kids[0], ".AND.") && EvalBool(*n.kids[1], ".AND.");
+    case NodeKind::kOr:
+      return EvalBool(*n.kids[0], ".OR.") || EvalBool(*n.kids[1], ".OR.");
+    case NodeKind::kNot:
+      return !EvalBool(*n.kids[0], ".NOT.");
+    case NodeKind::kEq:
+    case NodeKind::kExactEq:
+    case NodeKind::kNe:
+    case NodeKind::kLt:
+    case NodeKind::kLe:
+    case NodeKind::kGt:
+    case NodeKind::kGe:
+    case NodeKind::kContains:
       return EvalComparison(n);
     default: {
       Value v = EvalNode(n);
       if (v.is_bool()) return v.log();
-      ThrowEval(gen::kArg, std::string(msg::kArg), op ? std::string(op) : owner_->text.substr(0, 60));
+      ThrowEval(gen::kArg, std::string(msg::kArg),
+                op ? std::string(op) : owner_->text.substr(0, 60));
     }
   }
 }
@@ -488,9 +508,12 @@ bool Evaluator::EvalBool(const Node& n, const char* op) {
 Value Evaluator::EvalNode(const Node& n) {
   DepthCount depth(depth_);
   switch (n.kind) {
-    case NodeKind::kLiteral: return n.literal;
-    case NodeKind::kName: return ReadName(n);
-    case NodeKind::kAliasField: return ReadAliasField(n);
+    case NodeKind::kLiteral:
+      return n.literal;
+    case NodeKind::kName:
+      return ReadName(n);
+    case NodeKind::kAliasField:
+      return ReadAliasField(n);
     case NodeKind::kAliasExpr: {
       WorkArea* a = AliasArea(n);
       return InArea(ctx_.areas(), a->number(), [&] { return EvalNode(*n.kids[0]); });
@@ -505,7 +528,8 @@ Value Evaluator::EvalNode(const Node& n) {
       if (f == nullptr || n.index >= static_cast<int>(f->vals.size())) NoVar("?");
       return f->vals[n.index];
     }
-    case NodeKind::kCall: return CallFunction(n);
+    case NodeKind::kCall:
+      return CallFunction(n);
     case NodeKind::kIif:
       return EvalBool(*n.kids[0], "IIF") ? EvalNode(*n.kids[1]) : EvalNode(*n.kids[2]);
     case NodeKind::kIndex: {
@@ -523,28 +547,43 @@ Value Evaluator::EvalNode(const Node& n) {
       for (std::size_t i = 0; i < n.kids.size(); ++i) arr.array()->items[i] = EvalNode(*n.kids[i]);
       return arr;
     }
-    case NodeKind::kBlock: return MakeBlock(n);
-    case NodeKind::kMacro: return EvalMacro(n);
-    case NodeKind::kAssign: return Assign(n);
+    case NodeKind::kBlock:
+      return MakeBlock(n);
+    case NodeKind::kMacro:
+      return EvalMacro(n);
+    case NodeKind::kAssign:
+      return Assign(n);
     case NodeKind::kList: {
       for (std::size_t i = 0; i + 1 < n.kids.size(); ++i) EvalNode(*n.kids[i]);
       return EvalNode(*n.kids.back());
     }
-    case NodeKind::kNeg: return Negate(EvalNode(*n.kids[0]));
-    case NodeKind::kNot: return Value::Bool(!EvalBool(*n.kids[0], ".NOT."));
+    case NodeKind::kNeg:
+      return Negate(EvalNode(*n.kids[0]));
+    case NodeKind::kNot:
+      return Value::Bool(!EvalBool(*n.kids[0], ".NOT."));
     case NodeKind::kAnd:
       return Value::Bool(EvalBool(*n.kids[0], ".AND.") && EvalBool(*n.kids[1], ".AND."));
     case NodeKind::kOr:
       return Value::Bool(EvalBool(*n.kids[0], ".OR.") || EvalBool(*n.kids[1], ".OR."));
-    case NodeKind::kAdd: case NodeKind::kSub: case NodeKind::kMul:
-    case NodeKind::kDiv: case NodeKind::kMod: case NodeKind::kPow: {
+    case NodeKind::kAdd:
+    case NodeKind::kSub:
+    case NodeKind::kMul:
+    case NodeKind::kDiv:
+    case NodeKind::kMod:
+    case NodeKind::kPow: {
       Value ta, tb;
       const Value& a = Operand(*n.kids[0], ta);
       const Value& b = Operand(*n.kids[1], tb);
       return Arithmetic(ctx_, n.kind, a, b);
     }
-    case NodeKind::kEq: case NodeKind::kExactEq: case NodeKind::kNe: case NodeKind::kLt:
-    case NodeKind::kLe: case NodeKind::kGt: case NodeKind::kGe: case NodeKind::kContains:
+    case NodeKind::kEq:
+    case NodeKind::kExactEq:
+    case NodeKind::kNe:
+    case NodeKind::kLt:
+    case NodeKind::kLe:
+    case NodeKind::kGt:
+    case NodeKind::kGe:
+    case NodeKind::kContains:
       return Value::Bool(EvalComparison(n));
   }
   ThrowEval(gen::kSyntax, std::string(msg::kSyntax));

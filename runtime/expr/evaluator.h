@@ -108,7 +108,7 @@ class Evaluator {
   std::unordered_map<std::string, std::shared_ptr<const CompiledExpr>, TextHash, std::equal_to<>>
       cache_;
   int depth_ = 0;
-  bool quiet_ = false;                  // inside TypeOf: faults throw, no dialogue
+  bool quiet_ = false;                   // inside TypeOf: faults throw, no dialogue
   const CompiledExpr* owner_ = nullptr;  // the code being run (blocks keep it alive)
   std::shared_ptr<Frame> frame_;         // parameters of the running block
 };

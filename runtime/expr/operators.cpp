@@ -14,33 +14,53 @@ namespace {
 
 const char* OpName(NodeKind op) {
   switch (op) {
-    case NodeKind::kAdd: return "+";
-    case NodeKind::kSub: return "-";
-    case NodeKind::kMul: return "*";
-    case NodeKind::kDiv: return "/";
-    case NodeKind::kMod: return "%";
-    case NodeKind::kPow: return "**";
-    case NodeKind::kEq: return "=";
-    case NodeKind::kExactEq: return "==";
-    case NodeKind::kNe: return "<>";
-    case NodeKind::kLt: return "<";
-    case NodeKind::kLe: return "<=";
-    case NodeKind::kGt: return ">";
-    case NodeKind::kGe: return ">=";
-    case NodeKind::kContains: return "$";
-    default: return "?";
+    case NodeKind::kAdd:
+      return "+";
+    case NodeKind::kSub:
+      return "-";
+    case NodeKind::kMul:
+      return "*";
+    case NodeKind::kDiv:
+      return "/";
+    case NodeKind::kMod:
+      return "%";
+    case NodeKind::kPow:
+      return "**";
+    case NodeKind::kEq:
+      return "=";
+    case NodeKind::kExactEq:
+      return "==";
+    case NodeKind::kNe:
+      return "<>";
+    case NodeKind::kLt:
+      return "<";
+    case NodeKind::kLe:
+      return "<=";
+    case NodeKind::kGt:
+      return ">";
+    case NodeKind::kGe:
+      return ">=";
+    case NodeKind::kContains:
+      return "$";
+    default:
+      return "?";
   }
 }
 
-[[noreturn]] void TypeError(NodeKind op) { ThrowEval(gen::kArg, std::string(msg::kArg), OpName(op)); }
+[[noreturn]] void TypeError(NodeKind op) {
+  ThrowEval(gen::kArg, std::string(msg::kArg), OpName(op));
+}
 
 bool IsWhole(double x) { return std::fabs(x - std::trunc(x)) < 1e-9 * std::max(1.0, std::fabs(x)); }
 
 Value Numeric(Context& ctx, NodeKind op, const Number& a, const Number& b) {
   switch (op) {
-    case NodeKind::kAdd: return Value::Num(a.value + b.value, std::max(a.decimals, b.decimals));
-    case NodeKind::kSub: return Value::Num(a.value - b.value, std::max(a.decimals, b.decimals));
-    case NodeKind::kMul: return Value::Num(a.value * b.value, std::min(a.decimals + b.decimals, 15));
+    case NodeKind::kAdd:
+      return Value::Num(a.value + b.value, std::max(a.decimals, b.decimals));
+    case NodeKind::kSub:
+      return Value::Num(a.value - b.value, std::max(a.decimals, b.decimals));
+    case NodeKind::kMul:
+      return Value::Num(a.value * b.value, std::min(a.decimals + b.decimals, 15));
     case NodeKind::kDiv: {
       if (b.value == 0) return ctx.eval().DivideByZero(OpName(op));
       double q = a.value / b.value;
@@ -57,7 +77,8 @@ Value Numeric(Context& ctx, NodeKind op, const Number& a, const Number& b) {
       bool whole = a.decimals == 0 && b.decimals == 0 && b.value >= 0 && IsWhole(r);
       return Value::Num(r, whole ? 0 : ctx.settings().decimals);
     }
-    default: TypeError(op);
+    default:
+      TypeError(op);
   }
 }
 
@@ -96,13 +117,20 @@ int CompareTexts(std::string_view left, std::string_view right, bool exact) {
 bool OrderingHolds(NodeKind op, int c) {
   switch (op) {
     case NodeKind::kEq:
-    case NodeKind::kExactEq: return c == 0;
-    case NodeKind::kNe: return c != 0;
-    case NodeKind::kLt: return c < 0;
-    case NodeKind::kLe: return c <= 0;
-    case NodeKind::kGt: return c > 0;
-    case NodeKind::kGe: return c >= 0;
-    default: TypeError(op);
+    case NodeKind::kExactEq:
+      return c == 0;
+    case NodeKind::kNe:
+      return c != 0;
+    case NodeKind::kLt:
+      return c < 0;
+    case NodeKind::kLe:
+      return c <= 0;
+    case NodeKind::kGt:
+      return c > 0;
+    case NodeKind::kGe:
+      return c >= 0;
+    default:
+      TypeError(op);
   }
 }
 
@@ -164,7 +192,9 @@ bool Compare(Context& ctx, NodeKind op, const Value& a, const Value& b) {
   }
   int c = 0;
   switch (a.type()) {
-    case ValueType::kNil: c = 0; break;
+    case ValueType::kNil:
+      c = 0;
+      break;
     case ValueType::kCharacter:
       if (op == NodeKind::kExactEq) return a.str() == b.str();
       c = CompareText(a.str(), b.str(), exact);

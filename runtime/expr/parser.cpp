@@ -30,11 +30,44 @@ namespace velt {
 namespace {
 
 enum class Tok : uint8_t {
-  kEnd, kNum, kStr, kName, kTrue, kFalse, kAnd, kOr, kNot,
-  kPlus, kMinus, kStar, kSlash, kPercent, kPow,
-  kEq, kExactEq, kNe, kLt, kLe, kGt, kGe, kDollar,
-  kAssign, kPlusAssign, kMinusAssign, kStarAssign, kSlashAssign,
-  kLParen, kRParen, kLBracket, kRBracket, kLBrace, kRBrace, kPipe, kComma, kArrow, kAmp,
+  kEnd,
+  kNum,
+  kStr,
+  kName,
+  kTrue,
+  kFalse,
+  kAnd,
+  kOr,
+  kNot,
+  kPlus,
+  kMinus,
+  kStar,
+  kSlash,
+  kPercent,
+  kPow,
+  kEq,
+  kExactEq,
+  kNe,
+  kLt,
+  kLe,
+  kGt,
+  kGe,
+  kDollar,
+  kAssign,
+  kPlusAssign,
+  kMinusAssign,
+  kStarAssign,
+  kSlashAssign,
+  kLParen,
+  kRParen,
+  kLBracket,
+  kRBracket,
+  kLBrace,
+  kRBrace,
+  kPipe,
+  kComma,
+  kArrow,
+  kAmp,
 };
 
 struct Token {
@@ -46,7 +79,8 @@ struct Token {
 };
 
 bool IsNameStart(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0x80 && Cp866IsAlpha(c));
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+         (c >= 0x80 && Cp866IsAlpha(c));
 }
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -58,15 +92,16 @@ bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Logical words written between full stops: .AND. .OR. .NOT. .T. .F. .Y. .N.
 bool MatchDotWord(std::string_view s, std::size_t i, Tok* kind, std::size_t* len) {
-  static const struct { const char* word; Tok kind; } kWords[] = {
-      {"AND", Tok::kAnd}, {"OR", Tok::kOr}, {"NOT", Tok::kNot}, {"T", Tok::kTrue},
-      {"F", Tok::kFalse}, {"Y", Tok::kTrue}, {"N", Tok::kFalse}};
+  static const struct {
+    const char* word;
+    Tok kind;
+  } kWords[] = {{"AND", Tok::kAnd}, {"OR", Tok::kOr},  {"NOT", Tok::kNot}, {"T", Tok::kTrue},
+                {"F", Tok::kFalse}, {"Y", Tok::kTrue}, {"N", Tok::kFalse}};
   for (const auto& w : kWords) {
     std::size_t n = std::char_traits<char>::length(w.word);
     if (i + 1 + n >= s.size() || s[i + 1 + n] != '.') continue;
     bool eq = true;
-    for (std::size_t k = 0; k < n && eq; ++k)
-      eq = (s[i + 1 + k] & ~0x20) == w.word[k];
+    for (std::size_t k = 0; k < n && eq; ++k) eq = (s[i + 1 + k] & ~0x20) == w.word[k];
     if (eq) {
       *kind = w.kind;
       *len = n + 2;
@@ -89,7 +124,10 @@ std::vector<Token> Scan(std::string_view s) {
   };
   while (i < s.size()) {
     unsigned char c = s[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') { ++i; continue; }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++i;
+      continue;
+    }
     std::size_t start = i;
     if (IsDigit(c) || (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]))) {
       std::size_t j = i;
@@ -97,7 +135,10 @@ std::vector<Token> Scan(std::string_view s) {
       int dec = 0;
       if (j + 1 < s.size() && s[j] == '.' && IsDigit(s[j + 1])) {
         ++j;
-        while (j < s.size() && IsDigit(s[j])) { ++j; ++dec; }
+        while (j < s.size() && IsDigit(s[j])) {
+          ++j;
+          ++dec;
+        }
       }
       Token t;
       t.kind = Tok::kNum;
@@ -145,54 +186,108 @@ std::vector<Token> Scan(std::string_view s) {
       case '.': {
         Tok k;
         std::size_t len;
-        if (MatchDotWord(s, i, &k, &len)) { push(k, start, len); continue; }
+        if (MatchDotWord(s, i, &k, &len)) {
+          push(k, start, len);
+          continue;
+        }
         SyntaxError(s, i);
       }
       case '+':
-        if (n1 == '=') push(Tok::kPlusAssign, start, 2); else push(Tok::kPlus, start, 1);
+        if (n1 == '=')
+          push(Tok::kPlusAssign, start, 2);
+        else
+          push(Tok::kPlus, start, 1);
         continue;
       case '-':
-        if (n1 == '>') push(Tok::kArrow, start, 2);
-        else if (n1 == '=') push(Tok::kMinusAssign, start, 2);
-        else push(Tok::kMinus, start, 1);
+        if (n1 == '>')
+          push(Tok::kArrow, start, 2);
+        else if (n1 == '=')
+          push(Tok::kMinusAssign, start, 2);
+        else
+          push(Tok::kMinus, start, 1);
         continue;
       case '*':
-        if (n1 == '*') push(Tok::kPow, start, 2);
-        else if (n1 == '=') push(Tok::kStarAssign, start, 2);
-        else push(Tok::kStar, start, 1);
+        if (n1 == '*')
+          push(Tok::kPow, start, 2);
+        else if (n1 == '=')
+          push(Tok::kStarAssign, start, 2);
+        else
+          push(Tok::kStar, start, 1);
         continue;
       case '/':
-        if (n1 == '=') push(Tok::kSlashAssign, start, 2); else push(Tok::kSlash, start, 1);
+        if (n1 == '=')
+          push(Tok::kSlashAssign, start, 2);
+        else
+          push(Tok::kSlash, start, 1);
         continue;
-      case '%': push(Tok::kPercent, start, 1); continue;
-      case '^': push(Tok::kPow, start, 1); continue;
+      case '%':
+        push(Tok::kPercent, start, 1);
+        continue;
+      case '^':
+        push(Tok::kPow, start, 1);
+        continue;
       case '=':
-        if (n1 == '=') push(Tok::kExactEq, start, 2); else push(Tok::kEq, start, 1);
+        if (n1 == '=')
+          push(Tok::kExactEq, start, 2);
+        else
+          push(Tok::kEq, start, 1);
         continue;
       case '!':
-        if (n1 == '=') push(Tok::kNe, start, 2); else push(Tok::kNot, start, 1);
+        if (n1 == '=')
+          push(Tok::kNe, start, 2);
+        else
+          push(Tok::kNot, start, 1);
         continue;
-      case '#': push(Tok::kNe, start, 1); continue;
+      case '#':
+        push(Tok::kNe, start, 1);
+        continue;
       case '<':
-        if (n1 == '=') push(Tok::kLe, start, 2);
-        else if (n1 == '>') push(Tok::kNe, start, 2);
-        else push(Tok::kLt, start, 1);
+        if (n1 == '=')
+          push(Tok::kLe, start, 2);
+        else if (n1 == '>')
+          push(Tok::kNe, start, 2);
+        else
+          push(Tok::kLt, start, 1);
         continue;
       case '>':
-        if (n1 == '=') push(Tok::kGe, start, 2); else push(Tok::kGt, start, 1);
+        if (n1 == '=')
+          push(Tok::kGe, start, 2);
+        else
+          push(Tok::kGt, start, 1);
         continue;
-      case '$': push(Tok::kDollar, start, 1); continue;
+      case '$':
+        push(Tok::kDollar, start, 1);
+        continue;
       case ':':
-        if (n1 == '=') { push(Tok::kAssign, start, 2); continue; }
+        if (n1 == '=') {
+          push(Tok::kAssign, start, 2);
+          continue;
+        }
         SyntaxError(s, i);
-      case '(': push(Tok::kLParen, start, 1); continue;
-      case ')': push(Tok::kRParen, start, 1); continue;
-      case '[': push(Tok::kLBracket, start, 1); continue;
-      case ']': push(Tok::kRBracket, start, 1); continue;
-      case '{': push(Tok::kLBrace, start, 1); continue;
-      case '}': push(Tok::kRBrace, start, 1); continue;
-      case '|': push(Tok::kPipe, start, 1); continue;
-      case ',': push(Tok::kComma, start, 1); continue;
+      case '(':
+        push(Tok::kLParen, start, 1);
+        continue;
+      case ')':
+        push(Tok::kRParen, start, 1);
+        continue;
+      case '[':
+        push(Tok::kLBracket, start, 1);
+        continue;
+      case ']':
+        push(Tok::kRBracket, start, 1);
+        continue;
+      case '{':
+        push(Tok::kLBrace, start, 1);
+        continue;
+      case '}':
+        push(Tok::kRBrace, start, 1);
+        continue;
+      case '|':
+        push(Tok::kPipe, start, 1);
+        continue;
+      case ',':
+        push(Tok::kComma, start, 1);
+        continue;
       case '&': {
         push(Tok::kAmp, start, 1);
         // "&name." : the full stop ends the macro name and is dropped.
@@ -212,7 +307,8 @@ std::vector<Token> Scan(std::string_view s) {
         }
         continue;
       }
-      default: SyntaxError(s, i);
+      default:
+        SyntaxError(s, i);
     }
   }
   Token end;
@@ -241,7 +337,8 @@ class Parser {
     Parser& p;
     explicit DepthGuard(Parser& parser) : p(parser) {
       if (++p.depth_ > p.max_depth_)
-        ThrowEval(gen::kComplexity, std::string(msg::kComplexity), std::string(p.text_.substr(0, 60)));
+        ThrowEval(gen::kComplexity, std::string(msg::kComplexity),
+                  std::string(p.text_.substr(0, 60)));
     }
     ~DepthGuard() { --p.depth_; }
   };
@@ -289,8 +386,12 @@ class Parser {
 
   static bool IsLvalue(const Node& n) {
     switch (n.kind) {
-      case NodeKind::kName: case NodeKind::kMemvar: case NodeKind::kAliasField:
-      case NodeKind::kLocal: case NodeKind::kIndex: case NodeKind::kMacro:
+      case NodeKind::kName:
+      case NodeKind::kMemvar:
+      case NodeKind::kAliasField:
+      case NodeKind::kLocal:
+      case NodeKind::kIndex:
+      case NodeKind::kMacro:
         return true;
       default:
         return false;
@@ -303,12 +404,23 @@ class Parser {
     Tok t = Peek();
     int op = -1;
     switch (t) {
-      case Tok::kAssign: op = -1; break;
-      case Tok::kPlusAssign: op = static_cast<int>(NodeKind::kAdd); break;
-      case Tok::kMinusAssign: op = static_cast<int>(NodeKind::kSub); break;
-      case Tok::kStarAssign: op = static_cast<int>(NodeKind::kMul); break;
-      case Tok::kSlashAssign: op = static_cast<int>(NodeKind::kDiv); break;
-      default: return left;
+      case Tok::kAssign:
+        op = -1;
+        break;
+      case Tok::kPlusAssign:
+        op = static_cast<int>(NodeKind::kAdd);
+        break;
+      case Tok::kMinusAssign:
+        op = static_cast<int>(NodeKind::kSub);
+        break;
+      case Tok::kStarAssign:
+        op = static_cast<int>(NodeKind::kMul);
+        break;
+      case Tok::kSlashAssign:
+        op = static_cast<int>(NodeKind::kDiv);
+        break;
+      default:
+        return left;
     }
     if (!IsLvalue(*left)) SyntaxError(text_, Cur().pos);
     ++pos_;
@@ -344,15 +456,32 @@ class Parser {
     for (;;) {
       NodeKind k;
       switch (Peek()) {
-        case Tok::kEq: k = NodeKind::kEq; break;
-        case Tok::kExactEq: k = NodeKind::kExactEq; break;
-        case Tok::kNe: k = NodeKind::kNe; break;
-        case Tok::kLt: k = NodeKind::kLt; break;
-        case Tok::kLe: k = NodeKind::kLe; break;
-        case Tok::kGt: k = NodeKind::kGt; break;
-        case Tok::kGe: k = NodeKind::kGe; break;
-        case Tok::kDollar: k = NodeKind::kContains; break;
-        default: return left;
+        case Tok::kEq:
+          k = NodeKind::kEq;
+          break;
+        case Tok::kExactEq:
+          k = NodeKind::kExactEq;
+          break;
+        case Tok::kNe:
+          k = NodeKind::kNe;
+          break;
+        case Tok::kLt:
+          k = NodeKind::kLt;
+          break;
+        case Tok::kLe:
+          k = NodeKind::kLe;
+          break;
+        case Tok::kGt:
+          k = NodeKind::kGt;
+          break;
+        case Tok::kGe:
+          k = NodeKind::kGe;
+          break;
+        case Tok::kDollar:
+          k = NodeKind::kContains;
+          break;
+        default:
+          return left;
       }
       ++pos_;
       left = Binary(k, std::move(left), ParseAdd());
@@ -362,19 +491,26 @@ class Parser {
   NodePtr ParseAdd() {
     NodePtr left = ParseMul();
     for (;;) {
-      if (Accept(Tok::kPlus)) left = Binary(NodeKind::kAdd, std::move(left), ParseMul());
-      else if (Accept(Tok::kMinus)) left = Binary(NodeKind::kSub, std::move(left), ParseMul());
-      else return left;
+      if (Accept(Tok::kPlus))
+        left = Binary(NodeKind::kAdd, std::move(left), ParseMul());
+      else if (Accept(Tok::kMinus))
+        left = Binary(NodeKind::kSub, std::move(left), ParseMul());
+      else
+        return left;
     }
   }
 
   NodePtr ParseMul() {
     NodePtr left = ParsePow();
     for (;;) {
-      if (Accept(Tok::kStar)) left = Binary(NodeKind::kMul, std::move(left), ParsePow());
-      else if (Accept(Tok::kSlash)) left = Binary(NodeKind::kDiv, std::move(left), ParsePow());
-      else if (Accept(Tok::kPercent)) left = Binary(NodeKind::kMod, std::move(left), ParsePow());
-      else return left;
+      if (Accept(Tok::kStar))
+        left = Binary(NodeKind::kMul, std::move(left), ParsePow());
+      else if (Accept(Tok::kSlash))
+        left = Binary(NodeKind::kDiv, std::move(left), ParsePow());
+      else if (Accept(Tok::kPercent))
+        left = Binary(NodeKind::kMod, std::move(left), ParsePow());
+      else
+        return left;
     }
   }
 
@@ -427,19 +563,29 @@ class Parser {
         ++pos_;
         return Literal(Value::Num(t.num, t.decimals));
       }
-      case Tok::kStr: ++pos_; return Literal(Value::Char(t.text));
-      case Tok::kTrue: ++pos_; return Literal(Value::Bool(true));
-      case Tok::kFalse: ++pos_; return Literal(Value::Bool(false));
+      case Tok::kStr:
+        ++pos_;
+        return Literal(Value::Char(t.text));
+      case Tok::kTrue:
+        ++pos_;
+        return Literal(Value::Bool(true));
+      case Tok::kFalse:
+        ++pos_;
+        return Literal(Value::Bool(false));
       case Tok::kLParen: {
         ++pos_;
         NodePtr n = ParseList(Tok::kRParen);
         Expect(Tok::kRParen);
         return n;
       }
-      case Tok::kLBrace: return ParseBrace();
-      case Tok::kAmp: return ParseMacro();
-      case Tok::kName: return ParseName();
-      default: SyntaxError(text_, t.pos);
+      case Tok::kLBrace:
+        return ParseBrace();
+      case Tok::kAmp:
+        return ParseMacro();
+      case Tok::kName:
+        return ParseName();
+      default:
+        SyntaxError(text_, t.pos);
     }
   }
 
@@ -486,8 +632,10 @@ class Parser {
     NodePtr n = Make(NodeKind::kArrayLit);
     if (Accept(Tok::kRBrace)) return n;
     do {
-      if (Peek() == Tok::kComma || Peek() == Tok::kRBrace) Adopt(*n, Literal(Value()));
-      else Adopt(*n, ParseExpr());
+      if (Peek() == Tok::kComma || Peek() == Tok::kRBrace)
+        Adopt(*n, Literal(Value()));
+      else
+        Adopt(*n, ParseExpr());
     } while (Accept(Tok::kComma));
     Expect(Tok::kRBrace);
     return n;
@@ -520,8 +668,10 @@ class Parser {
       call->name = canon;
       if (!Accept(Tok::kRParen)) {
         do {
-          if (Peek() == Tok::kComma || Peek() == Tok::kRParen) Adopt(*call, Literal(Value()));
-          else Adopt(*call, ParseExpr());
+          if (Peek() == Tok::kComma || Peek() == Tok::kRParen)
+            Adopt(*call, Literal(Value()));
+          else
+            Adopt(*call, ParseExpr());
         } while (Accept(Tok::kComma));
         Expect(Tok::kRParen);
       }

@@ -37,7 +37,9 @@ void Variables::SetPublic(std::string_view name, Value v) {
   stack.insert(stack.begin(), Binding{std::move(v), 0});
 }
 
-void Variables::Assign(std::string_view name, Value v) { AssignCanonical(CanonicalName(name), std::move(v)); }
+void Variables::Assign(std::string_view name, Value v) {
+  AssignCanonical(CanonicalName(name), std::move(v));
+}
 
 void Variables::AssignCanonical(const std::string& canon, Value v) {
   auto it = vars_.find(canon);

@@ -1,7 +1,6 @@
 #include "runtime/error/errorsys.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -49,7 +48,9 @@ class ErrorSysTest : public ::testing::Test {
       for (int r = 0; r < kScreenRows; ++r) alert_text_ += screen_->RowText(r) + "\n";
     });
   }
-  bool AlertShows(std::string_view text) const { return alert_text_.find(text) != std::string::npos; }
+  bool AlertShows(std::string_view text) const {
+    return alert_text_.find(text) != std::string::npos;
+  }
 
   HeadlessBackend* screen_;
   std::unique_ptr<Context> ctx_;
@@ -140,10 +141,11 @@ TEST_F(ErrorSysTest, QuitWritesTheReportAndEndsWithCodeOne) {
     code = e.code;
   }
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(report_.str(), Cp866ToUtf8(std::string("\nОшибка DBFNTX/1001  Ошибка открытия: velt.dbf"_cp) +
-                                       " (" + std::string("Код DOS-ошибки: 5"_cp) + ") " + "\n" +
-                                       std::string("Вызов из"_cp) + " JOURFUNC(7)  \n" +
-                                       std::string("Вызов из"_cp) + " VELT_B(3)  \n"));
+  EXPECT_EQ(
+      report_.str(),
+      Cp866ToUtf8(std::string("\nОшибка DBFNTX/1001  Ошибка открытия: velt.dbf"_cp) + " (" +
+                  std::string("Код DOS-ошибки: 5"_cp) + ") " + "\n" + std::string("Вызов из"_cp) +
+                  " JOURFUNC(7)  \n" + std::string("Вызов из"_cp) + " VELT_B(3)  \n"));
   EXPECT_TRUE(screen_->shut_down());
 }
 

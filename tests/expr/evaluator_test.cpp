@@ -129,9 +129,10 @@ TEST_F(EvaluatorTest, AssignByNameAndTypeOf) {
   EXPECT_EQ(Eval("total"), "N:         9");
 
   const std::vector<std::pair<const char*, char>> types = {
-      {"1+1", 'N'}, {"'a'", 'C'}, {"date()", 'D'}, {".t.", 'L'}, {"{1}", 'A'},
-      {"{||1}", 'B'}, {"nil", 'U'}, {"undefined_x", 'U'}, {"1+", 'U'}, {"1+'a'", 'U'},
-      {"nofunc()", 'U'}, {"1/0", 'N'}, {"", 'U'}};
+      {"1+1", 'N'}, {"'a'", 'C'},   {"date()", 'D'},   {".t.", 'L'},
+      {"{1}", 'A'}, {"{||1}", 'B'}, {"nil", 'U'},      {"undefined_x", 'U'},
+      {"1+", 'U'},  {"1+'a'", 'U'}, {"nofunc()", 'U'}, {"1/0", 'N'},
+      {"", 'U'}};
   for (const auto& [text, type] : types) EXPECT_EQ(ctx().eval().TypeOf(text), type) << text;
   EXPECT_EQ(Eval("type('undefined_x')"), "C:U");
 }

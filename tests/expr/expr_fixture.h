@@ -17,13 +17,20 @@ namespace velt::testing {
 // "C:text", "N:<str() of the number>", "D:YYYYMMDD", "L:T", "U:", "A:<n>", "B:".
 inline std::string Show(const Value& v) {
   switch (v.type()) {
-    case ValueType::kNil: return "U:";
-    case ValueType::kCharacter: return "C:" + v.str();
-    case ValueType::kNumeric: return "N:" + FormatNumber(v.num(), v.width(), v.decimals());
-    case ValueType::kDate: return "D:" + v.date().ToDtos();
-    case ValueType::kLogical: return v.log() ? "L:T" : "L:F";
-    case ValueType::kArray: return "A:" + std::to_string(v.array()->items.size());
-    case ValueType::kBlock: return "B:";
+    case ValueType::kNil:
+      return "U:";
+    case ValueType::kCharacter:
+      return "C:" + v.str();
+    case ValueType::kNumeric:
+      return "N:" + FormatNumber(v.num(), v.width(), v.decimals());
+    case ValueType::kDate:
+      return "D:" + v.date().ToDtos();
+    case ValueType::kLogical:
+      return v.log() ? "L:T" : "L:F";
+    case ValueType::kArray:
+      return "A:" + std::to_string(v.array()->items.size());
+    case ValueType::kBlock:
+      return "B:";
   }
   return "?";
 }

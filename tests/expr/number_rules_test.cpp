@@ -20,14 +20,14 @@ TEST(NumberRulesTest, FormatNumberCases) {
   };
   const std::vector<Case> cases = {
       {2, 10, 0, "         2"},
-      {1.005, 6, 2, "  1.01"},      // binary noise does not round down
+      {1.005, 6, 2, "  1.01"},  // binary noise does not round down
       {-1.005, 6, 2, " -1.01"},
-      {2.5, 3, 0, "  3"},           // half away from zero
+      {2.5, 3, 0, "  3"},  // half away from zero
       {-2.5, 3, 0, " -3"},
-      {-0.001, 6, 2, "  0.00"},     // no "-0"
+      {-0.001, 6, 2, "  0.00"},  // no "-0"
       {0, 4, 0, "   0"},
       {0.5, 5, 2, " 0.50"},
-      {12345, 4, 0, "****"},        // does not fit: stars of the width
+      {12345, 4, 0, "****"},  // does not fit: stars of the width
       {-123, 4, 0, "-123"},
       {-1234, 4, 0, "****"},
       {1234.5, 10, 2, "   1234.50"},

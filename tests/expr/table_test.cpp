@@ -38,7 +38,8 @@ class TableExprTest : public ExprTest {
     ASSERT_TRUE(a.Use(file, opts).ok());
     for (const auto& row : rows) {
       ASSERT_TRUE(a.AppendBlank().ok());
-      for (std::size_t i = 0; i < row.size(); ++i) ASSERT_TRUE(a.Put(static_cast<int>(i), row[i]).ok());
+      for (std::size_t i = 0; i < row.size(); ++i)
+        ASSERT_TRUE(a.Put(static_cast<int>(i), row[i]).ok());
     }
     ASSERT_TRUE(a.GoTop().ok());
   }
@@ -52,9 +53,12 @@ class TableExprTest : public ExprTest {
                {"T_DATE", FieldType::kDate, 8, 0}},
               {{Value::Int(1), Value::Char("SHOP"), Value::Num(1234, 2), Value::Bool(true),
                 Value::DateV(Date::FromYmd(1996, 5, 1))},
-               {Value::Int(2), Value::Char("OFFICE"), Value::Num(10.5, 2), Value::Bool(false), Value::DateV(Date())},
-               {Value::Int(3), Value::Char("SHOP"), Value::Num(7.25, 2), Value::Bool(true), Value::DateV(Date())},
-               {Value::Int(4), Value::Char("SHOPPING"), Value::Num(0, 2), Value::Bool(true), Value::DateV(Date())}});
+               {Value::Int(2), Value::Char("OFFICE"), Value::Num(10.5, 2), Value::Bool(false),
+                Value::DateV(Date())},
+               {Value::Int(3), Value::Char("SHOP"), Value::Num(7.25, 2), Value::Bool(true),
+                Value::DateV(Date())},
+               {Value::Int(4), Value::Char("SHOPPING"), Value::Num(0, 2), Value::Bool(true),
+                Value::DateV(Date())}});
     ctx().areas().Select(1);
   }
 
@@ -122,7 +126,8 @@ TEST_F(TableExprTest, ANewTableInTheAreaIsNoticed) {
   auto code = ctx().eval().Compile("DIVISION");
   EXPECT_EQ(Show(ctx().eval().Run(*code)), "C:SHOP      ");
   // Another table in the same area with the field at another place.
-  MakeTable(1, "other.dbf", {{"X", FieldType::kNumeric, 3, 0}, {"DIVISION", FieldType::kChar, 4, 0}},
+  MakeTable(1, "other.dbf",
+            {{"X", FieldType::kNumeric, 3, 0}, {"DIVISION", FieldType::kChar, 4, 0}},
             {{Value::Int(1), Value::Char("ABCD")}});
   EXPECT_EQ(Show(ctx().eval().Run(*code)), "C:ABCD");
   // And one without it: the name falls back to a variable.

@@ -1,9 +1,10 @@
 // Memory variables, procedure scopes and the function table's look-up.
+#include "runtime/expr/variables.h"
+
 #include <stdexcept>
 #include <string>
 
 #include "runtime/expr/context.h"
-#include "runtime/expr/variables.h"
 #include "tests/expr/expr_fixture.h"
 
 namespace velt::testing {
@@ -31,7 +32,7 @@ TEST_F(VariablesTest, PrivatesHideAndReturn) {
       // ... and its own declaration hides them until it returns.
       inner.Private("OLD_COLOR", Value::Char("n/w"));
       EXPECT_EQ(Get("OLD_COLOR"), "C:n/w");
-      Eval("retr := 3");  // assigns the visible one: the caller's private
+      Eval("retr := 3");   // assigns the visible one: the caller's private
       Eval("fresh := 1");  // unknown: becomes a private of INPVELT
       EXPECT_EQ(Get("FRESH"), "N:         1");
       ASSERT_EQ(ctx().call_stack().size(), 2u);
@@ -80,7 +81,12 @@ TEST_F(VariablesTest, PublicsReleaseAndNames) {
   }
   EXPECT_EQ(Get("PRGEXIT"), "L:T");
   EXPECT_EQ(CanonicalName("abcdefghijklm"), "ABCDEFGHIJ");
-  EXPECT_EQ(CanonicalName("s" "\xE3" "mma"), "S" "\x93" "MMA");  // Cyrillic letters too
+  EXPECT_EQ(CanonicalName("s"
+                          "\xE3"
+                          "mma"),
+            "S"
+            "\x93"
+            "MMA");  // Cyrillic letters too
 }
 
 TEST_F(VariablesTest, FunctionTablePrefixesAndApplicationFunctions) {
@@ -220,9 +226,9 @@ TEST_F(VariablesTest, BuiltinFunctions) {
 
 TEST_F(VariablesTest, WrongArgumentsNameTheFunction) {
   const std::vector<std::pair<const char*, const char*>> cases = {
-      {"substr(1, 1)", "SUBSTR"}, {"chr('a')", "CHR"},  {"dtoc('x')", "DTOC"},
-      {"upper(1)", "UPPER"},      {"len(1)", "LEN"},    {"eval(1)", "EVAL"},
-      {"max(1, 'a')", "MAX"},     {"ctod(1)", "CTOD"},  {"str('1')", "STR"},
+      {"substr(1, 1)", "SUBSTR"}, {"chr('a')", "CHR"}, {"dtoc('x')", "DTOC"},
+      {"upper(1)", "UPPER"},      {"len(1)", "LEN"},   {"eval(1)", "EVAL"},
+      {"max(1, 'a')", "MAX"},     {"ctod(1)", "CTOD"}, {"str('1')", "STR"},
   };
   for (const auto& [text, op] : cases) {
     try {

@@ -15,7 +15,9 @@ namespace {
 
 class ValueFormatTest : public ::testing::Test {
  protected:
-  ValueFormatTest() : ctx_(std::make_unique<HeadlessBackend>()) { RegisterFormatFunctions(ctx_.functions()); }
+  ValueFormatTest() : ctx_(std::make_unique<HeadlessBackend>()) {
+    RegisterFormatFunctions(ctx_.functions());
+  }
   Context ctx_;
 };
 
@@ -50,7 +52,8 @@ TEST_F(ValueFormatTest, NumberTexts) {
       {PICTN(N(3, 10, 0)), "9999999999"},
       {PICTN(N(0, 15, 2)), "999999999999.99"},
   };
-  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].got, cases[i].want) << "case " << i;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(cases[i].got, cases[i].want) << "case " << i;
 }
 
 TEST_F(ValueFormatTest, WidthsEmptyValuesAndPrintableTexts) {
@@ -91,9 +94,11 @@ TEST_F(ValueFormatTest, WordsKeysAndFormulaTexts) {
   EXPECT_TRUE(PSUBSTR("A", 0).is_nil());
 
   for (int k : std::vector<int>{219, 59, 31, 249, 0, -5, 300}) EXPECT_FALSE(ISDATA(k)) << k;
-  for (int k : std::vector<int>{32, 'a', 'Z', 0x80, 0x9F, 0xA0, 0xEF, 248}) EXPECT_TRUE(ISDATA(k)) << k;
+  for (int k : std::vector<int>{32, 'a', 'Z', 0x80, 0x9F, 0xA0, 0xEF, 248})
+    EXPECT_TRUE(ISDATA(k)) << k;
 
-  EXPECT_EQ(TRANSLATE("a = inr(debet*15/1200);\r\n iif(a, 0, a)"), "A=INR(DEBET*15/1200);IIF(A,0,A)");
+  EXPECT_EQ(TRANSLATE("a = inr(debet*15/1200);\r\n iif(a, 0, a)"),
+            "A=INR(DEBET*15/1200);IIF(A,0,A)");
   EXPECT_EQ(TRANSLATE(S("сумма + 1"_cp) + "\x8D\n" + S("б"_cp)), S("СУММА+1Б"_cp));
   EXPECT_EQ(TRANSLATE(S("Н Н"_cp)), S("НН"_cp));  // 141 without LF is a letter
 

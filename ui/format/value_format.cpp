@@ -84,17 +84,23 @@ std::string PICTN(const Value& var_number) {
 
 Value LENVAR(const Value& nvar) {
   switch (nvar.type()) {
-    case ValueType::kCharacter: return Value::Int(static_cast<int64_t>(nvar.str().size()));
-    case ValueType::kNumeric: return Value::Int(static_cast<int64_t>(Convert(nvar.number()).size()));
-    case ValueType::kDate: return Value::Int(8);
-    case ValueType::kLogical: return Value::Int(1);
-    default: return Value();
+    case ValueType::kCharacter:
+      return Value::Int(static_cast<int64_t>(nvar.str().size()));
+    case ValueType::kNumeric:
+      return Value::Int(static_cast<int64_t>(Convert(nvar.number()).size()));
+    case ValueType::kDate:
+      return Value::Int(8);
+    case ValueType::kLogical:
+      return Value::Int(1);
+    default:
+      return Value();
   }
 }
 
 Value NULVAR(const Value& nvar) {
   switch (nvar.type()) {
-    case ValueType::kCharacter: return Value::Char(std::string(nvar.str().size(), ' '));
+    case ValueType::kCharacter:
+      return Value::Char(std::string(nvar.str().size(), ' '));
     case ValueType::kNumeric: {
       // 0 shown through the argument's picture and read back: the decimals
       // and the width of the argument.
@@ -103,19 +109,27 @@ Value NULVAR(const Value& nvar) {
       int dec = p == std::string::npos ? 0 : static_cast<int>(pic.size() - p - 1);
       return Value::Num(0, static_cast<int>(pic.size()), dec);
     }
-    case ValueType::kDate: return Value::DateV(Date());
-    case ValueType::kLogical: return Value::Bool(false);
-    default: return Value();
+    case ValueType::kDate:
+      return Value::DateV(Date());
+    case ValueType::kLogical:
+      return Value::Bool(false);
+    default:
+      return Value();
   }
 }
 
 Value VARSTR(const Value& nvar, const DateSettings& dates) {
   switch (nvar.type()) {
-    case ValueType::kCharacter: return Value::Char(nvar.str());
-    case ValueType::kNumeric: return Value::Char(Convert(nvar.number()));
-    case ValueType::kDate: return Value::Char(nvar.date().ToText(dates));
-    case ValueType::kLogical: return Value::Char(nvar.log() ? std::string(kYes) : std::string("  "));
-    default: return Value();
+    case ValueType::kCharacter:
+      return Value::Char(nvar.str());
+    case ValueType::kNumeric:
+      return Value::Char(Convert(nvar.number()));
+    case ValueType::kDate:
+      return Value::Char(nvar.date().ToText(dates));
+    case ValueType::kLogical:
+      return Value::Char(nvar.log() ? std::string(kYes) : std::string("  "));
+    default:
+      return Value();
   }
 }
 
@@ -170,8 +184,10 @@ std::string STRFRM(Context& ctx, std::string_view str_frm) {
     if (ch.empty()) break;
     char c = ch[0];
     if (!in_group) {
-      if (c == '{') in_group = true;
-      else result += c;
+      if (c == '{')
+        in_group = true;
+      else
+        result += c;
       continue;
     }
     if (c != '}') {
@@ -198,7 +214,8 @@ void RegisterFormatFunctions(FunctionTable& t) {
     return Value::Char(STRNUM(arg(a, 0), len));
   });
   t.Register("STRROUN", [arg](Context&, Args a) { return Value::Char(STRROUN(arg(a, 0))); });
-  t.Register("SROUN", [](Context&, Args a) { return Value::Char(SROUN(builtin::Text(a, 0, "SROUN"))); });
+  t.Register("SROUN",
+             [](Context&, Args a) { return Value::Char(SROUN(builtin::Text(a, 0, "SROUN"))); });
   t.Register("STRLINE", [arg](Context&, Args a) { return Value::Char(STRLINE(arg(a, 0))); });
   t.Register("PICTN", [arg](Context&, Args a) { return Value::Char(PICTN(arg(a, 0))); });
   t.Register("LENVAR", [arg](Context&, Args a) { return LENVAR(arg(a, 0)); });
@@ -211,7 +228,9 @@ void RegisterFormatFunctions(FunctionTable& t) {
   t.Register("ISDATA", [](Context&, Args a) {
     return Value::Bool(ISDATA(static_cast<int>(builtin::Int(a, 0, "ISDATA", -1, 1 << 20))));
   });
-  t.Register("STRFRM", [](Context& c, Args a) { return Value::Char(STRFRM(c, builtin::Text(a, 0, "STRFRM"))); });
+  t.Register("STRFRM", [](Context& c, Args a) {
+    return Value::Char(STRFRM(c, builtin::Text(a, 0, "STRFRM")));
+  });
   t.Register("TRANSLATE", [](Context&, Args a) {
     return Value::Char(TRANSLATE(builtin::Text(a, 0, "TRANSLATE")));
   });

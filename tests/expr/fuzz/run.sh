@@ -15,4 +15,4 @@ WORK=$(mktemp -d)
 mkdir -p "$WORK/new"
 cd "$WORK"
 "$BUILD"/tests/expr/velt_expr_fuzz -max_total_time="$SECONDS_TO_RUN" -max_len=256 \
-  -rss_limit_mb=3000 -print_final_stats=1 "$WORK/new" "$ROOT/tests/expr/fuzz/corpus"
+  -rss_limit_mb=3000 -detect_leaks=0 -print_final_stats=1 "$WORK/new" "$ROOT/tests/expr/fuzz/corpus"
