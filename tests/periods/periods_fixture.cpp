@@ -88,6 +88,7 @@ PeriodFixture::PeriodFixture() {
 }
 
 PeriodFixture::~PeriodFixture() {
+  formula_.reset();  // it unregisters itself from the context
   ctx_.reset();
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
