@@ -135,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         SourceFault{"BadLogical", "work/config.vlt.csv", ",79,T,", ",79,ДА,", "not a logical"},
         SourceFault{"MissingStructure", "period/oborot.dbf.csv", "@structure oborot.str",
                     "@structure obor.str", "obor.str is not among the sources"},
+        SourceFault{"TemplateNoCp866Code", "work/velt.prn", "", "Итого, €\n",
+                    "without a CP866 code"},
         SourceFault{"UnterminatedQuote", "work/index.vlt.csv", "\" виду ОС            \"",
                     "\" виду ОС            ", "unterminated"}),
     [](const ::testing::TestParamInfo<SourceFault>& i) { return std::string(i.param.name); });
