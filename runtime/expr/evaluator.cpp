@@ -405,7 +405,7 @@ void Evaluator::Store(const Node& target, const Value& v) {
       if (!base.is_array() || !idx.is_num()) ThrowEval(gen::kArg, std::string(msg::kArg), "[]");
       auto& items = base.array()->items;
       double k = idx.num();
-      if (k < 1 || k > static_cast<double>(items.size()))
+      if (!(k >= 1 && k < static_cast<double>(items.size()) + 1))  // NaN too
         ThrowEval(gen::kBound, std::string(msg::kBound), "[]");
       items[static_cast<std::size_t>(k) - 1] = v;
       return;
@@ -538,7 +538,7 @@ Value Evaluator::EvalNode(const Node& n) {
       if (!base.is_array() || !idx.is_num()) ThrowEval(gen::kArg, std::string(msg::kArg), "[]");
       const auto& items = base.array()->items;
       double k = idx.num();
-      if (k < 1 || k > static_cast<double>(items.size()))
+      if (!(k >= 1 && k < static_cast<double>(items.size()) + 1))  // NaN too
         ThrowEval(gen::kBound, std::string(msg::kBound), "[]");
       return items[static_cast<std::size_t>(k) - 1];
     }

@@ -53,29 +53,36 @@ const char* OpName(NodeKind op) {
 
 bool IsWhole(double x) { return std::fabs(x - std::trunc(x)) < 1e-9 * std::max(1.0, std::fabs(x)); }
 
+// A result that is not a finite number (an overflow) is an error: such
+// values could not be shown, stored or used as an index.
+Value Finite(double x, int decimals, NodeKind op) {
+  if (!std::isfinite(x)) ThrowEval(gen::kNumOverflow, std::string(msg::kNumErr), OpName(op));
+  return Value::Num(x, decimals);
+}
+
 Value Numeric(Context& ctx, NodeKind op, const Number& a, const Number& b) {
   switch (op) {
     case NodeKind::kAdd:
-      return Value::Num(a.value + b.value, std::max(a.decimals, b.decimals));
+      return Finite(a.value + b.value, std::max(a.decimals, b.decimals), op);
     case NodeKind::kSub:
-      return Value::Num(a.value - b.value, std::max(a.decimals, b.decimals));
+      return Finite(a.value - b.value, std::max(a.decimals, b.decimals), op);
     case NodeKind::kMul:
-      return Value::Num(a.value * b.value, std::min(a.decimals + b.decimals, 15));
+      return Finite(a.value * b.value, std::min(a.decimals + b.decimals, 15), op);
     case NodeKind::kDiv: {
       if (b.value == 0) return ctx.eval().DivideByZero(OpName(op));
       double q = a.value / b.value;
       bool whole = a.decimals == 0 && b.decimals == 0 && IsWhole(q);
-      return Value::Num(q, whole ? 0 : ctx.settings().decimals);
+      return Finite(q, whole ? 0 : ctx.settings().decimals, op);
     }
     case NodeKind::kMod: {
       if (b.value == 0) return ctx.eval().DivideByZero(OpName(op));
-      return Value::Num(std::fmod(a.value, b.value), std::max(a.decimals, b.decimals));
+      return Finite(std::fmod(a.value, b.value), std::max(a.decimals, b.decimals), op);
     }
     case NodeKind::kPow: {
       double r = std::pow(a.value, b.value);
-      if (std::isnan(r) || std::isinf(r)) ThrowEval(gen::kNumErr, std::string(msg::kNumErr), "**");
+      if (std::isnan(r)) ThrowEval(gen::kNumErr, std::string(msg::kNumErr), "**");
       bool whole = a.decimals == 0 && b.decimals == 0 && b.value >= 0 && IsWhole(r);
-      return Value::Num(r, whole ? 0 : ctx.settings().decimals);
+      return Finite(r, whole ? 0 : ctx.settings().decimals, op);
     }
     default:
       TypeError(op);
@@ -160,7 +167,7 @@ Value Arithmetic(Context& ctx, NodeKind op, const Value& a, const Value& b) {
   if (a.is_date() && b.is_num() && (op == NodeKind::kAdd || op == NodeKind::kSub)) {
     if (a.date().empty()) return a;
     double days = std::trunc(b.num());
-    if (std::fabs(days) > 4e6) ThrowEval(gen::kNumOverflow, std::string(msg::kNumErr), OpName(op));
+    if (!(std::fabs(days) <= 4e6)) ThrowEval(gen::kNumOverflow, std::string(msg::kNumErr), OpName(op));
     int32_t jd = a.date().day_number() + static_cast<int32_t>(op == NodeKind::kAdd ? days : -days);
     return Value::DateV(Date::FromDayNumber(jd));
   }

@@ -15,6 +15,7 @@
 //            | name [ "(" [args] ")" ] | name "->" (name | "(" list ")")
 //            | "{" "|" [names] "|" list "}" | "{" [list] "}"
 //            | "&" name ["."] | "&" "(" expr ")"
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -144,6 +145,8 @@ std::vector<Token> Scan(std::string_view s) {
       t.kind = Tok::kNum;
       t.num = std::strtod(std::string(s.substr(i, j - i)).c_str(), nullptr);
       t.decimals = dec;
+      if (!std::isfinite(t.num))
+        ThrowEval(gen::kNumOverflow, std::string(msg::kNumErr), std::string(s.substr(0, 60)));
       t.pos = start;
       t.end = j;
       out.push_back(std::move(t));

@@ -10,7 +10,7 @@ namespace velt {
 int DefaultWidth(double x, int decimals) {
   int whole = kDefaultNumberWidth;
   double a = std::fabs(x);
-  if (a >= 1e9) {
+  if (a >= 1e9 && std::isfinite(a)) {
     // Widen for big whole parts: digits plus a sign.
     int digits = static_cast<int>(std::floor(std::log10(a))) + 1;
     if (digits + 1 > whole) whole = digits + 1;

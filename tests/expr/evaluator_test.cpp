@@ -210,6 +210,11 @@ TEST_F(EvaluatorTest, FaultsRaiseEvalErrors) {
       {std::string(300, '-') + "1", gen::kComplexity},
       {chain, gen::kComplexity},
       {"replicate('ab', 100000000)", gen::kStrOverflow},
+      {std::string(400, '9'), gen::kNumOverflow},
+      {"val(replicate('9', 400))*0", gen::kNumOverflow},
+      {"{1}[val(replicate('9', 400))]", gen::kBound},
+      {"{1}[sqrt(-1)-val(replicate('9', 400))]", gen::kNumOverflow},
+      {"ctod('01.01.96')+val(replicate('9', 400))", gen::kNumOverflow},
   };
   for (const auto& [text, code] : cases) EXPECT_EQ(ErrorOf(text), code) << text.substr(0, 40);
 }
