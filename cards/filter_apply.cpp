@@ -81,8 +81,15 @@ void INITFILTER(Context& ctx) {
   if (a.used()) ctx.Check([&] { return a.GoTop(); });
 
   con.SetColor(c);
-  const std::string description = select::Trim(ConfigText(ctx, "N_FILTER"));
-  con.Write(y_max - 1, Centred(x_srm, description) + 1, description);
+  // A description longer than the line starts at its left end and is cut at
+  // its right end, so that it never overwrites the frame.
+  std::string description = select::Trim(ConfigText(ctx, "N_FILTER"));
+  int col = Centred(x_srm, description) + 1;
+  if (col < x_min + 1 || static_cast<int>(description.size()) > kBlanks) {
+    col = x_min + 1;
+    if (static_cast<int>(description.size()) > kBlanks) description.resize(kBlanks);
+  }
+  con.Write(y_max - 1, col, description);
 }
 
 }  // namespace velt

@@ -13,7 +13,8 @@ namespace velt {
 // asset table (area 1) to the stored condition I->L_FILTER (blanks around it
 // removed; none when it is empty or "filter.vlt" has no criteria), goes to
 // the first record and writes the description I->N_FILTER centred on row
-// Y_MAX-1 from INT(X_SRM - length / 2) + 1 in C.
+// Y_MAX-1 from INT(X_SRM - length / 2) + 1 in C (a description longer than
+// the 78 columns of the line is written from X_MIN+1 and cut to them).
 //
 // A stored condition that does not compile, names something the asset table
 // and the variables lack, or is not a logical expression, is reported once
