@@ -1,7 +1,14 @@
 #include "app/register_all.h"
 
+#include "cards/card_form.h"
+#include "cards/select_functions.h"
 #include "core/core_functions.h"
+#include "dictionaries/dict_lookup.h"
 #include "formula/formula_functions.h"
+#include "periods/oborot_window.h"
+#include "periods/period_keys.h"
+#include "periods/raschet.h"
+#include "periods/summavelt.h"
 #include "runtime/error/errorsys.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/files/file_utils.h"
@@ -18,8 +25,16 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterFileFunctions(t);
   RegisterFormatFunctions(t);
   InstallCore(ctx);
-  // Subsystems add their functions here, and their journal keys through
-  // AddJournalKey (core/journal_keys.h), as each of them is built.
+  // The subsystems: their functions, and their journal keys through
+  // AddJournalKey (core/journal_keys.h).
+  RegisterDictionaryFunctions(t);
+  RegisterCardFunctions(t);
+  InstallCardJournalKeys(ctx);
+  InstallSelection(ctx);
+  RegisterOborotFunctions(t);
+  RegisterCalculationFunctions(t);
+  RegisterTotalsFunctions(t);
+  InstallPeriodJournalKeys(ctx);
 }
 
 }  // namespace velt

@@ -160,9 +160,8 @@ TEST_F(JournalTest, KeyTableAndMenuCommandProtocol) {
   VELT_B(*c.ctx, Value::Char(""));
 }
 
-TEST_F(JournalTest, KeyTableOrder) {
-  Copy c;
-  JournalKeys& keys = c.ctx->State<JournalKeys>();
+TEST(JournalKeyTable, Order) {
+  JournalKeys keys;
   for (int k : {key::kEsc, int{'+'}, key::kF3, key::kIns, int{'x'}}) keys.Add(k, [](Context&, int) {});
   keys.Add(key::kSpace, [](Context&, int) {});
   EXPECT_EQ(keys.Keys(), (std::vector<int>{key::kSpace, key::kIns, key::kF3, '+', 'x', key::kEsc}));
