@@ -35,7 +35,9 @@ double VarNumber(Context& ctx, std::string_view name) {
   return v.num();
 }
 
-std::string StrInWidth(double x, int width) { return FormatNumber(x, width, 0); }
+std::string StrOfField(double x, const FieldDesc& field) {
+  return FormatNumber(x, field.width, field.decimals);
+}
 
 std::string SaveScreen(Context& ctx) {
   Console& con = ctx.console();

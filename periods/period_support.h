@@ -21,9 +21,9 @@ const Value& VarOrThrow(Context& ctx, std::string_view name);
 std::string VarText(Context& ctx, std::string_view name);
 double VarNumber(Context& ctx, std::string_view name);
 
-// str(x) of a number in a field's width without decimals, as index keys
-// built with str() hold it.
-std::string StrInWidth(double x, int width);
+// str() of a number in a field's width and decimals, as index keys built
+// with str() over that field hold it.
+std::string StrOfField(double x, const FieldDesc& field);
 
 // The whole screen as an image, and back.
 std::string SaveScreen(Context& ctx);

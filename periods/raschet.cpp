@@ -49,7 +49,7 @@ std::vector<PostingFormula> LoadFormulas(Context& ctx) {
 // Fields of the turnover table, and the widths its index key is built with.
 struct OborotFields {
   int number, debet, kredit, summa;
-  int w_number, w_debet, w_kredit;
+  FieldDesc d_number, d_debet, d_kredit;
   int summa_decimals;
 };
 
@@ -59,9 +59,9 @@ OborotFields ReadOborotFields(WorkArea& ob) {
   f.debet = FieldOrThrow(ob, "DEBET");
   f.kredit = FieldOrThrow(ob, "KREDIT");
   f.summa = FieldOrThrow(ob, "SUMMA");
-  f.w_number = ob.Field(f.number).width;
-  f.w_debet = ob.Field(f.debet).width;
-  f.w_kredit = ob.Field(f.kredit).width;
+  f.d_number = ob.Field(f.number);
+  f.d_debet = ob.Field(f.debet);
+  f.d_kredit = ob.Field(f.kredit);
   f.summa_decimals = ob.Field(f.summa).decimals;
   return f;
 }
@@ -76,8 +76,8 @@ void Post(Context& ctx, WorkArea& ob, const OborotFields& f, double number, doub
           double kredit, const Value& value) {
   // The key is built in the turnover table's own widths, so that it matches
   // the index whatever the widths of the tables the accounts came from.
-  std::string key = StrInWidth(number, f.w_number) + StrInWidth(debet, f.w_debet) +
-                    StrInWidth(kredit, f.w_kredit);
+  std::string key = StrOfField(number, f.d_number) + StrOfField(debet, f.d_debet) +
+                    StrOfField(kredit, f.d_kredit);
   ctx.Check([&] { return ob.Seek(Value::Char(key)); });
   double amount = value.is_num() ? value.num() : 0;
   // An amount that the field shows as zero is zero: no entry of 0.00.
@@ -93,9 +93,10 @@ void Post(Context& ctx, WorkArea& ob, const OborotFields& f, double number, doub
     // replaces it, so the entry must not be packed away.
     ctx.Check([&] { return ob.Recall(); });
   }
-  ctx.Check([&] { return ob.Put(f.number, Value::Num(number, f.w_number, 0)); });
-  ctx.Check([&] { return ob.Put(f.debet, Value::Num(debet, f.w_debet, 0)); });
-  ctx.Check([&] { return ob.Put(f.kredit, Value::Num(kredit, f.w_kredit, 0)); });
+  auto num = [](double x, const FieldDesc& d) { return Value::Num(x, d.width, d.decimals); };
+  ctx.Check([&] { return ob.Put(f.number, num(number, f.d_number)); });
+  ctx.Check([&] { return ob.Put(f.debet, num(debet, f.d_debet)); });
+  ctx.Check([&] { return ob.Put(f.kredit, num(kredit, f.d_kredit)); });
   ctx.Check([&] { return ob.Put(f.summa, Value::Num(amount, f.summa_decimals)); });
 }
 

@@ -34,11 +34,17 @@ struct PairKeyHash {
 };
 using TurnoverMap = std::unordered_map<PairKey, double, PairKeyHash>;
 
-int64_t KeyPart(double x) { return static_cast<int64_t>(std::llround(x)); }
+// A key part as its str() text would tell it apart: the value in units of
+// the last decimal of the turnover table's field.
+struct KeyScale {
+  double number = 1, debet = 1, kredit = 1;
+};
+int64_t KeyPart(double x, double scale) { return static_cast<int64_t>(std::llround(x * scale)); }
+double ScaleOf(const FieldDesc& f) { return std::pow(10.0, f.decimals); }
 
 // Totals the turnover table by key into "temp.dbf" (through "temp.ntx") and
 // reads the totals back. The scratch files are erased before returning.
-bool TotalTurnover(Context& ctx, TurnoverMap* out) {
+bool TotalTurnover(Context& ctx, TurnoverMap* out, KeyScale* scale) {
   WorkAreas& areas = ctx.areas();
   AreaGuard guard(ctx);
   const std::string temp_dbf = areas.PathForNew("temp.dbf");
@@ -59,11 +65,12 @@ bool TotalTurnover(Context& ctx, TurnoverMap* out) {
     // and figure, instead of one index seek each.
     int f_n = FieldOrThrow(t, "NUMBER"), f_d = FieldOrThrow(t, "DEBET");
     int f_k = FieldOrThrow(t, "KREDIT"), f_s = FieldOrThrow(t, "SUMMA");
+    *scale = {ScaleOf(t.Field(f_n)), ScaleOf(t.Field(f_d)), ScaleOf(t.Field(f_k))};
     out->reserve(t.RecCount() * 2 + 16);
     ctx.Check([&] { return t.GoTop(); });
     while (!t.Eof()) {
-      (*out)[{KeyPart(t.GetNum(f_n)), KeyPart(t.GetNum(f_d)), KeyPart(t.GetNum(f_k))}] +=
-          t.GetNum(f_s);
+      (*out)[{KeyPart(t.GetNum(f_n), scale->number), KeyPart(t.GetNum(f_d), scale->debet),
+              KeyPart(t.GetNum(f_k), scale->kredit)}] += t.GetNum(f_s);
       ctx.Check([&] { return t.Skip(1); });
     }
   }
@@ -86,14 +93,15 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   WorkArea* config = areas.Find("I");
   int f_cfg_deb = config ? FieldOrThrow(*config, "DEBET") : -1;
   int f_cfg_kre = config ? FieldOrThrow(*config, "KREDIT") : -1;
-  int64_t asset_acc = config ? KeyPart(config->GetNum(f_cfg_deb)) : 0;
-  int64_t wear_acc = config ? KeyPart(config->GetNum(f_cfg_kre)) : 0;
+  double asset_acc = config ? config->GetNum(f_cfg_deb) : 0;
+  double wear_acc = config ? config->GetNum(f_cfg_kre) : 0;
 
   TurnoverMap turnover;
-  TotalTurnover(ctx, &turnover);
+  KeyScale scale;
+  TotalTurnover(ctx, &turnover, &scale);
 
   // The counterpart accounts, in the dictionary's order; one listed twice counts twice.
-  std::vector<int64_t> accounts;
+  std::vector<double> accounts;
   {
     AreaGuard guard(ctx);
     areas.Select(kBalansArea);
@@ -103,7 +111,7 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
       int f_d1 = FieldOrThrow(bal, "D1");
       ctx.Check([&] { return bal.GoTop(); });
       while (!bal.Eof()) {
-        accounts.push_back(KeyPart(bal.GetNum(f_d1)));
+        accounts.push_back(bal.GetNum(f_d1));
         ctx.Check([&] { return bal.Skip(1); });
       }
     }
@@ -111,8 +119,8 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   }
   areas.Select(asset_area);
 
-  auto sum = [&](int64_t n, int64_t d, int64_t k) {
-    auto it = turnover.find({n, d, k});
+  auto sum = [&](int64_t n, double d, double k) {
+    auto it = turnover.find({n, KeyPart(d, scale.debet), KeyPart(k, scale.kredit)});
     return it == turnover.end() ? 0.0 : it->second;
   };
 
@@ -122,8 +130,8 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   int f_kre = FieldOrThrow(assets, "KREDIT");
   ctx.Check([&] { return assets.GoTop(); });
   while (!assets.Eof()) {
-    int64_t n = KeyPart(assets.GetNum(f_num));
-    for (int64_t d1 : accounts) {
+    int64_t n = KeyPart(assets.GetNum(f_num), scale.number);
+    for (double d1 : accounts) {
       r.receipts += sum(n, asset_acc, d1);
       r.disposals += sum(n, d1, asset_acc);
       r.charged += sum(n, d1, wear_acc);

@@ -118,5 +118,17 @@ TEST_F(CalculationTest, AnsweredQuestionCalculatesAndRestoresTheScreen) {
   EXPECT_EQ(f.ctx().areas().current_number(), 1);
 }
 
+TEST(CalculationWithDecimalAccounts, RunningTwiceFindsItsOwnEntries) {
+  // Accounts kept with two decimals: the entry's key must be built the way
+  // the index builds str() of those fields, or every run adds a duplicate.
+  PeriodFixture f(2);
+  f.WriteAssets({{101, 1, 1200, 0, 10}});
+  f.WriteFormulas({{"", 0, 0, "10"}, {"", 44, 2, "5"}});
+  f.OpenAssets();
+  ASSERT_TRUE(RunCalculation(f.ctx()));
+  ASSERT_TRUE(RunCalculation(f.ctx()));
+  EXPECT_EQ(f.Postings(), (std::vector<Posting>{{101, 20, 2, 10}, {101, 44, 2, 5}}));
+}
+
 }  // namespace
 }  // namespace velt::testing

@@ -22,7 +22,9 @@ FieldDesc C(std::string name, int w) { return {std::move(name), FieldType::kChar
 
 }  // namespace
 
-PeriodFixture::PeriodFixture() {
+PeriodFixture::PeriodFixture(int account_decimals) {
+  const int aw = account_decimals ? 4 + account_decimals : 3;
+  auto Acc = [&](std::string name) { return N(std::move(name), aw, account_decimals); };
   char tmpl[] = "/tmp/velt_periods_XXXXXX";
   dir_ = mkdtemp(tmpl);
   auto backend = std::make_unique<HeadlessBackend>();
@@ -51,13 +53,13 @@ PeriodFixture::PeriodFixture() {
   for (const char* name : {"CFR", "CW", "CL", "CINP", "C"}) v.SetPublic(name, Value::Char("w/n,n/w"));
 
   WorkAreas& a = c.areas();
-  Must(a.Create("config.vlt", {N("DEBET", 3), N("KREDIT", 3), N("FORMAT", 14, 2)}));
+  Must(a.Create("config.vlt", {Acc("DEBET"), Acc("KREDIT"), N("FORMAT", 14, 2)}));
   Must(a.Create("velt.dbf", {N("NUMBER", 6), N("DIVISION", 3), N("SPECIES", 3), N("DEBET", 14, 2),
                              N("KREDIT", 14, 2), N("NORMA", 6, 2), N("X", 8, 2)}));
-  Must(a.Create("come.vlt", {C("NAME", 10), N("DEBET", 3), N("KREDIT", 3), C("SUMMA", 200)}));
-  Must(a.Create("oborot.dbf", {N("NUMBER", 6), N("DEBET", 3), N("KREDIT", 3), N("SUMMA", 14, 2)}));
-  Must(a.Create("species.dic", {N("D1", 3), C("D2", 30), N("DEBET", 3), N("KREDIT", 3)}));
-  Must(a.Create("balans.dic", {N("D1", 3), C("D2", 40)}));
+  Must(a.Create("come.vlt", {C("NAME", 10), Acc("DEBET"), Acc("KREDIT"), C("SUMMA", 200)}));
+  Must(a.Create("oborot.dbf", {N("NUMBER", 6), Acc("DEBET"), Acc("KREDIT"), N("SUMMA", 14, 2)}));
+  Must(a.Create("species.dic", {N("D1", 3), C("D2", 30), Acc("DEBET"), Acc("KREDIT")}));
+  Must(a.Create("balans.dic", {Acc("D1"), C("D2", 40)}));
 
   // Species 1 depreciates to account 20, species 2 to 26; both credit 02.
   a.Select(8);
@@ -66,14 +68,14 @@ PeriodFixture::PeriodFixture() {
   for (auto [code, deb] : {std::pair{1, 20}, std::pair{2, 26}}) {
     Must(w.AppendBlank());
     Must(w.Put(0, Value::Num(code, 3, 0)));
-    Must(w.Put(2, Value::Num(deb, 3, 0)));
-    Must(w.Put(3, Value::Num(2, 3, 0)));
+    Must(w.Put(2, Value::Num(deb, aw, account_decimals)));
+    Must(w.Put(3, Value::Num(2, aw, account_decimals)));
   }
   Must(w.CreateIndex("species.ntx", "D1", [&w] { return w.Get(0); }));
   Must(w.Use("balans.dic"));
   for (int acc : {1, 2, 8, 20, 26, 83}) {
     Must(w.AppendBlank());
-    Must(w.Put(0, Value::Num(acc, 3, 0)));
+    Must(w.Put(0, Value::Num(acc, aw, account_decimals)));
   }
   Must(w.CreateIndex("balans.ntx", "D1", [&w] { return w.Get(0); }));
   w.Close();
@@ -81,8 +83,8 @@ PeriodFixture::PeriodFixture() {
   a.Select(9);
   Must(a.current().Use("config.vlt"));
   Must(a.current().AppendBlank());
-  Must(a.current().Put(0, Value::Num(1, 3, 0)));
-  Must(a.current().Put(1, Value::Num(2, 3, 0)));
+  Must(a.current().Put(0, Value::Num(1, aw, account_decimals)));
+  Must(a.current().Put(1, Value::Num(2, aw, account_decimals)));
   a.Select(1);
   WritePostings({});
 }
@@ -122,8 +124,8 @@ void PeriodFixture::WriteFormulas(const std::vector<Formula>& formulas) {
   for (const Formula& f : formulas) {
     Must(w.AppendBlank());
     Must(w.Put(0, Value::Char(f.name)));
-    Must(w.Put(1, Value::Num(f.debet, 3, 0)));
-    Must(w.Put(2, Value::Num(f.kredit, 3, 0)));
+    Must(w.Put(1, Value::Num(f.debet, w.Field(1).width, w.Field(1).decimals)));
+    Must(w.Put(2, Value::Num(f.kredit, w.Field(2).width, w.Field(2).decimals)));
     Must(w.Put(3, Value::Char(f.text)));
   }
   w.Close();
@@ -140,8 +142,8 @@ void PeriodFixture::WritePostings(const std::vector<Posting>& postings) {
   for (const Posting& p : postings) {
     Must(w.AppendBlank());
     Must(w.Put(0, Value::Num(p.number, 6, 0)));
-    Must(w.Put(1, Value::Num(p.debet, 3, 0)));
-    Must(w.Put(2, Value::Num(p.kredit, 3, 0)));
+    Must(w.Put(1, Value::Num(p.debet, w.Field(1).width, w.Field(1).decimals)));
+    Must(w.Put(2, Value::Num(p.kredit, w.Field(2).width, w.Field(2).decimals)));
     Must(w.Put(3, Value::Num(p.summa, 14, 2)));
   }
   Must(w.CreateIndex("oborot.ntx", "str(NUMBER)+str(DEBET)+str(KREDIT)",

@@ -38,7 +38,9 @@ struct Posting {
 
 class PeriodFixture {
  public:
-  PeriodFixture();
+  // `account_decimals` > 0 gives the account fields of every table that many
+  // decimals (accounts such as 01.01), the way some installations keep them.
+  explicit PeriodFixture(int account_decimals = 0);
   ~PeriodFixture();
 
   Context& ctx() { return *ctx_; }

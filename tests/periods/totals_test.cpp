@@ -94,5 +94,16 @@ TEST_F(TotalsTest, EmptyRegisterOnlyWarns) {
   EXPECT_EQ(SUMMAVELT(f.ctx(), 7, 5, 17, 72).str(), " ");
 }
 
+TEST(TotalsWithDecimalAccounts, AccountsAreToldApartByTheirDecimals) {
+  PeriodFixture f(2);
+  f.WriteAssets({{101, 1, 1000.00, 100.00, 10}});
+  f.WritePostings({{101, 1, 83, 50.00}, {101, 20, 2, 8.00}});
+  f.OpenAssets();
+  RegisterTotals t;
+  ASSERT_TRUE(ComputeTotals(f.ctx(), &t));
+  EXPECT_DOUBLE_EQ(t.receipts, 50.00);
+  EXPECT_DOUBLE_EQ(t.charged, 8.00);
+}
+
 }  // namespace
 }  // namespace velt::testing
