@@ -67,6 +67,21 @@ std::string ERRORMESSA(const ErrorInfo& e) {
   return m;
 }
 
+std::string ERRORMESSA(const Value& error) {
+  const Value nil;
+  auto at = [&](std::size_t i) -> const Value& { return Element(error, i, nil); };
+  const Value& severity = at(3);
+  std::string m(severity.is_num() && severity.num() <= 1 ? kWarning : kError);
+  m += at(4).is_char() ? at(4).str() : std::string("???");
+  m += at(5).is_num() ? "/" + NumText(static_cast<int>(at(5).num())) : std::string("/???");
+  if (at(6).is_char()) m += "  " + at(6).str();
+  if (at(7).is_char() && !at(7).str().empty())
+    m += ": " + at(7).str();
+  else if (at(8).is_char() && !at(8).str().empty())
+    m += ": " + at(8).str();
+  return m;
+}
+
 ErrorResult DEFERROR(Context& ctx, const ErrorInfo& e, std::ostream* report) {
   if (e.gen_code == gen::kZeroDiv)
     return ErrorResult{ErrorResult::Action::kDefault, Value::Num(0, 0)};
@@ -160,9 +175,8 @@ void RegisterErrorFunctions(Context& ctx) {
     ErrorResult r = DEFERROR(c, ErrorFromValue(a.empty() ? Value() : a[0]));
     return r.action == ErrorResult::Action::kRetry ? Value::Bool(true) : r.value;
   });
-  t.Register("ERRORMESSA", [](Context&, Args a) {
-    return Value::Char(ERRORMESSA(ErrorFromValue(a.empty() ? Value() : a[0])));
-  });
+  t.Register("ERRORMESSA",
+             [](Context&, Args a) { return Value::Char(ERRORMESSA(a.empty() ? Value() : a[0])); });
 }
 
 }  // namespace velt

@@ -38,6 +38,10 @@ ErrorResult DEFERROR(Context& ctx, const ErrorInfo& e, std::ostream* report = nu
 
 // "Ошибка BASE/1003  description: operation" and its variants.
 std::string ERRORMESSA(const ErrorInfo& e);
+// The same over an error object of the language (see ErrorToValue), where a
+// field may hold another type: "???" for a subsystem that is not a text,
+// "/???" for a subsystem code that is not a number.
+std::string ERRORMESSA(const Value& error);
 
 // An error object as the language sees it: an array of GENCODE, OSCODE,
 // SEVERITY, SUBSYSTEM, SUBCODE, DESCRIPTIO, FILENAME, OPERATION, CANDEFAULT,

@@ -167,7 +167,8 @@ Value Arithmetic(Context& ctx, NodeKind op, const Value& a, const Value& b) {
   if (a.is_date() && b.is_num() && (op == NodeKind::kAdd || op == NodeKind::kSub)) {
     if (a.date().empty()) return a;
     double days = std::trunc(b.num());
-    if (!(std::fabs(days) <= 4e6)) ThrowEval(gen::kNumOverflow, std::string(msg::kNumErr), OpName(op));
+    if (!(std::fabs(days) <= 4e6))
+      ThrowEval(gen::kNumOverflow, std::string(msg::kNumErr), OpName(op));
     int32_t jd = a.date().day_number() + static_cast<int32_t>(op == NodeKind::kAdd ? days : -days);
     return Value::DateV(Date::FromDayNumber(jd));
   }

@@ -86,6 +86,21 @@ TEST(ErrorMessaTest, BuildsTheMessage) {
   }
 }
 
+TEST(ErrorMessaTest, ErrorObjectsWithMistypedFields) {
+  Value err = ErrorToValue(ErrorInfo{});
+  auto& f = err.array()->items;
+  f[2] = Value::Int(2);
+  f[3] = Value::Int(5);     // SUBSYSTEM not a text
+  f[4] = Value::Char("x");  // SUBCODE not a number
+  f[5] = Value::Char("desc");
+  f[6] = Value::Char("");
+  f[7] = Value::Char("OP");
+  EXPECT_EQ(ERRORMESSA(err), std::string("Ошибка ?\?\?/?\?\?  desc: OP"_cp));
+  f[5] = Value();  // no description: no blanks either
+  f[2] = Value::Int(1);
+  EXPECT_EQ(ERRORMESSA(err), std::string("Предупреждение ?\?\?/?\?\?: OP"_cp));
+}
+
 TEST_F(ErrorSysTest, SilentCases) {
   ErrorResult r = DEFERROR(*ctx_, Fault(gen::kZeroDiv, true, false), &report_);
   EXPECT_EQ(r.action, ErrorResult::Action::kDefault);
