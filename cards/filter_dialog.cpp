@@ -88,8 +88,9 @@ Value Shown(Context& ctx, const Criterion& c, const Value& v) {
       if (!DictionaryAvailable(ctx, c.dbf))
         return Value::Char(std::string(kMissingDictionaryWidth, ' '));
       if (!ctx.functions().Contains("MDICT")) return v;
-      return CallIfThere(ctx, "MDICT", {Value::Char(c.scr), v, Value::Char(c.cod),
-                                        Value::Char(c.dbf), Value::Char(c.ntx)});
+      return CallIfThere(
+          ctx, "MDICT",
+          {Value::Char(c.scr), v, Value::Char(c.cod), Value::Char(c.dbf), Value::Char(c.ntx)});
     }
     case Criterion::Kind::kLogical:
       return v.is_char() ? ctx.EvalText(v.str()) : Value();
@@ -151,9 +152,9 @@ void Change(Context& ctx, const Criterion& c, Value& v, int row, int col) {
       // The line may have been chosen by its first letter: the look-up must
       // still open its pick list, not take the letter as a typed code.
       con.SetLastKey(key::kEnter);
-      Value picked = CallIfThere(ctx, "DICTFIND", {v, Value::Char(c.cod), Value::Char(c.scr),
-                                                   Value::Char(c.label), Value::Char(c.dbf),
-                                                   Value::Char(c.ntx)});
+      Value picked = CallIfThere(ctx, "DICTFIND",
+                                 {v, Value::Char(c.cod), Value::Char(c.scr), Value::Char(c.label),
+                                  Value::Char(c.dbf), Value::Char(c.ntx)});
       if (picked.type() == v.type()) v = picked;
       return;
     }
@@ -247,9 +248,8 @@ void INPFILTER(Context& ctx, double y1, double x1, double y2, double x2) {
   const bool removed = DeleteAsked(ctx);
   Selection s = removed ? Selection{} : Build(ctx, criteria, items);
   keep.RestoreScreen();
-  const bool differs =
-      removed || !stored.is_char() ||
-      !Compare(ctx, NodeKind::kEq, Value::Char(s.condition), stored);
+  const bool differs = removed || !stored.is_char() ||
+                       !Compare(ctx, NodeKind::kEq, Value::Char(s.condition), stored);
   if (differs && Store(ctx, s)) {
     MARKRECALL(ctx);
     INITFILTER(ctx);

@@ -33,11 +33,16 @@ std::string_view TrimView(std::string_view s) {
 
 Value EmptyLike(const Value& sample) {
   switch (sample.type()) {
-    case ValueType::kCharacter: return Value::Char("");
-    case ValueType::kNumeric: return Value::Num(0, sample.width(), sample.decimals());
-    case ValueType::kDate: return Value::DateV(Date());
-    case ValueType::kLogical: return Value::Bool(false);
-    default: return Value();
+    case ValueType::kCharacter:
+      return Value::Char("");
+    case ValueType::kNumeric:
+      return Value::Num(0, sample.width(), sample.decimals());
+    case ValueType::kDate:
+      return Value::DateV(Date());
+    case ValueType::kLogical:
+      return Value::Bool(false);
+    default:
+      return Value();
   }
 }
 
@@ -154,8 +159,10 @@ std::string IifWith(std::string_view iif_text, std::string_view field, bool yes)
 bool IifIsYes(std::string_view value) { return StartsWith(value, kIifYes); }
 
 std::string ToggleIif(std::string_view value) {
-  if (StartsWith(value, kIifYes)) return std::string(kIifNo) + std::string(value.substr(kIifYes.size()));
-  if (StartsWith(value, kIifNo)) return std::string(kIifYes) + std::string(value.substr(kIifNo.size()));
+  if (StartsWith(value, kIifYes))
+    return std::string(kIifNo) + std::string(value.substr(kIifYes.size()));
+  if (StartsWith(value, kIifNo))
+    return std::string(kIifYes) + std::string(value.substr(kIifNo.size()));
   return std::string(value);
 }
 

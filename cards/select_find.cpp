@@ -35,9 +35,8 @@ bool Search(Context& ctx, WorkArea& a, int order, int field, const Value& value)
     ctx.Check([&] { return a.Seek(value); });
     return a.Found();
   }
-  ctx.Check([&] {
-    return a.Locate([&] { return Compare(ctx, NodeKind::kEq, a.Get(field), value); });
-  });
+  ctx.Check(
+      [&] { return a.Locate([&] { return Compare(ctx, NodeKind::kEq, a.Get(field), value); }); });
   return a.Found();
 }
 

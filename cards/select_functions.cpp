@@ -39,13 +39,13 @@ void RegisterSelectionFunctions(FunctionTable& t) {
   });
   t.Register("FINDVELT", [](Context& ctx, Args a) {
     const char* fn = "FINDVELT";
-    return Value::Char(FINDVELT(ctx, static_cast<int>(Num(a, 0, fn)), Num(a, 1, fn),
-                                Num(a, 2, fn), Num(a, 3, fn), Num(a, 4, fn)));
+    return Value::Char(FINDVELT(ctx, static_cast<int>(Num(a, 0, fn)), Num(a, 1, fn), Num(a, 2, fn),
+                                Num(a, 3, fn), Num(a, 4, fn)));
   });
   t.Register("SELEKT", [](Context& ctx, Args a) {
     const char* fn = "SELEKT";
-    return Value::Char(SELEKT(ctx, Flag(a, 0, fn), static_cast<int>(Num(a, 1, fn)),
-                              Num(a, 2, fn), Num(a, 3, fn), Num(a, 4, fn), Num(a, 5, fn)));
+    return Value::Char(SELEKT(ctx, Flag(a, 0, fn), static_cast<int>(Num(a, 1, fn)), Num(a, 2, fn),
+                              Num(a, 3, fn), Num(a, 4, fn), Num(a, 5, fn)));
   });
   t.Register("MARKRECALL", [](Context& ctx, Args) { return Value::Char(MARKRECALL(ctx)); });
   t.Register("INITFILTER", [](Context& ctx, Args) {

@@ -23,8 +23,7 @@ namespace velt {
 // when the read ended with Esc or when `fld_ptr` is the mark column (refused
 // with a warning). Leaves the record, screen and colour as they were.
 // Returns " ".
-std::string SELEKT(Context& ctx, bool log, int fld_ptr, double y1, double x1, double y2,
-                   double x2);
+std::string SELEKT(Context& ctx, bool log, int fld_ptr, double y1, double x1, double y2, double x2);
 
 // When MARK is not 0: "Удаляю метки..." while every marked asset visible
 // under the selection in force loses its mark; MARK := 0. Marks left by an

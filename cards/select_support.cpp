@@ -43,8 +43,7 @@ void ScreenKeeper::RestoreScreen() {
   con.RestoreRect(0, 0, con.MaxRow(), con.MaxCol(), image_);
 }
 
-void DrawDialog(Context& ctx, double y1, double x1, double y2, double x2,
-                std::string_view title) {
+void DrawDialog(Context& ctx, double y1, double x1, double y2, double x2, std::string_view title) {
   Console& con = ctx.console();
   const std::string cfr = dialog::TextVar(ctx, "CFR");
   con.SetColor(cfr);

@@ -50,8 +50,7 @@ class ScreenKeeper {
 
 // The dialog window: colour CFR, BOXTENJ with IBOX at the corners, `title` in
 // CL on row y1 from INT((x1 + x2) / 2 - length / 2); leaves colour CFR set.
-void DrawDialog(Context& ctx, double y1, double x1, double y2, double x2,
-                std::string_view title);
+void DrawDialog(Context& ctx, double y1, double x1, double y2, double x2, std::string_view title);
 
 // " М Е Н Ю: " in CL at row/col, then in colour CMENU each key name as a
 // highlighted field (the unselected pair) directly followed by its meaning

@@ -31,11 +31,11 @@ TEST(DeletionTest, WithoutMarksTheCurrentAssetGoesWithAllItsPostings) {
 TEST(DeletionTest, WithMarksExactlyTheMarkedAssetsAndTheirOwnPostingsGo) {
   JournalFixture f;
   f.WriteAssets({
-      {1, "Здание"},                                            // marked by Space
-      {2, "Станок"},                                            // stays
-      {2, "Станок-дубль"},                                      // marked, shares number 2
+      {1, "Здание"},                                                     // marked by Space
+      {2, "Станок"},                                                     // stays
+      {2, "Станок-дубль"},                                               // marked, shares number 2
       {3, "Склад", 0, 0, "", /*in_service=*/false, 0, /*marked=*/true},  // hidden, old mark
-      {4, "Автомобиль"},                                        // current, not marked
+      {4, "Автомобиль"},                                                 // current, not marked
       {5, "Ограждение"},
   });
   f.WritePostings({{1, 20, 2, 100},
@@ -49,9 +49,9 @@ TEST(DeletionTest, WithMarksExactlyTheMarkedAssetsAndTheirOwnPostingsGo) {
   // Visible rows: Здание, Станок, Станок-дубль, Автомобиль, Ограждение.
   f.RunJournal(Seq({{kSpace, kDown, kDown, kSpace, kDown, kDel}, Keys("Д")}));
 
-  EXPECT_EQ(f.Assets(), (std::vector<Row>{{2, "Станок", false},
-                                          {4, "Автомобиль", false},
-                                          {5, "Ограждение", false}}));
+  EXPECT_EQ(
+      f.Assets(),
+      (std::vector<Row>{{2, "Станок", false}, {4, "Автомобиль", false}, {5, "Ограждение", false}}));
   // Number 2 still belongs to an asset, so its posting stays; the hidden
   // asset's posting goes with it; the stale mark does not take a posting away.
   EXPECT_EQ(f.Postings(), (std::vector<Posting>{

@@ -48,17 +48,25 @@ class FilterDialogTest : public ::testing::Test {
 TEST_F(FilterDialogTest, EveryKindOfCriterionRoundTrips) {
   f.Start();
   f.RunJournal(Seq({
-      {kF6, kEnter, kDown, kEnter},              // division from the pick list: code 2
-      {kDown, kDown, kEnter},                    // the logical criterion: yes
-      {kDown, kEnter}, Keys("010596"),           // date
-      {kDown, kEnter}, Keys("Станок"), {kEnter}, // text
-      {kDown, kDown, kEnter}, Keys("3"), {kEnter},  // number with two decimals
+      {kF6, kEnter, kDown, kEnter},  // division from the pick list: code 2
+      {kDown, kDown, kEnter},        // the logical criterion: yes
+      {kDown, kEnter},
+      Keys("010596"),  // date
+      {kDown, kEnter},
+      Keys("Станок"),
+      {kEnter},  // text
+      {kDown, kDown, kEnter},
+      Keys("3"),
+      {kEnter},  // number with two decimals
       {kEsc},
   }));
-  const std::string condition = "DIVISION=2.and.(IN_SERVICE).and.DATE_IN=ctod('01.05.96')"
-                                ".and.NAME=\"Станок" + std::string(24, ' ') + "\".and.NORMA=3.00";
-  const std::string description = "Подразделение \"Сборочный цех\"  Состояние \"в эксплуатации\""
-                                  "  Дата ввода 01.05.96  Объект \"Станок\"  Норма 3.00";
+  const std::string condition =
+      "DIVISION=2.and.(IN_SERVICE).and.DATE_IN=ctod('01.05.96')"
+      ".and.NAME=\"Станок" +
+      std::string(24, ' ') + "\".and.NORMA=3.00";
+  const std::string description =
+      "Подразделение \"Сборочный цех\"  Состояние \"в эксплуатации\""
+      "  Дата ввода 01.05.96  Объект \"Станок\"  Норма 3.00";
   EXPECT_EQ(f.Config("L_FILTER"), condition);
   EXPECT_EQ(f.Config("N_FILTER"), description);
   EXPECT_EQ(Numbers(f.VisibleAssets()), (std::vector<int>{1}));
@@ -71,9 +79,8 @@ TEST_F(FilterDialogTest, EveryKindOfCriterionRoundTrips) {
   f.screen().PushCheckpoint([&] {
     for (int r = 9; r <= 19; ++r) lines.push_back(f.screen().RowUtf8(r));
   });
-  f.RunJournal({kEsc}, [&] {
-    selection_line = f.screen().RowUtf8(22) + "\n" + f.screen().RowUtf8(23);
-  });
+  f.RunJournal({kEsc},
+               [&] { selection_line = f.screen().RowUtf8(22) + "\n" + f.screen().RowUtf8(23); });
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_NE(lines[0].find(" В Ы Б О Р К А "), std::string::npos);
   EXPECT_NE(lines[kFirstLine - 9].find("Подразделение Сборочный цех"), std::string::npos);

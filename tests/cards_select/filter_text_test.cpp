@@ -19,8 +19,8 @@ struct RoundTrip {
 
 TEST(FilterTextTest, TermsAreBuiltAndReadBackPerType) {
   const RoundTrip cases[] = {
-      {"text keeps trailing blanks", Value::Char("Станок    "_cp), Value::Char(std::string(10, ' ')),
-       "NAME=\"" + std::string("Станок    "_cp) + "\""},
+      {"text keeps trailing blanks", Value::Char("Станок    "_cp),
+       Value::Char(std::string(10, ' ')), "NAME=\"" + std::string("Станок    "_cp) + "\""},
       {"number with the field's decimals", Value::Num(3, 5, 2), Value::Num(0, 5, 2), "NORMA=3.00"},
       {"whole number", Value::Num(1996, 4, 0), Value::Num(0, 4, 0), "YEAR_MADE=1996"},
       {"negative number", Value::Num(-12.5, 8, 2), Value::Num(0, 8, 2), "DEBET=-12.50"},
@@ -44,8 +44,8 @@ TEST(FilterTextTest, TermsAreBuiltAndReadBackPerType) {
 }
 
 TEST(FilterTextTest, EmptyValuesTakeNoPart) {
-  for (const Value& v : {Value::Char("   "), Value::Num(0, 5, 2), Value::DateV(Date()),
-                         Value::Bool(false), Value()})
+  for (const Value& v :
+       {Value::Char("   "), Value::Num(0, 5, 2), Value::DateV(Date()), Value::Bool(false), Value()})
     EXPECT_EQ(TermFor("F", v, Dates()), "");
 }
 

@@ -19,8 +19,14 @@ namespace velt::testing {
 struct Asset {
   Asset(int number, std::string name, int division = 0, int species = 0, std::string date_in = "",
         bool in_service = true, double norma = 0, bool marked = false)
-      : number(number), name(std::move(name)), division(division), species(species),
-        date_in(std::move(date_in)), in_service(in_service), norma(norma), marked(marked) {}
+      : number(number),
+        name(std::move(name)),
+        division(division),
+        species(species),
+        date_in(std::move(date_in)),
+        in_service(in_service),
+        norma(norma),
+        marked(marked) {}
   int number = 0;
   std::string name;  // UTF-8
   int division = 0;
@@ -74,11 +80,11 @@ class JournalFixture {
   const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path period() const { return dir_ / "2026.12"; }
 
-  std::vector<Row> Assets();          // asset table, physical order
-  std::vector<Row> VisibleAssets();   // area 1 in its order under its filter
-  std::vector<Posting> Postings();    // turnover table, physical order
+  std::vector<Row> Assets();                     // asset table, physical order
+  std::vector<Row> VisibleAssets();              // area 1 in its order under its filter
+  std::vector<Posting> Postings();               // turnover table, physical order
   std::string Config(const std::string& field);  // UTF-8, trailing blanks removed
-  int CurrentNumber();                // NUMBER of area 1's current record
+  int CurrentNumber();                           // NUMBER of area 1's current record
   long Mark();
 
   std::vector<ErrorInfo> errors;

@@ -13,7 +13,7 @@ using key::kRight;
 
 constexpr int kSpace = ' ';
 
-const std::vector<Asset> kAssets = {{1, "Станок"},   {2, "Станок токарный"}, {3, "Станок"},
+const std::vector<Asset> kAssets = {{1, "Станок"},     {2, "Станок токарный"}, {3, "Станок"},
                                     {4, "Автомобиль"}, {5, "Бульдозер"},       {6, "Вагон"},
                                     {7, "Грузовик"}};
 
