@@ -19,7 +19,8 @@ namespace velt {
 // "<heading> с <lower>" on row y1+2 and "по <upper>" under it, one read. An
 // empty upper bound means the lower one, so a text bound matches the field's
 // whole width. Records with lower <= value <= upper (the language's ordering)
-// are marked / unmarked and MARK follows. Sets RETR to 2 after acting, to 1
+// are marked / unmarked and MARK follows (never below 0: removing marks
+// left by an interrupted run does not count against this run's). Sets RETR to 2 after acting, to 1
 // when the read ended with Esc or when `fld_ptr` is the mark column (refused
 // with a warning). Leaves the record, screen and colour as they were.
 // Returns " ".

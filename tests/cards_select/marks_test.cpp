@@ -72,6 +72,17 @@ TEST(MarksTest, UnmarkingARangeRemovesOnlyMarksInIt) {
   EXPECT_EQ(f.Mark(), 0);
 }
 
+TEST(MarksTest, UnmarkingOldMarksDoesNotTakeTheCountBelowZero) {
+  JournalFixture f;
+  std::vector<Asset> assets = kAssets;
+  assets[3].marked = true;  // Автомобиль, left by an interrupted run
+  f.WriteAssets(assets);
+  f.Start();
+  f.RunJournal(Seq({{kRight, kRight, '-'}, Keys("Автомобиль"), {kEnter, kEnter}}));
+  EXPECT_EQ(MarkedNumbers(f), (std::vector<int>{}));
+  EXPECT_EQ(f.Mark(), 0);
+}
+
 TEST(MarksTest, TheMarkColumnIsRefusedWithAWarning) {
   JournalFixture f;
   f.WriteAssets(kAssets);
