@@ -138,9 +138,8 @@ void INPVELT(Context& ctx) {
   DRAWINP(ctx);
 
   // The posting window is shown and left at once: it stays as a panel.
-  con.Stuff({key::kEsc});
   proc.set_line(__LINE__);
-  OBOROT(ctx);
+  ShowPostings(ctx, /*enter=*/false);
 
   std::vector<CardField> fields = LoadCardFields(ctx);
   proc.set_line(__LINE__);

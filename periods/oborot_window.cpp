@@ -4,6 +4,7 @@
 
 #include "dictionaries/dict_lookup.h"
 #include "runtime/console/key_codes.h"
+#include "runtime/expr/operators.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/browse.h"
 #include "runtime/widgets/get_read.h"
@@ -44,6 +45,18 @@ std::string NameVar(Context& ctx, std::string_view name, std::string_view fallba
   return v != nullptr && v->is_char() ? v->str() : std::string(fallback);
 }
 
+// The filter "A->NUMBER=B->NUMBER" in compiled form: the list's navigation
+// tests it on every entry of the table, so it reads the two numbers directly.
+CondFn AssetFilter(Context& ctx) {
+  WorkArea& a = ctx.areas().area(1);
+  WorkArea& b = ctx.areas().area(kTurnoverArea);
+  const int fa = a.FieldIndex("NUMBER"), fb = b.FieldIndex("NUMBER");
+  if (fa < 0 || fb < 0 || a.Field(fa).type != FieldType::kNumeric ||
+      b.Field(fb).type != FieldType::kNumeric)
+    return ctx.eval().ConditionOf(kAssetFilter, kTurnoverArea);
+  return [&a, &b, fa, fb] { return NumbersEqual(a.GetNum(fa), b.GetNum(fb)); };
+}
+
 // Opens the turnover table in area 2 with its index and the filter on the
 // asset of area 1; false when the table could not be opened.
 bool OpenTurnover(Context& ctx) {
@@ -53,7 +66,7 @@ bool OpenTurnover(Context& ctx) {
   const std::string ntx = NameVar(ctx, "OBORNTX", "oborot.ntx");
   if (!ctx.Check([&] { return b.Use(dbf); })) return false;
   if (ctx.Check([&] { return b.OpenIndex(ntx); })) ctx.Check([&] { return b.SetOrder(1); });
-  b.SetFilter(ctx.eval().ConditionOf(kAssetFilter, kTurnoverArea), std::string(kAssetFilter));
+  b.SetFilter(AssetFilter(ctx), std::string(kAssetFilter));
   ctx.Check([&] { return b.GoTop(); });
   return true;
 }
@@ -93,7 +106,9 @@ void DRAWOBOR(Context& ctx) {
   con.SetColor(saved);
 }
 
-void OBOROT(Context& ctx) {
+void OBOROT(Context& ctx) { ShowPostings(ctx, /*enter=*/true); }
+
+void ShowPostings(Context& ctx, bool enter) {
   ProcScope proc(ctx, "OBOROT", __LINE__);
   Console& con = ctx.console();
   const int saved_area = ctx.areas().current_number();
@@ -110,6 +125,7 @@ void OBOROT(Context& ctx) {
   DRAWOBOR(ctx);
 
   if (OpenTurnover(ctx)) {
+    if (!enter) con.Stuff({key::kEsc});
     con.SetColor(dialog::TextVar(ctx, "CL"));
     BrowseSpec spec;
     spec.top = y1 + 1;

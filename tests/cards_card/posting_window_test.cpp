@@ -101,5 +101,41 @@ TEST_F(PostingWindowTest, KeysOnAnAssetWithoutEntriesTouchNoOtherEntry) {
   EXPECT_EQ(Of(1002).size(), 1u);
 }
 
+TEST_F(PostingWindowTest, F4CalculatesThenShowsThePostingsAgain) {
+  int calls = 0;
+  inst.ctx().functions().Register("RASCHET", [&](Context& c, Args) {
+    ++calls;
+    WorkArea& b = c.areas().area(2);
+    EXPECT_FALSE(b.used());  // the list is closed while the calculation runs
+    EXPECT_TRUE(b.Use("oborot.dbf").ok());
+    EXPECT_TRUE(b.OpenIndex("oborot.ntx").ok());
+    b.AppendBlank();
+    b.Put(0, Value::Num(1001, 6, 0));
+    b.Put(1, Value::Num(83, 6, 2));
+    b.Put(2, Value::Num(1, 6, 2));
+    b.Put(3, Value::Num(9, 14, 2));
+    b.Close();
+    return Value();
+  });
+  Keys({key::kF4});
+  inst.screen().PushCheckpoint([&] { EXPECT_EQ(ListRow(2), " 83.00 │   1.00 │           9.00"); });
+  Keys({key::kEsc, key::kEsc});
+  Card(1001);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(PostingWindowFaults, ACardWhoseTurnoverTableCannotBeOpenedStillWorks) {
+  Installed inst;
+  std::filesystem::remove(inst.period() + "/oborot.dbf");
+  inst.errors.clear();
+  inst.GoToAsset(1001);
+  inst.screen().PushKeys({key::kDown, key::kDown, key::kDown});
+  inst.screen().PushText("1999");
+  INPVELT(inst.ctx());
+  EXPECT_EQ(inst.Num("YEAR_MADE"), 1999);
+  ASSERT_FALSE(inst.errors.empty());
+  EXPECT_EQ(inst.errors[0].gen_code, gen::kOpen);
+}
+
 }  // namespace
 }  // namespace velt::cards_test
