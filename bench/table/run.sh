@@ -82,13 +82,24 @@ line "$N random seeks + record (s)" "$ours_seek" "sqlite3 join on the index" "$s
 line "" "" "sqlite3 one SELECT each (x10)" "$sq_stmt" "$(ratio "$ours_seek" "$sq_stmt")" ""
 
 # Pack with 10% deleted and two open indexes, against copying the file.
+# Packing forces the new files to disk before renaming them; plain cp does
+# not, so a copy forced to disk (cp + sync -d) is shown too.
 cp_best=$(best_of 2 cp bench.dbf pack.dbf)
-out=$("$BIN" pack "$DIR"); ours_pack=$(field "$out" 2)
+cp_sync=$(best_of 2 sh -c "cp bench.dbf pack.dbf && sync -d pack.dbf")
+ours_pack=999
+for i in 1 2; do
+  cp bench.dbf pack.dbf
+  "$BIN" packprep "$DIR"
+  out=$("$BIN" pack "$DIR"); t=$(field "$out" 2)
+  if awk -v a="$t" -v b="$ours_pack" 'BEGIN{exit !(a<b)}'; then ours_pack=$t; ours_pack_mb=$(field "$out" 3); fi
+done
 line "pack, 10% deleted, 2 indexes (s)" "$ours_pack" "cp of the table" "$cp_best" \
      "$(ratio "$ours_pack" "$cp_best")" "(target <= 3.0)"
+line "" "" "cp + sync -d (a durable copy)" "$cp_sync" "$(ratio "$ours_pack" "$cp_sync")" ""
 rm -f pack.dbf pack1.ntx pack2.ntx seek_part.sql
 
 # Memory: the same operations on a table a tenth the size.
+"$BIN" build "$DIR/small" >/dev/null
 small_scan=$(field "$("$BIN" scan "$DIR/small")" 3)
 small_seek=$(field "$("$BIN" seek "$DIR/small" "$N")" 3)
 echo
@@ -96,3 +107,4 @@ printf 'peak memory (MB)       %10s %10s\n' "$N rec" "$((N / 10)) rec"
 printf '  scan                 %10s %10s\n' "$ours_scan_mb" "$small_scan"
 printf '  seeks                %10s %10s   (index page cache capped at 16 MB)\n' "$ours_seek_mb" "$small_seek"
 printf '  index build          %10s\n' "$ours_build_mb"
+printf '  pack                 %10s\n' "$ours_pack_mb"

@@ -4,7 +4,8 @@
 //   table_bench build DIR        index on str(NUMBER)+str(DIVISION)
 //   table_bench scan DIR         SUM(DEBET) over records passing a filter (warm)
 //   table_bench seek DIR N       N random seeks, each reading its record; writes seek.sql
-//   table_bench pack DIR         pack with 10% deleted and two open indexes
+//   table_bench packprep DIR     pack.dbf: 10% deleted, two indexes built
+//   table_bench pack DIR         pack of pack.dbf with its two indexes open
 // Each prints "name seconds peak_rss_mb [extra]".
 #include <sys/resource.h>
 
@@ -157,7 +158,8 @@ int Seek(const std::string& dir, uint32_t count) {
   return found == count ? 0 : 1;
 }
 
-int Pack(const std::string& dir) {
+// Marks 10% of pack.dbf deleted and builds its two indexes.
+int PackPrepare(const std::string& dir) {
   WorkAreas areas;
   areas.set_working_dir(dir);
   WorkArea& a = areas.area(1);
@@ -170,6 +172,14 @@ int Pack(const std::string& dir) {
     }
   Check(a.CreateIndex("pack1.ntx", "str(NUMBER)+str(DIVISION)", BenchKey(a)));
   Check(a.CreateIndex("pack2.ntx", "NAME", [&a] { return a.Get(kName); }));
+  return 0;
+}
+
+int Pack(const std::string& dir) {
+  WorkAreas areas;
+  areas.set_working_dir(dir);
+  WorkArea& a = areas.area(1);
+  Check(a.Use("pack.dbf"));
   areas.set_hooks({[&a](const std::string& text, int) -> KeyFn {
     if (text == "NAME") return [&a] { return a.Get(kName); };
     return BenchKey(a);
@@ -192,6 +202,7 @@ int main(int argc, char** argv) {
   if (cmd == "build" && argc == 3) return velt::Build(argv[2]);
   if (cmd == "scan" && argc == 3) return velt::Scan(argv[2]);
   if (cmd == "seek" && argc == 4) return velt::Seek(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
+  if (cmd == "packprep" && argc == 3) return velt::PackPrepare(argv[2]);
   if (cmd == "pack" && argc == 3) return velt::Pack(argv[2]);
   std::fprintf(stderr, "usage: see the header of table_bench.cpp\n");
   return 2;

@@ -198,6 +198,11 @@ void AtomicFile::StartWriteback() {
 #endif
 }
 
+int AtomicFile::Sync() {
+  if (fd_ < 0) return EBADF;
+  return ::fdatasync(fd_) == 0 ? 0 : errno;
+}
+
 int AtomicFile::Commit() {
   if (fd_ < 0) return EBADF;
   int rc = ::fdatasync(fd_) == 0 ? 0 : errno;

@@ -66,6 +66,8 @@ class AtomicFile {
   // Starts writing what is written so far to disk without waiting, so that
   // the flush of Commit() overlaps with other work.
   void StartWriteback();
+  // Forces what is written so far to disk (Commit does it again, cheaply).
+  int Sync();
   int Commit();
   void Abort();
 

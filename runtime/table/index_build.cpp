@@ -118,26 +118,26 @@ Status BuildIndexFile(const IndexBuildInput& in) {
   return s;
 }
 
-Status RewriteIndex(NtxIndex& old, const std::vector<uint32_t>& new_numbers,
-                    std::unique_ptr<NtxBuilder>* out) {
+Status RewriteIndex(NtxIndex& old, const Renumbering& numbers, std::unique_ptr<NtxBuilder>* out) {
   auto b = std::make_unique<NtxBuilder>(old.path(), old.info());
   Status s = b->Start();
   if (!s.ok()) return s;
   const int kl = old.info().key_len;
-  std::vector<uint8_t> e(static_cast<std::size_t>(old.entry_size()));
-  NtxIndex::Pos pos;
-  s = old.First(&pos);
-  while (s.ok() && pos.valid()) {
-    s = old.EntryAt(pos, e.data());
-    if (!s.ok()) break;
-    uint32_t r = DecodeRecno(e.data() + kl);
-    if (r < new_numbers.size() && new_numbers[r] != 0) {
-      EncodeRecno(new_numbers[r], e.data() + kl);
-      s = b->Add(e.data());
-      if (!s.ok()) break;
+  const std::size_t esz = static_cast<std::size_t>(old.entry_size());
+  std::vector<uint8_t> kept(NtxIndex::kPageSize);
+  s = old.ForEachLeaf([&](const uint8_t* entries, int count) {
+    // Renumber the page's kept entries into one run, then add the run.
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+      const uint8_t* src = entries + static_cast<std::size_t>(i) * esz;
+      uint32_t r = numbers.Map(DecodeRecno(src + kl));
+      if (r == 0) continue;
+      uint8_t* dst = &kept[static_cast<std::size_t>(n++) * esz];
+      std::memcpy(dst, src, static_cast<std::size_t>(kl));
+      EncodeRecno(r, dst + kl);
     }
-    s = old.Next(&pos);
-  }
+    return b->AddMany(kept.data(), n);
+  });
   if (s.ok()) s = b->Finish(false);
   if (s.ok()) *out = std::move(b);
   return s;

@@ -32,10 +32,35 @@ struct IndexBuildInput {
 // gen::kDataType and nothing is written.
 Status BuildIndexFile(const IndexBuildInput& in);
 
-// Writes (without committing) a copy of `old` in which record r becomes
-// new_numbers[r] and records mapped to 0 are left out.
-Status RewriteIndex(NtxIndex& old, const std::vector<uint32_t>& new_numbers,
-                    std::unique_ptr<NtxBuilder>* out);
+// The record numbers after pack: a bit per record (set = removed) and the
+// count of removed records before each 64-record word. Small enough to stay
+// in the processor cache while an index in key order looks it up at random.
+class Renumbering {
+ public:
+  explicit Renumbering(uint32_t count) : bits_(count / 64 + 1, 0), before_(count / 64 + 2, 0) {}
+  void Remove(uint32_t recno) { bits_[recno / 64] |= uint64_t{1} << (recno % 64); }
+  // Call once after the last Remove.
+  void Seal() {
+    for (std::size_t w = 0; w < bits_.size(); ++w)
+      before_[w + 1] = before_[w] + static_cast<uint32_t>(__builtin_popcountll(bits_[w]));
+  }
+  // New number of `recno`, 0 when it is removed or out of range.
+  uint32_t Map(uint32_t recno) const {
+    std::size_t w = recno / 64;
+    if (w >= bits_.size()) return 0;
+    uint64_t bit = uint64_t{1} << (recno % 64);
+    if (bits_[w] & bit) return 0;
+    return recno - before_[w] - static_cast<uint32_t>(__builtin_popcountll(bits_[w] & (bit - 1)));
+  }
+
+ private:
+  std::vector<uint64_t> bits_;
+  std::vector<uint32_t> before_;
+};
+
+// Writes (without committing) a copy of `old` in which each record gets its
+// number after pack and removed records are left out.
+Status RewriteIndex(NtxIndex& old, const Renumbering& numbers, std::unique_ptr<NtxBuilder>* out);
 // An empty index with the same key, not committed.
 Status EmptyIndexLike(const NtxIndex& old, std::unique_ptr<NtxBuilder>* out);
 

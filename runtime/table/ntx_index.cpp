@@ -106,6 +106,7 @@ Status NtxBuilder::Start() {
   rc = file_.Write(zero.data(), zero.size());
   if (rc) return Fail(rc);
   leaf_.assign(kPage, 0);
+  leaf_cap_ = LeafCap(info_.entry_size());
   out_buf_.reserve(64 * kPage);
   return Status::Ok();
 }
@@ -123,7 +124,7 @@ Status NtxBuilder::FlushPage(const uint8_t* page) {
 
 Status NtxBuilder::Add(const uint8_t* entry) {
   const int esz = info_.entry_size();
-  if (leaf_count_ == LeafCap(esz)) {
+  if (leaf_count_ == leaf_cap_) {
     // The next leaf follows this one directly, so its number is known now.
     leaf_[0] = kLeaf;
     Put16(&leaf_[2], static_cast<uint16_t>(leaf_count_));
@@ -138,6 +139,28 @@ Status NtxBuilder::Add(const uint8_t* entry) {
   std::memcpy(&leaf_[kNodeHeader + leaf_count_ * esz], entry, static_cast<std::size_t>(esz));
   ++leaf_count_;
   ++entries_;
+  return Status::Ok();
+}
+
+Status NtxBuilder::AddMany(const uint8_t* entries, int count) {
+  const std::size_t esz = static_cast<std::size_t>(info_.entry_size());
+  while (count > 0) {
+    if (leaf_count_ == 0 || leaf_count_ == leaf_cap_) {
+      // Page boundaries, first entries and links: the single-entry path.
+      Status s = Add(entries);
+      if (!s.ok()) return s;
+      entries += esz;
+      --count;
+      continue;
+    }
+    int n = std::min(count, leaf_cap_ - leaf_count_);
+    std::memcpy(&leaf_[kNodeHeader + static_cast<std::size_t>(leaf_count_) * esz], entries,
+                static_cast<std::size_t>(n) * esz);
+    leaf_count_ += n;
+    entries_ += static_cast<uint32_t>(n);
+    entries += static_cast<std::size_t>(n) * esz;
+    count -= n;
+  }
   return Status::Ok();
 }
 
@@ -169,6 +192,11 @@ Status NtxBuilder::WriteLevel(std::vector<Child>& level) {
   return Status::Ok();
 }
 
+Status NtxBuilder::Sync() {
+  int rc = file_.Sync();
+  return rc ? Fail(rc) : Status::Ok();
+}
+
 Status NtxBuilder::Commit() {
   int rc = file_.Commit();
   if (rc) return Fail(rc);
@@ -198,7 +226,6 @@ Status NtxBuilder::Finish(bool commit) {
   HeaderBytes(info_, level[0].page, next_page_, entries_, head.data());
   int rc = fs::PWriteAll(file_.fd(), head.data(), head.size(), 0);
   if (rc) return Fail(rc);
-  if (!commit) file_.StartWriteback();
   return commit ? Commit() : Status::Ok();
 }
 
@@ -476,6 +503,27 @@ Status NtxIndex::EntryAt(Pos pos, uint8_t* out) {
   if (!s.ok()) return s;
   if (p->kind() != kLeaf || pos.slot < 0 || pos.slot >= p->count()) return Corrupt("position");
   std::memcpy(out, p->leaf_entry(pos.slot, entry_size()), static_cast<std::size_t>(entry_size()));
+  return Status::Ok();
+}
+
+Status NtxIndex::ForEachLeaf(const std::function<Status(const uint8_t*, int)>& fn) {
+  Status s = Flush();
+  if (!s.ok()) return s;
+  Pos first;
+  s = First(&first);
+  if (!s.ok() || !first.valid()) return s;
+  std::vector<uint8_t> page(kPage);
+  uint32_t no = first.page;
+  for (uint32_t guard = 0; no != 0; ++guard) {
+    if (guard > page_count_ || no >= page_count_) return Corrupt("leaf chain");
+    if (fs::PReadFull(fd_, page.data(), kPage, static_cast<int64_t>(no) * kPage) != kPage)
+      return Corrupt("short page " + std::to_string(no));
+    int count = Get16(&page[2]);
+    if (page[0] != kLeaf || count > leaf_capacity()) return Corrupt("page " + std::to_string(no));
+    s = fn(&page[kNodeHeader], count);
+    if (!s.ok()) return s;
+    no = Get32(&page[4]);
+  }
   return Status::Ok();
 }
 

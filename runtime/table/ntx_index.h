@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,9 +40,12 @@ class NtxBuilder {
   Status Start();
   // REQUIRES: entries in ascending memcmp order, each info.entry_size() bytes.
   Status Add(const uint8_t* entry);
+  // Adds `count` consecutive entries.
+  Status AddMany(const uint8_t* entries, int count);
   // Writes the upper levels and the header and forces the file to disk;
   // with `commit` also renames it into place (else call Commit() later).
   Status Finish(bool commit = true);
+  Status Sync();  // forces the finished file to disk before Commit
   Status Commit();
 
  private:
@@ -57,6 +61,7 @@ class NtxBuilder {
   fs::AtomicFile file_;
   std::vector<uint8_t> leaf_;
   int leaf_count_ = 0;
+  int leaf_cap_ = 0;
   uint32_t next_page_ = 1;
   uint32_t entries_ = 0;
   std::vector<Child> leaves_;
@@ -96,6 +101,11 @@ class NtxIndex {
   Status Prev(Pos* pos);
   // The entry at a valid position, copied into out (entry_size() bytes).
   Status EntryAt(Pos pos, uint8_t* out);
+
+  // Calls fn(entries, count) for every leaf in key order, reading pages
+  // straight from the file (after a Flush) without filling the cache: the
+  // pass of pack over a whole index.
+  Status ForEachLeaf(const std::function<Status(const uint8_t*, int)>& fn);
 
   Status Insert(const uint8_t* entry);
   // Removes an exact entry; a missing one is not an error.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,8 @@ class Table {
   // exclusive lock on it before it is renamed into place.
   Status LockReplacement(const std::string& temp_path, int* new_fd);
   Status ReopenIndexes();
+  // fn(recno, deleted) for every record, in record order.
+  Status ScanDeletedMarks(const std::function<void(uint32_t, bool)>& fn);
   void SaveRestorePoint(uint32_t* recno, bool* eof) const { *recno = recno_; *eof = eof_; }
   Status Restore(uint32_t recno, bool eof);
   const std::string& file() const { return dbf_.path(); }

@@ -1,9 +1,11 @@
 // Pack, zap and total: the operations that write a whole new file. Each one
 // writes a temporary file, forces it to disk and renames it into place.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "runtime/platform/file_system.h"
 #include "runtime/table/field_codec.h"
@@ -50,6 +52,43 @@ class Writer {
 
 }  // namespace
 
+Status Table::ScanDeletedMarks(const std::function<void(uint32_t, bool)>& fn) {
+  const uint32_t count = dbf_.count();
+  const std::size_t rl = static_cast<std::size_t>(dbf_.record_length());
+  const std::size_t hl = dbf_.header().header_length;
+  std::size_t len = hl + static_cast<std::size_t>(count) * rl;
+  if (count == 0) return Status::Ok();
+  // Read-only mappings of 16 MB at a time touch one byte per record instead
+  // of copying the records, and keep the memory used bounded.
+  constexpr std::size_t kWindow = std::size_t{16} << 20;
+  uint32_t r = 1;
+  bool mapped = true;
+  while (r <= count && mapped) {
+    std::size_t first = hl + static_cast<std::size_t>(r - 1) * rl;
+    std::size_t start = first & ~(std::size_t{4095});
+    std::size_t end = std::min(len, start + kWindow);
+    void* m = ::mmap(nullptr, end - start, PROT_READ, MAP_SHARED, dbf_.fd(), static_cast<off_t>(start));
+    if (m == MAP_FAILED) {
+      mapped = false;
+      break;
+    }
+    ::madvise(m, end - start, MADV_SEQUENTIAL);
+    const char* base = static_cast<const char*>(m) - start;
+    for (; r <= count && hl + static_cast<std::size_t>(r) * rl <= end; ++r)
+      fn(r, base[hl + static_cast<std::size_t>(r - 1) * rl] == '*');
+    ::munmap(m, end - start);
+  }
+  if (r > count) return Status::Ok();
+  std::vector<char> chunk(std::min<uint32_t>(count, kChunkRecords) * rl);
+  for (uint32_t base = r; base <= count; base += kChunkRecords) {
+    uint32_t n = std::min(kChunkRecords, count - base + 1);
+    Status s = dbf_.ReadRange(base, n, chunk.data());
+    if (!s.ok()) return s;
+    for (uint32_t k = 0; k < n; ++k) fn(base + k, chunk[k * rl] == '*');
+  }
+  return Status::Ok();
+}
+
 Status Table::Pack() {
   Status s = NeedExclusive("pack");
   if (!s.ok()) return s;
@@ -61,45 +100,69 @@ Status Table::Pack() {
   fs::AtomicFile out;
   int rc = out.Create(path);
   if (rc) return WriteFail(path, rc);
-  std::string head = SerializeDbfHeader(h);
-  Writer w(out);
-  rc = w.Add(head.data(), head.size());
-  std::vector<uint32_t> new_numbers(static_cast<std::size_t>(count) + 1, 0);
-  std::vector<char> chunk(std::min<uint32_t>(std::max<uint32_t>(count, 1), kChunkRecords) * rl);
+  // The renumbering first, from the deleted marks alone; then the new table
+  // and every index are written at the same time, each in a thread of its
+  // own (each reads only its old file and the renumbering).
+  Renumbering numbers(count);
   uint32_t kept = 0;
-  for (uint32_t base = 1; rc == 0 && base <= count; base += kChunkRecords) {
-    uint32_t n = std::min(kChunkRecords, count - base + 1);
-    s = dbf_.ReadRange(base, n, chunk.data());
-    if (!s.ok()) return s;
-    // Runs of kept records go out in one piece.
-    std::size_t run = 0, run_len = 0;
-    for (uint32_t k = 0; k < n; ++k) {
-      if (chunk[k * rl] == '*') {
-        if (run_len && (rc = w.Add(&chunk[run], run_len)) != 0) break;
-        run_len = 0;
-        continue;
+  s = ScanDeletedMarks([&](uint32_t r, bool deleted) {
+    if (deleted)
+      numbers.Remove(r);
+    else
+      ++kept;
+  });
+  if (!s.ok()) return s;
+  numbers.Seal();
+  Status table_result;
+  std::thread table_writer([&] {
+    std::string head = SerializeDbfHeader(h);
+    Writer w(out);
+    int e = w.Add(head.data(), head.size());
+    std::vector<char> chunk(std::min<uint32_t>(std::max<uint32_t>(count, 1), kChunkRecords) * rl);
+    for (uint32_t base = 1; e == 0 && base <= count; base += kChunkRecords) {
+      uint32_t n = std::min(kChunkRecords, count - base + 1);
+      Status rs = dbf_.ReadRange(base, n, chunk.data());
+      if (!rs.ok()) {
+        table_result = rs;
+        return;
       }
-      if (run_len == 0) run = k * rl;
-      run_len += rl;
-      new_numbers[base + k] = ++kept;
+      // Runs of kept records go out in one piece.
+      std::size_t run = 0, run_len = 0;
+      for (uint32_t k = 0; k < n && e == 0; ++k) {
+        if (chunk[k * rl] == '*') {
+          if (run_len) e = w.Add(&chunk[run], run_len);
+          run_len = 0;
+          continue;
+        }
+        if (run_len == 0) run = k * rl;
+        run_len += rl;
+      }
+      if (e == 0 && run_len) e = w.Add(&chunk[run], run_len);
     }
-    if (rc == 0 && run_len) rc = w.Add(&chunk[run], run_len);
+    char eof = static_cast<char>(kDbfEof);
+    if (e == 0) e = w.Add(&eof, 1);
+    if (e == 0) e = w.Flush();
+    char c[4];
+    EncodeCount(kept, c);
+    if (e == 0) e = fs::PWriteAll(out.fd(), c, 4, 4);
+    if (e == 0) e = out.Sync();
+    if (e) table_result = WriteFail(path, e);
+  });
+  std::vector<std::unique_ptr<NtxBuilder>> rebuilt(indexes_.size());
+  std::vector<Status> results(indexes_.size());
+  {
+    std::vector<std::thread> workers;
+    for (std::size_t k = 0; k < indexes_.size(); ++k)
+      workers.emplace_back([&, k] {
+        results[k] = RewriteIndex(*indexes_[k].ntx, numbers, &rebuilt[k]);
+        if (results[k].ok()) results[k] = rebuilt[k]->Sync();
+      });
+    for (auto& w : workers) w.join();
   }
-  char eof = static_cast<char>(kDbfEof);
-  if (rc == 0) rc = w.Add(&eof, 1);
-  if (rc == 0) rc = w.Flush();
-  char c[4];
-  EncodeCount(kept, c);
-  if (rc == 0) rc = fs::PWriteAll(out.fd(), c, 4, 4);
-  if (rc) return WriteFail(path, rc);
-  out.StartWriteback();  // the disk writes while the indexes are rewritten
-  std::vector<std::unique_ptr<NtxBuilder>> rebuilt;
-  for (auto& idx : indexes_) {
-    std::unique_ptr<NtxBuilder> b;
-    s = RewriteIndex(*idx.ntx, new_numbers, &b);
-    if (!s.ok()) return s;
-    rebuilt.push_back(std::move(b));
-  }
+  table_writer.join();
+  if (!table_result.ok()) return table_result;
+  for (const auto& r : results)
+    if (!r.ok()) return r;
   int nfd;
   s = LockReplacement(out.temp_path(), &nfd);
   if (!s.ok()) return s;
