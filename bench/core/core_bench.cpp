@@ -112,6 +112,17 @@ void BM_RebuildIndexes100kAssets(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildIndexes100kAssets)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The whole start with "/A" on 100,000 assets, to the journal and out again.
+void BM_StartUpRebuild100kAssets(benchmark::State& state) {
+  fsys::path dir = fsys::temp_directory_path() / ("velt_bench_a_" + std::to_string(getpid()));
+  FillAssets(Installed(dir) / "velt.dbf", 100000);
+  fsys::current_path(dir);
+  for (auto _ : state) RunOnce("/A");
+  fsys::current_path("/");
+  fsys::remove_all(dir);
+}
+BENCHMARK(BM_StartUpRebuild100kAssets)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 }  // namespace velt
 

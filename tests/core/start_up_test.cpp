@@ -90,6 +90,20 @@ TEST_F(CoreTest, RebuildWordBuildsEveryIndexAgainOthersKeepStaleOnes) {
   }
 }
 
+TEST_F(CoreTest, DictionaryWithoutIndexNameGetsNoIndexAndNoNotice) {
+  Install();
+  WithTable("diction.vlt", [](WorkArea& a) {
+    a.Goto(2);  // division.dic
+    ASSERT_TRUE(a.Put(a.FieldIndex("DICT_NTX"), Value::Char("")).ok());
+  });
+  Copy c;
+  Leave(c);
+  VELT_B(*c.ctx, Value::Char("/A"));
+  EXPECT_FALSE(fsys::exists(period / "division.ntx"));
+  EXPECT_FALSE(c.Showed(12, 33, "division.ntx"));
+  EXPECT_TRUE(NoticeShown(c, "species.ntx"));
+}
+
 TEST(CommandWord, RebuildAndSchemeRules) {
   struct Case {
     const char* word;
