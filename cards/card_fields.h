@@ -11,11 +11,11 @@
 namespace velt {
 
 struct CardField {
-  std::string field;  // asset-table field (ACCO_FLD)
-  std::string label;  // ACCO_NAM
-  int row = 0, col = 0;  // of the label, on the screen
+  std::string field;                     // asset-table field (ACCO_FLD)
+  std::string label;                     // ACCO_NAM
+  int row = 0, col = 0;                  // of the label, on the screen
   std::string dict, index, code, shown;  // ACCO_DBF, ACCO_NTX, ACCO_COD, ACCO_SCR
-  int index_in_table = -1;  // field number in work area 1, -1 when absent
+  int index_in_table = -1;               // field number in work area 1, -1 when absent
 
   int value_col() const { return col + static_cast<int>(label.size()) + 1; }
   bool has_dictionary() const { return !dict.empty(); }

@@ -97,10 +97,17 @@ std::optional<Value> ValueFromTerms(const std::vector<std::string>& terms, const
       v = LogicalValue(term, name);
     } else if (auto rest = AfterAssign(term, name)) {
       switch (field.type) {
-        case FieldType::kChar: v = CharValue(*rest, field.width); break;
-        case FieldType::kNumeric: v = NumericValue(*rest, field); break;
-        case FieldType::kDate: v = DateValue(*rest, dates); break;
-        default: break;
+        case FieldType::kChar:
+          v = CharValue(*rest, field.width);
+          break;
+        case FieldType::kNumeric:
+          v = NumericValue(*rest, field);
+          break;
+        case FieldType::kDate:
+          v = DateValue(*rest, dates);
+          break;
+        default:
+          break;
       }
     }
     if (v) return v;

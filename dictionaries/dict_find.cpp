@@ -123,8 +123,7 @@ int DICTFUNC(Context& ctx, int mode, int /*fld_ptr*/) {
         ctx.vars().Assign("DICT_RETR", NULVAR(*Private(ctx, "OLD_RETR")));
         return browse_ret::kAbort;
       case key::kF6:
-        if (SearchDictionary(ctx, PrivateText(ctx, "FLD_LIST")))
-          return browse_ret::kRefresh;
+        if (SearchDictionary(ctx, PrivateText(ctx, "FLD_LIST"))) return browse_ret::kRefresh;
         break;
       case key::kEsc:
         ctx.vars().Assign("DICT_RETR", *Private(ctx, "OLD_RETR"));

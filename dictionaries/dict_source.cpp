@@ -15,8 +15,7 @@ bool DictionaryExists(Context& ctx, std::string_view namedict) {
   return ctx.areas().Resolve(std::string(namedict)).has_value();
 }
 
-DictionaryScope::DictionaryScope(Context& ctx, std::string_view namedict,
-                                 std::string_view nameindx)
+DictionaryScope::DictionaryScope(Context& ctx, std::string_view namedict, std::string_view nameindx)
     : ctx_(ctx), saved_area_(ctx.areas().current_number()) {
   if (int n = DictionaryAreaOf(namedict)) {
     area_ = n;

@@ -74,8 +74,8 @@ bool OpenTurnover(Context& ctx) {
 // Debit or credit account chosen in the picker (or typed).
 void PickAccount(Context& ctx, WorkArea& b, int field) {
   Value old = b.Get(field);
-  Value picked = DICTFIND(ctx, old, kAccountCode, kAccountLine, kAccountHeading, kAccountDict,
-                          kAccountIndex);
+  Value picked =
+      DICTFIND(ctx, old, kAccountCode, kAccountLine, kAccountHeading, kAccountDict, kAccountIndex);
   if (picked.is_num()) ctx.Check([&] { return b.Put(field, picked); });
 }
 

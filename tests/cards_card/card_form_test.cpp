@@ -145,7 +145,8 @@ TEST(CardDictionaryFaults, MissingOrUnreadableDictionaryDoesNotEndTheCard) {
     WorkArea& a = areas.area(1);
     ASSERT_TRUE(a.Use(work + "/account.vlt").ok());
     for (a.GoTop(); !a.Eof(); a.Skip(1))
-      if (a.Get(0).str().rfind("SPECIES", 0) == 0) a.Put(a.FieldIndex("DICT_DBF"), Value::Char("nosuch.dic"));
+      if (a.Get(0).str().rfind("SPECIES", 0) == 0)
+        a.Put(a.FieldIndex("DICT_DBF"), Value::Char("nosuch.dic"));
     a.Close();
     // A division dictionary that exists but is no table.
     std::FILE* f = std::fopen((period + "/division.dic").c_str(), "w");
@@ -156,7 +157,7 @@ TEST(CardDictionaryFaults, MissingOrUnreadableDictionaryDoesNotEndTheCard) {
   inst.GoToAsset(1001);
   HeadlessBackend& s = inst.screen();
   s.PushKeys({key::kDown, key::kDown, key::kDown, key::kDown, key::kDown});  // species
-  s.PushText("7");                 // dropped: the field cannot be edited
+  s.PushText("7");                                // dropped: the field cannot be edited
   s.PushKeys({key::kEnter, key::kUp, key::kUp});  // nothing; up to the year
   s.PushText("1999");
   s.PushCheckpoint([&] {

@@ -40,9 +40,9 @@ class Installed {
   // `prepare` runs on the written installation before the program starts
   // (to add postings, remove a dictionary, ...). With `samples` false the
   // asset table starts empty.
-  explicit Installed(std::function<void(const std::string& work, const std::string& period)>
-                         prepare = {},
-                     bool samples = true) {
+  explicit Installed(
+      std::function<void(const std::string& work, const std::string& period)> prepare = {},
+      bool samples = true) {
     char tmpl[] = "/tmp/velt_cards_XXXXXX";
     root_ = mkdtemp(tmpl);
     work_ = root_ + "/inst";

@@ -32,8 +32,8 @@ TEST(ValueFromTerms, EachTypeOfTerm) {
       {{"DATE_IN", FieldType::kDate, 8}, Value::DateV(Date::FromYmd(1996, 5, 1))},
       {{"IN_SERVICE", FieldType::kLogical, 1}, Value::Bool(false)},
       {{"FLAG", FieldType::kLogical, 1}, Value::Bool(true)},  // names compare without case
-      {{"SPECIES", FieldType::kNumeric, 3}, std::nullopt},     // no term
-      {{"DIV", FieldType::kNumeric, 3}, std::nullopt},         // a prefix is no name
+      {{"SPECIES", FieldType::kNumeric, 3}, std::nullopt},    // no term
+      {{"DIV", FieldType::kNumeric, 3}, std::nullopt},        // a prefix is no name
   };
   for (const Case& c : cases) {
     std::optional<Value> got = ValueFromTerms(terms, c.field, dates);

@@ -60,7 +60,8 @@ TEST_F(PostingWindowTest, AnEntryAddedWithInsMovesToItsPlaceOnceItsAccountsAreCh
   });
   Keys({key::kEsc, key::kEsc});
   Card(1001);
-  EXPECT_EQ(Of(1001), (std::vector<Entry>{{1001, 26, 2, 100}, {1001, 20, 2, 50}, {1001, 8, 1, 75}}));
+  EXPECT_EQ(Of(1001),
+            (std::vector<Entry>{{1001, 26, 2, 100}, {1001, 20, 2, 50}, {1001, 8, 1, 75}}));
   EXPECT_EQ(Of(1002), (std::vector<Entry>{{1002, 20, 2, 500}}));
 }
 
