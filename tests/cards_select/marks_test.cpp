@@ -4,6 +4,7 @@
 #include "core/start_up.h"
 #include "journal_fixture.h"
 #include "runtime/console/key_codes.h"
+#include "runtime/platform/cp866.h"
 
 namespace velt::testing {
 namespace {
@@ -69,6 +70,28 @@ TEST(MarksTest, UnmarkingARangeRemovesOnlyMarksInIt) {
   f.ctx().vars().Assign("PRGEXIT", Value::Bool(true));
   f.RunJournal(Seq({{kRight, kRight, '-'}, Keys("А"), {kEnter}, Keys("Станок"), {kEnter}}));
   EXPECT_EQ(MarkedNumbers(f), (std::vector<int>{}));
+  EXPECT_EQ(f.Mark(), 0);
+}
+
+TEST(MarksTest, TheRangeDialogsLayout) {
+  JournalFixture f;
+  f.WriteAssets(kAssets);
+  f.Start();
+  std::vector<std::string> rows;  // CP866: a byte is a column
+  f.screen().PushKeys({kRight, kRight, '-'});
+  f.screen().PushCheckpoint([&] {
+    for (int r = 9; r <= 15; ++r) rows.push_back(f.screen().RowText(r));
+  });
+  f.RunJournal({key::kEsc});
+  ASSERT_EQ(rows.size(), 7u);
+  auto column = [&](int row, const std::string& utf8) {
+    return static_cast<int>(rows[static_cast<std::size_t>(row - 9)].find(Utf8ToCp866(utf8)));
+  };
+  // The window spans columns 9..69 of rows 9..15; the title is centred on its top edge.
+  EXPECT_EQ(column(9, "█ Р А З С Е Л Е К Т И Р О В А Т Ь █"),
+            21);  // INT(39 - 33 / 2) = 22, less the block
+  EXPECT_EQ(column(11, "Наименование с " + std::string(30, ' ')), 11);
+  EXPECT_EQ(column(13, "по " + std::string(30, ' ') + " "), 23);
   EXPECT_EQ(f.Mark(), 0);
 }
 
