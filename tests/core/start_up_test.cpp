@@ -104,6 +104,32 @@ TEST_F(CoreTest, DictionaryWithoutIndexNameGetsNoIndexAndNoNotice) {
   EXPECT_TRUE(NoticeShown(c, "species.ntx"));
 }
 
+// A structure file missing when its table must be made: the error handler
+// reports it and "Завершить" ends the run with the tables closed.
+TEST_F(CoreTest, MissingStructureFileGoesToTheErrorHandler) {
+  Install();
+  SetConfig("T_DATE", Value::DateV(Date::FromYmd(2027, 1, 1)));
+  fsys::remove(dir / "velt.str");
+  Copy c;
+  bool alert_named_it = false;
+  c.Then([&] {
+    for (int r = 0; r < 25; ++r)
+      if (c.Text(r, 0, 80).find("velt.str") != std::string::npos) alert_named_it = true;
+    return std::vector<int>{key::kEnter};  // the first option: Завершить
+  });
+  int code = -1;
+  try {
+    VELT_B(*c.ctx, Value::Char(""));
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_TRUE(alert_named_it);
+  EXPECT_NE(c.report.str().find("velt.str"), std::string::npos) << c.report.str();
+  EXPECT_FALSE(c.ctx->areas().area(9).used());
+  EXPECT_FALSE(fsys::exists(dir / "2027.01" / "velt.dbf"));
+}
+
 TEST(CommandWord, RebuildAndSchemeRules) {
   struct Case {
     const char* word;
