@@ -62,16 +62,18 @@ Value ShownValue(Context& ctx, const CardField& f) {
   Value own = assets.Get(f.index_in_table);
   if (!f.has_dictionary()) return own;
   const std::string blanks(kMissingDictionaryWidth, ' ');
-  if (!DictionaryExists(ctx, f.dict)) return Value::Char(blanks);
+  if (f.dictionary_failed || !DictionaryExists(ctx, f.dict)) return Value::Char(blanks);
   Value text = MDICT(ctx, f.shown, own, f.code, f.dict, f.index);
-  return text.is_nil() ? Value::Char(blanks) : text;
+  if (!text.is_nil()) return text;
+  f.dictionary_failed = true;
+  return Value::Char(blanks);
 }
 
 bool CanEdit(Context& ctx, const CardField& f) {
   if (f.index_in_table < 0) return false;
   const FieldDesc& d = ctx.areas().area(kAssetArea).Field(f.index_in_table);
   if (d.type == FieldType::kMemo) return false;
-  return !f.has_dictionary() || DictionaryExists(ctx, f.dict);
+  return !f.has_dictionary() || (!f.dictionary_failed && DictionaryExists(ctx, f.dict));
 }
 
 void DrawCardField(Context& ctx, const CardField& f, bool current) {

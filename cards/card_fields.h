@@ -16,6 +16,9 @@ struct CardField {
   int row = 0, col = 0;                  // of the label, on the screen
   std::string dict, index, code, shown;  // ACCO_DBF, ACCO_NTX, ACCO_COD, ACCO_SCR
   int index_in_table = -1;               // field number in work area 1, -1 when absent
+  // Set when the dictionary could not be read: reported once, then the field
+  // shows blanks and takes no edit for the rest of the card.
+  mutable bool dictionary_failed = false;
 
   int value_col() const { return col + static_cast<int>(label.size()) + 1; }
   bool has_dictionary() const { return !dict.empty(); }
@@ -33,7 +36,7 @@ inline constexpr int kMissingDictionaryWidth = 21;
 Value ShownValue(Context& ctx, const CardField& f);
 
 // Whether Enter or a data key can edit the field: it exists, it is not a memo,
-// and its dictionary, if it has one, exists.
+// and its dictionary, if it has one, exists and could be read.
 bool CanEdit(Context& ctx, const CardField& f);
 
 // Label in the standard colour, then the shown value: plain, or as a

@@ -167,7 +167,9 @@ TEST(CardDictionaryFaults, MissingOrUnreadableDictionaryDoesNotEndTheCard) {
   INPVELT(inst.ctx());
   EXPECT_EQ(inst.Num("SPECIES"), 1);
   EXPECT_EQ(inst.Num("YEAR_MADE"), 1999);
-  EXPECT_FALSE(inst.errors.empty());  // the damaged division dictionary was reported
+  // The damaged division dictionary was reported once, not at every redraw.
+  ASSERT_EQ(inst.errors.size(), 1u);
+  EXPECT_EQ(inst.errors[0].filename.substr(inst.errors[0].filename.rfind('/') + 1), "division.dic");
 }
 
 }  // namespace
