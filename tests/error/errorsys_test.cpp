@@ -190,6 +190,30 @@ TEST_F(ErrorSysTest, QuitClosesTheTablesFirst) {
   fs::remove_all(dir);
 }
 
+TEST_F(ErrorSysTest, ATableHeldElsewhereSetsTheNetworkFlagWithoutADialogue) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("velt_errorsys_net_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  Context holder(std::make_unique<HeadlessBackend>());
+  holder.areas().set_working_dir(dir.string());
+  ASSERT_TRUE(holder.areas().Create("dic.dbf", {{"CODE", FieldType::kChar, 4, 0}}).ok());
+  ASSERT_TRUE(holder.areas().area(1).Use("dic.dbf").ok());  // exclusive
+
+  ERRORSYS(*ctx_, &report_);
+  ctx_->areas().set_working_dir(dir.string());
+  OpenOptions shared;
+  shared.shared = true;
+  WorkArea& a = ctx_->areas().area(8);
+  EXPECT_FALSE(ctx_->Check([&] { return a.Use("dic.dbf", shared); }));
+  EXPECT_TRUE(ctx_->areas().net_err());
+  EXPECT_TRUE(ctx_->eval().Eval("neterr()").log());
+  EXPECT_FALSE(a.used());
+  EXPECT_EQ(screen_->presents(), 0);
+  holder.areas().CloseAll();
+  fs::remove_all(dir);
+}
+
 TEST_F(ErrorSysTest, ErrorsysRoutesExpressionFaultsToTheAlert) {
   ERRORSYS(*ctx_, &report_);
   // Division by zero: silently 0.
