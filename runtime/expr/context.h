@@ -68,6 +68,13 @@ class Context {
   void set_clock(std::function<Date()> clock) { clock_ = std::move(clock); }
 
   // --- Errors -----------------------------------------------------------------
+  // Typical use:
+  //   Value v = ctx.EvalText(column_text);                  // faults: handler
+  //   Value w = ctx.Protect([&] { return MyFunction(ctx); });
+  //   if (!ctx.Check([&] { return area.Use(name); })) return;  // handler said skip
+  // A native function reports a fault by throwing EvalError (ThrowEval); it
+  // is caught by the nearest Protect/EvalText, or by the key/condition
+  // callables of Evaluator::KeyOf/ConditionOf.
   void set_error_handler(ErrorHandlerFn h) { handler_ = std::move(h); }
   // Hands a fault to the handler. Without one installed: the default result.
   // May throw ProgramExit.

@@ -1,5 +1,13 @@
 // Run-time evaluation of expression texts: parsed once, cached by text.
 //
+// The language: literals (numbers, 'text' "text" [text], .T. .F., NIL),
+// names, alias->name, alias->(expr), M->name, name[i] and name[i, j], calls
+// f(a, , b), {a, b} arrays, {|p, q| e1, e2} blocks, (e1, e2) lists, &name,
+// &name. and &(expr) macros, := += -= *= /=, and by falling precedence:
+// unary + -; ** ^; * / %; + -; = == <> != # < <= > >= $; .NOT. !; .AND.;
+// .OR. (both short-circuit). Names, functions and logical words are
+// case-insensitive; iif()/if() evaluate only the chosen branch.
+//
 // Names resolve to a field of the current work area, then to a variable;
 // X->NAME names a field of area X (A..J or a table alias), M->NAME a variable.
 // Errors are thrown as EvalError (syntax, undefined name or function, wrong
