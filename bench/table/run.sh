@@ -84,12 +84,15 @@ line "" "" "sqlite3 one SELECT each (x10)" "$sq_stmt" "$(ratio "$ours_seek" "$sq
 # Pack with 10% deleted and two open indexes, against copying the file.
 # Packing forces the new files to disk before renaming them; plain cp does
 # not, so a copy forced to disk (cp + sync -d) is shown too.
+sync
 cp_best=$(best_of 2 cp bench.dbf pack.dbf)
+sync
 cp_sync=$(best_of 2 sh -c "cp bench.dbf pack.dbf && sync -d pack.dbf")
 ours_pack=999
 for i in 1 2; do
   cp bench.dbf pack.dbf
   "$BIN" packprep "$DIR"
+  sync  # the preparation's writes must not be flushed on the pack's time
   out=$("$BIN" pack "$DIR"); t=$(field "$out" 2)
   if awk -v a="$t" -v b="$ours_pack" 'BEGIN{exit !(a<b)}'; then ours_pack=$t; ours_pack_mb=$(field "$out" 3); fi
 done

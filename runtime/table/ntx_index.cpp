@@ -118,6 +118,8 @@ Status NtxBuilder::FlushPage(const uint8_t* page) {
     int rc = file_.Write(out_buf_.data(), out_buf_.size());
     out_buf_.clear();
     if (rc) return Fail(rc);
+    // Let the disk start on what is written, so the final flush waits less.
+    if (++flushes_ % 32 == 0) file_.StartWriteback();
   }
   return Status::Ok();
 }

@@ -62,6 +62,7 @@ class NtxBuilder {
   std::vector<uint8_t> leaf_;
   int leaf_count_ = 0;
   int leaf_cap_ = 0;
+  int flushes_ = 0;
   uint32_t next_page_ = 1;
   uint32_t entries_ = 0;
   std::vector<Child> leaves_;

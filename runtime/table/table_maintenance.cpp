@@ -41,13 +41,20 @@ class Writer {
   }
   int Flush() {
     int rc = buf_.empty() ? 0 : f_.Write(buf_.data(), buf_.size());
+    written_ += buf_.size();
     buf_.clear();
+    // Let the disk start on what is written, so the final flush waits less.
+    if (written_ >= (8u << 20)) {
+      f_.StartWriteback();
+      written_ = 0;
+    }
     return rc;
   }
 
  private:
   fs::AtomicFile& f_;
   std::vector<char> buf_;
+  std::size_t written_ = 0;
 };
 
 }  // namespace
