@@ -35,9 +35,11 @@ namespace velt {
 
 // Asks " С О З Д А Т Ь " / "Новую каpточку?" (Да first). On Да appends a blank
 // asset record (it becomes current), fills it from the selection in force so
-// that it passes it (card_prefill.h; with criteria and a not empty
-// I->N_FILTER), sets RETR to 0 and returns true; false on Нет or Esc. The
-// screen is put back.
+// that it passes it, sets RETR to 0 and returns true; false on Нет or Esc.
+// The screen is put back. A selection is in force when there are criteria
+// and I->N_FILTER is not empty; each criterion's field then takes the value
+// of the term of I->L_FILTER that names it (grammar in filter_text.h); a
+// logical field without a term becomes false, any other stays blank.
 bool NEWVELT(Context& ctx);
 
 // Shows and edits the card of the current record of work area 1 until Esc.

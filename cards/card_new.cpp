@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cards/card_form.h"
-#include "cards/card_prefill.h"
+#include "cards/filter_text.h"
 #include "core/memvars.h"
 #include "runtime/platform/cp866.h"
 #include "ui/dialogs/dialogs.h"
@@ -16,6 +16,12 @@ constexpr std::string_view kNewTitle = " С О З Д А Т Ь "_cp;
 constexpr std::string_view kNewQuestion = "Новую каpточку?"_cp;
 constexpr std::string_view kCreating = "Создаю..."_cp;
 
+// A character field of the configuration table without surrounding blanks.
+std::string ConfigText(Context& ctx, std::string_view field) {
+  const Value v = core::ConfigField(ctx, field);
+  return v.is_char() ? core::AllTrim(v.str()) : std::string();
+}
+
 // Fills the new record from the stored selection so that it passes it: each
 // criterion's field gets the value of the term that names it; a logical
 // field without a term becomes false, any other stays blank.
@@ -23,21 +29,19 @@ void FillFromSelection(Context& ctx, WorkArea& assets) {
   const Value* size = ctx.vars().Find("SIZE_FILTE");
   const int n = size != nullptr && size->is_num() ? static_cast<int>(size->num()) : 0;
   if (n == 0) return;
-  if (core::AllTrim(core::ConfigField(ctx, "N_FILTER").is_char()
-                        ? core::ConfigField(ctx, "N_FILTER").str()
-                        : std::string())
-          .empty())
-    return;
-  const Value stored = core::ConfigField(ctx, "L_FILTER");
-  const std::vector<std::string> terms =
-      SplitSelection(core::AllTrim(stored.is_char() ? stored.str() : std::string()));
+  if (ConfigText(ctx, "N_FILTER").empty()) return;  // no selection in force
+  const std::vector<std::string> terms = filter::SplitTerms(ConfigText(ctx, "L_FILTER"));
   for (int i = 1; i <= n; ++i) {
-    const int field = assets.FieldIndex(core::AllTrim(core::ArrayText(ctx, "FILTER_FLD", i)));
+    const std::string name = core::AllTrim(core::ArrayText(ctx, "FILTER_FLD", i));
+    const int field = assets.FieldIndex(name);
     if (field < 0) continue;
-    const FieldDesc& desc = assets.Field(field);
-    std::optional<Value> v = ValueFromTerms(terms, desc, ctx.settings().dates);
-    if (!v && desc.type == FieldType::kLogical) v = Value::Bool(false);
-    if (v) ctx.Check([&] { return assets.Put(field, *v); });
+    const Value blank = assets.Get(field);
+    std::optional<Value> v;
+    if (std::optional<filter::Term> term = filter::FindTerm(terms, name))
+      v = filter::TermValue(*term, blank, ctx.settings().dates);
+    else if (blank.is_bool())
+      v = Value::Bool(false);
+    if (v && v->type() == blank.type()) ctx.Check([&] { return assets.Put(field, *v); });
   }
 }
 

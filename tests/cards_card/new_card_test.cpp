@@ -1,58 +1,22 @@
 // A new card under the selection in force, and reading the stored condition.
 #include <gtest/gtest.h>
 
-#include "cards/card_prefill.h"
 #include "installed_fixture.h"
 #include "runtime/console/key_codes.h"
 
 namespace velt::cards_test {
 namespace {
 
-TEST(SplitSelection, TermsAtAndOutsideQuotes) {
-  EXPECT_TRUE(SplitSelection("").empty());
-  EXPECT_EQ(SplitSelection("DIVISION=3.and.(.not.IN_SERVICE)"),
-            (std::vector<std::string>{"DIVISION=3", "(.not.IN_SERVICE)"}));
-  EXPECT_EQ(SplitSelection("NAME=\"a.and.b \".and.(X)"),
-            (std::vector<std::string>{"NAME=\"a.and.b \"", "(X)"}));
-}
-
-TEST(ValueFromTerms, EachTypeOfTerm) {
-  const DateSettings dates;
-  const std::vector<std::string> terms = SplitSelection(
-      Cp("NAME=\"Станок  \".and.DIVISION=3.and.NORMA=6.70.and.DATE_IN=ctod('01.05.96')"
-         ".and.(.not.IN_SERVICE).and.(flag)"));
-  struct Case {
-    FieldDesc field;
-    std::optional<Value> want;
-  };
-  const Case cases[] = {
-      {{"NAME", FieldType::kChar, 10}, Value::Char(Cp("Станок    "))},
-      {{"DIVISION", FieldType::kNumeric, 3}, Value::Num(3, 3, 0)},
-      {{"NORMA", FieldType::kNumeric, 5, 2}, Value::Num(6.7, 5, 2)},
-      {{"DATE_IN", FieldType::kDate, 8}, Value::DateV(Date::FromYmd(1996, 5, 1))},
-      {{"IN_SERVICE", FieldType::kLogical, 1}, Value::Bool(false)},
-      {{"FLAG", FieldType::kLogical, 1}, Value::Bool(true)},  // names compare without case
-      {{"SPECIES", FieldType::kNumeric, 3}, std::nullopt},    // no term
-      {{"DIV", FieldType::kNumeric, 3}, std::nullopt},        // a prefix is no name
-  };
-  for (const Case& c : cases) {
-    std::optional<Value> got = ValueFromTerms(terms, c.field, dates);
-    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.field.name;
-    if (got) {
-      EXPECT_TRUE(ExactlyEqual(*got, *c.want)) << c.field.name;
-      if (got->is_num()) EXPECT_EQ(got->decimals(), c.field.decimals) << c.field.name;
-    }
-  }
-}
-
 class NewCardTest : public ::testing::Test {
  protected:
-  void Select(std::string_view condition, std::string_view description) {
+  // Stores a selection as the selection dialog leaves it and applies it.
+  void Select(std::string_view utf8_condition, std::string_view description) {
     Context& c = inst.ctx();
+    const std::string condition = Cp(utf8_condition);
     WorkArea& cfg = c.areas().area(9);
-    cfg.Put(cfg.FieldIndex("L_FILTER"), Value::Char(condition));
-    cfg.Put(cfg.FieldIndex("N_FILTER"), Value::Char(Cp(description)));
-    inst.assets().SetFilter(c.eval().ConditionOf(condition, 1), std::string(condition));
+    ASSERT_TRUE(cfg.Put(cfg.FieldIndex("L_FILTER"), Value::Char(condition)).ok());
+    ASSERT_TRUE(cfg.Put(cfg.FieldIndex("N_FILTER"), Value::Char(Cp(description))).ok());
+    inst.assets().SetFilter(c.eval().ConditionOf(condition, 1), condition);
   }
   // Ins in the journal, Да, the number typed on the card, Esc.
   void AddCard(std::string_view number) {
@@ -92,6 +56,21 @@ TEST_F(NewCardTest, AnEmptyFirstCriterionStillGivesTheSecond) {
   EXPECT_EQ(inst.Num("SPECIES"), 4);
   EXPECT_TRUE(inst.Field("IN_SERVICE").log());
   EXPECT_TRUE(Visible(9002));
+}
+
+TEST_F(NewCardTest, EveryKindOfCriterion) {
+  const std::string name = Cp("Станок") + std::string(24, ' ');
+  Select("DIVISION=3.and.(IN_SERVICE).and.DATE_IN=ctod('01.05.96').and.NAME=\"" +
+             Cp866ToUtf8(name) + "\".and.YEAR_MADE=1999",
+         "Подразделение \"Ремонтно-механ. цех\"  Состояние \"в эксплуатации\"  "
+         "Дата ввода 01.05.96  Объект \"Станок\"  Год выпуска 1999");
+  AddCard("9004");
+  EXPECT_EQ(inst.Num("DIVISION"), 3);
+  EXPECT_TRUE(inst.Field("IN_SERVICE").log());
+  EXPECT_EQ(inst.Field("DATE_IN").date(), Date::FromYmd(1996, 5, 1));
+  EXPECT_EQ(inst.Field("NAME").str(), name);
+  EXPECT_EQ(inst.Num("YEAR_MADE"), 1999);
+  EXPECT_TRUE(Visible(9004));
 }
 
 TEST_F(NewCardTest, WithoutADescriptionNoSelectionIsInForce) {
