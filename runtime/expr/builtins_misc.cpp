@@ -1,6 +1,6 @@
 // Type, block, array, file and console functions: iif, type, valtype, empty,
-// eval, array, aadd, asize, ascan, afill, file, inkey, lastkey, row, col,
-// maxrow, maxcol, setcolor.
+// eval, array, aadd, asize, ascan, afill, aclone, atail, ains, adel, file,
+// inkey, lastkey, row, col, maxrow, maxcol, setcolor, setpos, setcursor.
 #include <algorithm>
 
 #include "runtime/expr/builtins.h"
@@ -114,6 +114,50 @@ Value AFill(Context&, Args a) {
   return a[0];
 }
 
+// A copy of the array; nested arrays are copied too (cycles are not followed
+// past the nesting limit).
+Value CloneArray(const Value& v, int depth) {
+  if (!v.is_array() || depth > 64) return v;
+  Value copy = Value::NewArray(v.array()->items.size());
+  for (std::size_t i = 0; i < copy.array()->items.size(); ++i)
+    copy.array()->items[i] = CloneArray(v.array()->items[i], depth + 1);
+  return copy;
+}
+
+Value AClone(Context&, Args a) {
+  if (a.empty() || !a[0].is_array()) ArgError("ACLONE");
+  return CloneArray(a[0], 0);
+}
+
+Value ATail(Context&, Args a) {
+  if (a.empty() || !a[0].is_array()) ArgError("ATAIL");
+  const auto& items = a[0].array()->items;
+  return items.empty() ? Value() : items.back();
+}
+
+// ains/adel keep the length: the last element falls off, or NIL comes in.
+Value AIns(Context&, Args a) {
+  if (a.empty() || !a[0].is_array()) ArgError("AINS");
+  auto& items = a[0].array()->items;
+  int64_t pos = Int(a, 1, "AINS");
+  if (pos >= 1 && pos <= static_cast<int64_t>(items.size())) {
+    std::rotate(items.begin() + (pos - 1), items.end() - 1, items.end());
+    items[static_cast<std::size_t>(pos - 1)] = Value();
+  }
+  return a[0];
+}
+
+Value ADel(Context&, Args a) {
+  if (a.empty() || !a[0].is_array()) ArgError("ADEL");
+  auto& items = a[0].array()->items;
+  int64_t pos = Int(a, 1, "ADEL");
+  if (pos >= 1 && pos <= static_cast<int64_t>(items.size())) {
+    items.erase(items.begin() + (pos - 1));
+    items.emplace_back();
+  }
+  return a[0];
+}
+
 Value File(Context& ctx, Args a) {
   return Value::Bool(ctx.areas().Resolve(builtin::Text(a, 0, "FILE")).has_value());
 }
@@ -145,6 +189,10 @@ void RegisterMiscBuiltins(FunctionTable& t) {
   t.Register("ASIZE", ASize, kB);
   t.Register("ASCAN", AScan, kB);
   t.Register("AFILL", AFill, kB);
+  t.Register("ACLONE", AClone, kB);
+  t.Register("ATAIL", ATail, kB);
+  t.Register("AINS", AIns, kB);
+  t.Register("ADEL", ADel, kB);
   t.Register("FILE", File, kB);
   t.Register("INKEY", InKey, kB);
   t.Register(
@@ -158,6 +206,22 @@ void RegisterMiscBuiltins(FunctionTable& t) {
   t.Register(
       "MAXCOL", [](Context& c, Args) { return Value::Int(c.console().MaxCol()); }, kB);
   t.Register("SETCOLOR", SetColor, kB);
+  t.Register(
+      "SETPOS",
+      [](Context& c, Args a) {
+        c.console().SetPos(static_cast<int>(Int(a, 0, "SETPOS", 0, kScreenRows - 1)),
+                           static_cast<int>(Int(a, 1, "SETPOS", 0, kScreenCols - 1)));
+        return Value();
+      },
+      kB);
+  t.Register(
+      "SETCURSOR",
+      [](Context& c, Args a) {
+        int previous = c.console().cursor();
+        if (Has(a, 0)) c.console().SetCursor(static_cast<int>(Int(a, 0, "SETCURSOR", 0, 4)));
+        return Value::Int(previous);
+      },
+      kB);
 }
 
 }  // namespace velt

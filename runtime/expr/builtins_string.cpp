@@ -1,5 +1,6 @@
 // Text functions: substr, left, right, at, rat, trims, case, padding, chr/asc,
-// replicate, space, stuff, strtran, character classes.
+// replicate, space, stuff, strtran, hardcr, memotran, descend, character
+// classes.
 #include <algorithm>
 
 #include "runtime/expr/builtins.h"
@@ -204,6 +205,53 @@ Value StrTran(Context&, Args a) {
   return Value::Char(std::move(out));
 }
 
+// Soft line breaks of memo texts (141 + LF) become hard ones (CR LF), or
+// `repl` with memotran.
+std::string SoftBreaks(const std::string& s, std::string_view hard, std::string_view soft) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    bool pair = i + 1 < s.size() && s[i + 1] == '\n';
+    if (pair && static_cast<unsigned char>(s[i]) == 141) {
+      out += soft;
+      ++i;
+    } else if (pair && s[i] == '\r') {
+      out += hard;
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+Value HardCr(Context&, Args a) {
+  return Value::Char(SoftBreaks(Text(a, 0, "HARDCR"), "\r\n", "\r\n"));
+}
+
+Value MemoTran(Context&, Args a) {
+  const std::string& s = Text(a, 0, "MEMOTRAN");
+  std::string hard = Has(a, 1) ? Text(a, 1, "MEMOTRAN") : std::string(";");
+  std::string soft = Has(a, 2) ? Text(a, 2, "MEMOTRAN") : std::string(" ");
+  return Value::Char(SoftBreaks(s, hard, soft));
+}
+
+// Keys in descending order: texts by the complement of each byte, numbers
+// negated; a date becomes the negated day number.
+Value Descend(Context&, Args a) {
+  if (a.empty()) ArgError("DESCEND");
+  const Value& v = a[0];
+  if (v.is_char()) {
+    std::string out(v.str());
+    for (char& c : out) c = static_cast<char>(255 - static_cast<unsigned char>(c));
+    return Value::Char(std::move(out));
+  }
+  if (v.is_num()) return Value::Num(-v.num(), v.width(), v.decimals());
+  if (v.is_date()) return Value::Num(-static_cast<double>(v.date().day_number()), 0);
+  if (v.is_bool()) return Value::Bool(!v.log());
+  ArgError("DESCEND");
+}
+
 template <bool (*Pred)(unsigned char)>
 Value CharClass(Context&, Args a) {
   if (a.empty() || !a[0].is_char()) return Value::Bool(false);
@@ -243,6 +291,9 @@ void RegisterStringBuiltins(FunctionTable& t) {
   t.Register("ASC", Asc, kB);
   t.Register("STUFF", Stuff, kB);
   t.Register("STRTRAN", StrTran, kB);
+  t.Register("HARDCR", HardCr, kB);
+  t.Register("MEMOTRAN", MemoTran, kB);
+  t.Register("DESCEND", Descend, kB);
   t.Register("ISALPHA", CharClass<IsAlphaC>, kB);
   t.Register("ISDIGIT", CharClass<IsDigitC>, kB);
   t.Register("ISUPPER", CharClass<IsUpperC>, kB);

@@ -215,6 +215,18 @@ TEST_F(VariablesTest, BuiltinFunctions) {
       {"neterr()", "L:F"},
       {"file('no_such_file.dbf')", "L:F"},
       {"iif(.t., 'y', 'n')", "C:y"},
+      {"aclone({1, {2}})[2][1]", "N:         2"},
+      {"atail({1, 2})", "N:         2"},
+      {"ains({1, 2, 3}, 1)[2]", "N:         1"},
+      {"valtype(ains({1, 2, 3}, 1)[1])", "C:U"},
+      {"adel({1, 2, 3}, 1)[1]", "N:         2"},
+      {"len(adel({1, 2, 3}, 1))", "N:         3"},
+      {"descend('A') > descend('B')", "L:T"},
+      {"descend(5)", "N:        -5"},
+      {"memotran('a' + chr(13) + chr(10) + 'b' + chr(141) + chr(10) + 'c')", "C:a;b c"},
+      {"hardcr('b' + chr(141) + chr(10) + 'c')", "C:b\r\nc"},
+      {"setpos(3, 4)", "U:"},
+      {"str(row()) + str(col())", "C:         3         4"},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(Eval(text), want) << text;
   Eval("setcolor('w+/b')");
