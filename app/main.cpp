@@ -32,7 +32,8 @@ int NoInstallation(const std::string& dir) {
   using velt::operator""_cp;
   std::cerr << "velt: " << dir << ": "
             << velt::Cp866ToUtf8("в каталоге нет config.vlt, это не рабочий каталог программы."_cp)
-            << "\nvelt: " << dir << ": no config.vlt here: this is not a working directory of velt.\n"
+            << "\nvelt: " << dir
+            << ": no config.vlt here: this is not a working directory of velt.\n"
             << "  Create the standard installation and start there:\n"
             << "    make run                          (creates demo/ in the source tree)\n"
             << "    build/tools/velt_install DIR      (then: cd DIR && velt)\n";

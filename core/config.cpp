@@ -19,8 +19,8 @@ struct FileName {
   const char* name;
 };
 constexpr FileName kFileNames[] = {
-    {"MAINDBF", "velt.dbf"},     {"MAINSTR", "velt.str"},        {"OBORDBF", "oborot.dbf"},
-    {"OBORSTR", "oborot.str"},   {"OBORNTX", "oborot.ntx"},      {"RASHETDIC", "species.dic"},
+    {"MAINDBF", "velt.dbf"},      {"MAINSTR", "velt.str"},   {"OBORDBF", "oborot.dbf"},
+    {"OBORSTR", "oborot.str"},    {"OBORNTX", "oborot.ntx"}, {"RASHETDIC", "species.dic"},
     {"RASHETNTX", "species.ntx"},
 };
 
@@ -59,20 +59,23 @@ void ReadRecords(Context& ctx, const std::vector<Column>& columns, std::vector<V
   for (uint32_t r = 1; r <= n; ++r) {
     a.Goto(r);
     for (std::size_t c = 0; c < columns.size(); ++c)
-      arrays[c].array()->items[first - 1 + r - 1] = Taken(FieldOf(ctx, columns[c].field), columns[c].take);
+      arrays[c].array()->items[first - 1 + r - 1] =
+          Taken(FieldOf(ctx, columns[c].field), columns[c].take);
   }
 }
 
 // One of the tables that give a size memvar and arrays created only when the
 // table has records.
-void ReadSized(Context& ctx, const char* table, const char* size_var, const std::vector<Column>& columns) {
+void ReadSized(Context& ctx, const char* table, const char* size_var,
+               const std::vector<Column>& columns) {
   int n = OpenTransient(ctx, table) ? static_cast<int>(ctx.area().RecCount()) : 0;
   ctx.vars().SetPublic(size_var, Value::Int(n));
   if (n == 0) return;
   std::vector<Value> arrays;
   for (std::size_t c = 0; c < columns.size(); ++c) arrays.push_back(Value::NewArray(n));
   ReadRecords(ctx, columns, arrays, 1);
-  for (std::size_t c = 0; c < columns.size(); ++c) ctx.vars().SetPublic(columns[c].array, arrays[c]);
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    ctx.vars().SetPublic(columns[c].array, arrays[c]);
 }
 
 void ReadJournal(Context& ctx) {
@@ -91,7 +94,8 @@ void ReadJournal(Context& ctx) {
     std::string e = iif.is_char() ? core::AllTrim(iif.str()) : std::string();
     jou.array()->items[r] = Value::Char(e.empty() ? f : e);
     fld.array()->items[r] = Value::Char(f);
-    nam.array()->items[r] = Value::Char(heading.is_char() ? core::RTrim(heading.str()) : std::string());
+    nam.array()->items[r] =
+        Value::Char(heading.is_char() ? core::RTrim(heading.str()) : std::string());
   }
   ctx.vars().SetPublic("JOUR_JOU", jou);
   ctx.vars().SetPublic("JOUR_FLD", fld);

@@ -52,12 +52,10 @@ void RegisterCoreFunctions(FunctionTable& t) {
   t.Register("INITCONFIG", Procedure(&INITCONFIG));
 
   t.Register("GETDIR", [](Context&, Args) { return Value::Char(GETDIR()); });
-  t.Register("MKDIR", [](Context&, Args a) {
-    return Value::Bool(MKDIR(dialog::TextArg(a, 0, "MKDIR")));
-  });
-  t.Register("RMDIR", [](Context&, Args a) {
-    return Value::Bool(RMDIR(dialog::TextArg(a, 0, "RMDIR")));
-  });
+  t.Register("MKDIR",
+             [](Context&, Args a) { return Value::Bool(MKDIR(dialog::TextArg(a, 0, "MKDIR"))); });
+  t.Register("RMDIR",
+             [](Context&, Args a) { return Value::Bool(RMDIR(dialog::TextArg(a, 0, "RMDIR"))); });
   t.Register("CREATEDBF", Procedure(&CREATEDBF));
   t.Register("OPENDBF", Procedure(&OPENDBF));
   t.Register("CREATENTX", [](Context& ctx, Args a) {
@@ -80,10 +78,10 @@ void RegisterCoreFunctions(FunctionTable& t) {
     Proc proc;
   };
   static constexpr HotKey kHotKeys[] = {
-      {"DELKEY", &DELKEY},     {"INSKEY", &INSKEY},         {"F4KEY", &F4KEY},
-      {"F5KEY", &F5KEY},       {"F6KEY", &F6KEY},           {"F7KEY", &F7KEY},
-      {"F8KEY", &F8KEY},       {"F9KEY", &F9KEY},           {"SPACEKEY", &SPACEKEY},
-      {"PLUSKEY", &PLUSKEY},   {"MINUSKEY", &MINUSKEY},     {"LEFTKEYMEN", &LEFTKEYMEN},
+      {"DELKEY", &DELKEY},         {"INSKEY", &INSKEY},     {"F4KEY", &F4KEY},
+      {"F5KEY", &F5KEY},           {"F6KEY", &F6KEY},       {"F7KEY", &F7KEY},
+      {"F8KEY", &F8KEY},           {"F9KEY", &F9KEY},       {"SPACEKEY", &SPACEKEY},
+      {"PLUSKEY", &PLUSKEY},       {"MINUSKEY", &MINUSKEY}, {"LEFTKEYMEN", &LEFTKEYMEN},
       {"RIGHTKEYME", &RIGHTKEYME},
   };
   // Bound as hot keys they receive the hot-key arguments, which they ignore.

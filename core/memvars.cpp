@@ -7,13 +7,15 @@ namespace velt::core {
 
 bool FlagVar(Context& ctx, std::string_view name) {
   const Value* v = ctx.vars().Find(name);
-  if (v == nullptr || !v->is_bool()) ThrowEval(gen::kNoVar, std::string(msg::kNoVar), std::string(name));
+  if (v == nullptr || !v->is_bool())
+    ThrowEval(gen::kNoVar, std::string(msg::kNoVar), std::string(name));
   return v->log();
 }
 
 std::string ArrayText(Context& ctx, std::string_view array, int i) {
   const Value* v = ctx.vars().Find(array);
-  if (v == nullptr || !v->is_array()) ThrowEval(gen::kNoVar, std::string(msg::kNoVar), std::string(array));
+  if (v == nullptr || !v->is_array())
+    ThrowEval(gen::kNoVar, std::string(msg::kNoVar), std::string(array));
   const auto& items = v->array()->items;
   if (i < 1 || i > static_cast<int>(items.size()))
     ThrowEval(gen::kBound, std::string(msg::kBound), std::string(array));

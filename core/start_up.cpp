@@ -17,8 +17,8 @@ namespace {
 constexpr std::string_view kMonth[12] = {
     " ЯHВАРЬ "_cp, "ФЕВРАЛЬ "_cp, "  МАРТ  "_cp, " АПРЕЛЬ "_cp, "  МАЙ   "_cp, "  ИЮHЬ  "_cp,
     "  ИЮЛЬ  "_cp, " АВГУСТ "_cp, "СЕHТЯБРЬ"_cp, "ОКТЯБРЬ "_cp, " HОЯБРЬ "_cp, "ДЕКАБРЬ "_cp};
-constexpr std::string_view kMon[12] = {"ЯHВАРЯ"_cp, "ФЕВРАЛЯ"_cp, "МАРТА"_cp,   "АПРЕЛЯ"_cp,
-                                       "МАЯ"_cp,    "ИЮHЯ"_cp,    "ИЮЛЯ"_cp,    "АВГУСТА"_cp,
+constexpr std::string_view kMon[12] = {"ЯHВАРЯ"_cp,   "ФЕВРАЛЯ"_cp, "МАРТА"_cp,  "АПРЕЛЯ"_cp,
+                                       "МАЯ"_cp,      "ИЮHЯ"_cp,    "ИЮЛЯ"_cp,   "АВГУСТА"_cp,
                                        "СЕHТЯБРЯ"_cp, "ОКТЯБРЯ"_cp, "HОЯБРЯ"_cp, "ДЕКАБРЯ"_cp};
 
 constexpr std::string_view kMsgPrn = "Печатаю... Прервать ESC..."_cp;

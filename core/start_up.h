@@ -43,7 +43,7 @@ std::string CLOSEDBF(Context& ctx);
 void MainLoop(Context& ctx);
 
 // Tests on the command-line word.
-bool WantsIndexRebuild(std::string_view param1);        // begins with "/A"
+bool WantsIndexRebuild(std::string_view param1);         // begins with "/A"
 bool WantsColor(std::string_view param1, bool adapter);  // the scheme rule
 
 // Calls a registered function by name with no arguments under Protect;

@@ -10,13 +10,20 @@
 namespace velt {
 namespace {
 
-constexpr std::string_view kTop = "   ╓────────────────────────────────────────────────────────────╖   "_cp;
-constexpr std::string_view kUpper = " ╒═╬═╗                                                        ╔═╬═╕ "_cp;
-constexpr std::string_view kUpperIn = " │ ╚═╝                                                        ╚═╝ │ "_cp;
-constexpr std::string_view kVersion = " │                         Версия 10.96                           │ "_cp;
-constexpr std::string_view kLowerIn = " │ ╔═╗                                                        ╔═╗ │ "_cp;
-constexpr std::string_view kLower = " ╘═╬═╝                                                        ╚═╬═╛ "_cp;
-constexpr std::string_view kBottom = "   ╙────────────────────────────────────────────────────────────╜   "_cp;
+constexpr std::string_view kTop =
+    "   ╓────────────────────────────────────────────────────────────╖   "_cp;
+constexpr std::string_view kUpper =
+    " ╒═╬═╗                                                        ╔═╬═╕ "_cp;
+constexpr std::string_view kUpperIn =
+    " │ ╚═╝                                                        ╚═╝ │ "_cp;
+constexpr std::string_view kVersion =
+    " │                         Версия 10.96                           │ "_cp;
+constexpr std::string_view kLowerIn =
+    " │ ╔═╗                                                        ╔═╗ │ "_cp;
+constexpr std::string_view kLower =
+    " ╘═╬═╝                                                        ╚═╬═╛ "_cp;
+constexpr std::string_view kBottom =
+    "   ╙────────────────────────────────────────────────────────────╜   "_cp;
 constexpr std::string_view kName = "В Е Л Т"_cp;
 constexpr std::string_view kLeftBar = " │"_cp;
 constexpr std::string_view kRightBar = "│ "_cp;
@@ -29,15 +36,24 @@ std::string Framed(std::string_view inner) {
 
 std::string TitleLine(int row) {
   switch (row) {
-    case 3: return std::string(kTop);
-    case 4: return std::string(kUpper);
-    case 5: return std::string(kUpperIn);
-    case 6: return Framed(ZENTSTR(kInner, kName));
-    case 8: return std::string(kVersion);
-    case 19: return std::string(kLowerIn);
-    case 20: return std::string(kLower);
-    case 21: return std::string(kBottom);
-    default: return Framed(std::string(kInner, ' '));
+    case 3:
+      return std::string(kTop);
+    case 4:
+      return std::string(kUpper);
+    case 5:
+      return std::string(kUpperIn);
+    case 6:
+      return Framed(ZENTSTR(kInner, kName));
+    case 8:
+      return std::string(kVersion);
+    case 19:
+      return std::string(kLowerIn);
+    case 20:
+      return std::string(kLower);
+    case 21:
+      return std::string(kBottom);
+    default:
+      return Framed(std::string(kInner, ' '));
   }
 }
 

@@ -106,7 +106,8 @@ void BM_RebuildIndexes100kAssets(benchmark::State& state) {
   p.screen->PushKeys({key::kEsc, key::kEnter});
   VELT_B(*p.ctx, Value::Char(""));
   state.counters["assets"] = n + 32;
-  state.counters["name_ntx_kb"] = static_cast<double>(fsys::file_size(period / "veltname.ntx")) / 1024;
+  state.counters["name_ntx_kb"] =
+      static_cast<double>(fsys::file_size(period / "veltname.ntx")) / 1024;
   fsys::current_path("/");
   fsys::remove_all(dir);
 }

@@ -1,6 +1,7 @@
 // The configuration loader on the sample installation and on tables changed
 // to show its edge cases.
 #include "core/config.h"
+
 #include "core/period.h"
 #include "core/start_up.h"
 #include "core_fixture.h"
@@ -72,10 +73,10 @@ TEST_F(ConfigTest, SampleInstallation) {
 
 TEST_F(ConfigTest, AmountFormatComesFromTheDeclaredWidthNotTheValue) {
   WorkAreas areas;
-  ASSERT_TRUE(areas.Create((dir / "config.vlt").string(),
-                           {{"T_DATE", FieldType::kDate, 8, 0},
-                            {"REGIM_SORT", FieldType::kNumeric, 2, 0},
-                            {"FORMAT", FieldType::kNumeric, 15, 2}})
+  ASSERT_TRUE(areas
+                  .Create((dir / "config.vlt").string(), {{"T_DATE", FieldType::kDate, 8, 0},
+                                                          {"REGIM_SORT", FieldType::kNumeric, 2, 0},
+                                                          {"FORMAT", FieldType::kNumeric, 15, 2}})
                   .ok());
   WithTable("config.vlt", [](WorkArea& a) {
     ASSERT_TRUE(a.AppendBlank().ok());

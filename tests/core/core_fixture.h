@@ -142,9 +142,8 @@ class CoreTest : public ::testing::Test {
   }
   // Sets a field of the first record of "config.vlt".
   void SetConfig(const std::string& field, const Value& v) {
-    WithTable("config.vlt", [&](WorkArea& a) {
-      ASSERT_TRUE(a.Put(a.FieldIndex(field), v).ok()) << field;
-    });
+    WithTable("config.vlt",
+              [&](WorkArea& a) { ASSERT_TRUE(a.Put(a.FieldIndex(field), v).ok()) << field; });
   }
 
   std::filesystem::path dir;

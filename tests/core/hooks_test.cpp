@@ -34,10 +34,10 @@ TEST_F(CoreTest, SubsystemFunctionsAreCalledByNameAtTheirPlace) {
   AddJournalKey(*c.ctx, 'n', [](Context& ctx) { ctx.vars().Assign("RETR", Value::Int(0)); });
   c.ThenKeys({'n', 'r', key::kEsc, key::kEnter});
   VELT_B(*c.ctx, Value::Char(""));
-  EXPECT_EQ(calls, (std::vector<std::string>{
-                       "INITFORMUL config closed", "INITCALC config closed",
-                       "INITFILTER after the frame", "INITFILTER after the frame",
-                       "MARKRECALL assets open"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"INITFORMUL config closed", "INITCALC config closed",
+                                      "INITFILTER after the frame", "INITFILTER after the frame",
+                                      "MARKRECALL assets open"}));
 }
 
 TEST(Mouse, EventsBecomeKeysOnlyWhileOpen) {
@@ -71,11 +71,13 @@ TEST(CoreFunctions, EveryPublicFunctionIsRegisteredByName) {
   FormulaEngine engine(ctx);
   RegisterAll(ctx, engine);
   for (const char* name :
-       {"VELT_B", "INITSETS", "INITVARS", "INITCOLOR", "INITPMSG", "INITMENU", "CLOSEDBF",
-        "OPENMOUSE", "CLOSEMOUSE", "INITCONFIG", "GETDIR", "MKDIR", "RMDIR", "CREATEDBF", "OPENDBF",
-        "CREATENTX", "OPENNTX", "DRAWVELT", "DRAWDATE", "JOURFUNC", "DRAWTITLE", "DELKEY", "INSKEY",
-        "F4KEY", "F5KEY", "F6KEY", "F7KEY", "F8KEY", "F9KEY", "SPACEKEY", "PLUSKEY", "MINUSKEY",
-        "LEFTKEYMEN", "RIGHTKEYME", "INITFORMUL", "FRAGEN", "ERRORSYS"})
+       {"VELT_B",   "INITSETS",  "INITVARS",   "INITCOLOR",  "INITPMSG",   "INITMENU",
+        "CLOSEDBF", "OPENMOUSE", "CLOSEMOUSE", "INITCONFIG", "GETDIR",     "MKDIR",
+        "RMDIR",    "CREATEDBF", "OPENDBF",    "CREATENTX",  "OPENNTX",    "DRAWVELT",
+        "DRAWDATE", "JOURFUNC",  "DRAWTITLE",  "DELKEY",     "INSKEY",     "F4KEY",
+        "F5KEY",    "F6KEY",     "F7KEY",      "F8KEY",      "F9KEY",      "SPACEKEY",
+        "PLUSKEY",  "MINUSKEY",  "LEFTKEYMEN", "RIGHTKEYME", "INITFORMUL", "FRAGEN",
+        "ERRORSYS"})
     EXPECT_TRUE(ctx.functions().Contains(name)) << name;
   // Stored expressions reach them: the directory functions, for one.
   EXPECT_EQ(ctx.EvalText("GETDIR()").str(), GETDIR());

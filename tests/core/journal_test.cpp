@@ -1,6 +1,7 @@
 // The journal on the sample installation: its screen, Space marks with the
 // counter, the exit question, the key table and the menus' command protocol.
 #include "core/journal.h"
+
 #include "core/journal_keys.h"
 #include "core/start_up.h"
 #include "core_fixture.h"
@@ -162,7 +163,8 @@ TEST_F(JournalTest, KeyTableAndMenuCommandProtocol) {
 
 TEST(JournalKeyTable, Order) {
   JournalKeys keys;
-  for (int k : {key::kEsc, int{'+'}, key::kF3, key::kIns, int{'x'}}) keys.Add(k, [](Context&, int) {});
+  for (int k : {key::kEsc, int{'+'}, key::kF3, key::kIns, int{'x'}})
+    keys.Add(k, [](Context&, int) {});
   keys.Add(key::kSpace, [](Context&, int) {});
   EXPECT_EQ(keys.Keys(), (std::vector<int>{key::kSpace, key::kIns, key::kF3, '+', 'x', key::kEsc}));
   EXPECT_EQ(keys.Find(0, 'x'), keys.Find('x', key::kEsc));
@@ -180,8 +182,8 @@ TEST_F(JournalTest, HotKeyHandlersCloseTheOpenLevels) {
     void (*handler)(Context&);
     int level;
     int code;
-  } cases[] = {{&DELKEY, 2, key::kDel},  {&F4KEY, 1, key::kF4},      {&SPACEKEY, 2, ' '},
-               {&PLUSKEY, 1, '+'},       {&MINUSKEY, 2, '-'},         {&INSKEY, 1, key::kIns}};
+  } cases[] = {{&DELKEY, 2, key::kDel}, {&F4KEY, 1, key::kF4}, {&SPACEKEY, 2, ' '},
+               {&PLUSKEY, 1, '+'},      {&MINUSKEY, 2, '-'},   {&INSKEY, 1, key::kIns}};
   for (const Case& k : cases) {
     ProcScope menu(*c.ctx, "MENUMAIN");
     menu.Private("LEVEL", Value::Int(k.level));
@@ -208,11 +210,13 @@ TEST_F(JournalTest, TitleScreenUntilAKey) {
   c.Then([&] {
     EXPECT_EQ(c.Text(3, 6, 68),
               "   ╓────────────────────────────────────────────────────────────╖   "_cp);
-    EXPECT_EQ(c.Text(6, 6, 68), std::string(" │"_cp) + std::string(28, ' ') + std::string("В Е Л Т"_cp) +
-                                    std::string(29, ' ') + std::string("│ "_cp));
+    EXPECT_EQ(c.Text(6, 6, 68), std::string(" │"_cp) + std::string(28, ' ') +
+                                    std::string("В Е Л Т"_cp) + std::string(29, ' ') +
+                                    std::string("│ "_cp));
     EXPECT_EQ(c.Text(8, 6, 68),
               " │                         Версия 10.96                           │ "_cp);
-    EXPECT_EQ(c.Text(12, 6, 68), std::string(" │"_cp) + std::string(64, ' ') + std::string("│ "_cp));
+    EXPECT_EQ(c.Text(12, 6, 68),
+              std::string(" │"_cp) + std::string(64, ' ') + std::string("│ "_cp));
     EXPECT_EQ(c.Text(21, 6, 68),
               "   ╙────────────────────────────────────────────────────────────╜   "_cp);
     EXPECT_EQ(c.Attr(10, 6), kCT);

@@ -1,11 +1,12 @@
 // Start-up on the fixture installation: the period directory, its tables and
 // indexes, "/A", the command-line word and the second copy.
+#include "core/start_up.h"
+
 #include <fstream>
 #include <iterator>
 
 #include "core/config.h"
 #include "core/period.h"
-#include "core/start_up.h"
 #include "core_fixture.h"
 #include "runtime/console/key_codes.h"
 
@@ -218,9 +219,7 @@ TEST_F(CoreTest, SecondCopyInTheSameDirectoryEndsAndTouchesNothing) {
   EXPECT_NE(message.find("config.vlt"), std::string::npos) << message;
   // Every record of the first copy is there, and the configuration too.
   first.ctx->areas().CloseAll();
-  WithTable((period / "velt.dbf").string(), [](WorkArea& a) {
-    EXPECT_EQ(a.RecCount(), 32u);
-  });
+  WithTable((period / "velt.dbf").string(), [](WorkArea& a) { EXPECT_EQ(a.RecCount(), 32u); });
   WithTable("config.vlt", [](WorkArea& a) {
     EXPECT_EQ(a.Get(a.FieldIndex("T_DATE")).date(), Date::FromYmd(2026, 12, 1));
   });
