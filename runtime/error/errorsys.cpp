@@ -102,6 +102,11 @@ ErrorResult DEFERROR(Context& ctx, const ErrorInfo& e, std::ostream* report) {
       choice = ctx.console().Alert(shown, options);
     } catch (const ProgramExit&) {
       throw;
+    } catch (const EvalError& nested) {
+      // A fault raised while the alert is up (by a hot key's action) is
+      // handled the same way; then this alert is shown again.
+      DEFERROR(ctx, nested.info(), report);
+      choice = 0;
     } catch (...) {
       choice = -1;  // no value: as if nothing was chosen
     }

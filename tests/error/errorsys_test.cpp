@@ -145,6 +145,21 @@ TEST_F(ErrorSysTest, RetryAndSkipAreChosenByTheirText) {
   EXPECT_TRUE(report_.str().empty());
 }
 
+TEST_F(ErrorSysTest, AFaultWhileTheAlertIsUpIsHandledTheSameWay) {
+  int nested = 0;
+  ctx_->console().SetKey(key::kF1, [&](int) {
+    ++nested;
+    ThrowEval(gen::kNoVar, "inner", "HOTKEY");
+  });
+  // F1 inside the alert raises; its own alert is answered with Пропустить,
+  // then the first alert comes back and is answered with Повторить.
+  screen_->PushKeys({key::kF1, key::kRight, key::kEnter, key::kRight, key::kEnter});
+  EXPECT_EQ(DEFERROR(*ctx_, Fault(gen::kRead, true, true), &report_).action,
+            ErrorResult::Action::kRetry);
+  EXPECT_EQ(nested, 1);
+  EXPECT_TRUE(report_.str().empty());
+}
+
 TEST_F(ErrorSysTest, QuitWritesTheReportAndEndsWithCodeOne) {
   ProcScope outer(*ctx_, "VELT_B", 3);
   ProcScope inner(*ctx_, "Jourfunc", 7);
