@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "dictionaries/dict_lookup.h"
@@ -37,7 +38,8 @@ int WidthOf(const Value& v) {
   return w.is_num() ? static_cast<int>(w.num()) : 0;
 }
 
-// The pick window over the dictionary of `scope`, until DICTFUNC ends it.
+// The pick window over the dictionary of the current work area, until
+// DICTFUNC ends it.
 void PickWindow(Context& ctx, const std::string& fld_list, const std::string& fld_name) {
   Console& con = ctx.console();
   const int y_min = static_cast<int>(dialog::NumberVar(ctx, "Y_MIN"));
