@@ -40,7 +40,12 @@ TEST_F(PostingWindowTest, TheCardShowsOnlyItsAssetsEntriesInAccountOrder) {
     EXPECT_EQ(ListRow(1), " 26.00 │   2.00 │         100.00");
     EXPECT_EQ(ListRow(2), std::string(32, ' '));
   });
+  // A field edited with the panel beside it: the panel stays.
+  Keys({key::kDown, key::kDown, key::kDown});
+  Text("1999");
+  inst.screen().PushCheckpoint([&] { EXPECT_EQ(ListRow(1), " 26.00 │   2.00 │         100.00"); });
   Card(1001);
+  EXPECT_EQ(inst.Num("YEAR_MADE"), 1999);
   EXPECT_EQ(inst.ctx().areas().current_number(), 1);
   EXPECT_FALSE(inst.ctx().areas().area(2).used());
 }
