@@ -14,7 +14,7 @@ if ! command -v tmux >/dev/null || [ ! -x "$VELT" ] || [ ! -x "$INSTALL" ]; then
 fi
 WORK=$(mktemp -d /tmp/velt_bench_XXXXXX)
 SOCK="$WORK/tmux.sock"
-trap 'tmux -S "$SOCK" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'tmux -S "$SOCK" kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
 "$INSTALL" "$WORK/inst" >/dev/null
 export LANG=C.UTF-8 TERM=xterm-256color
 
