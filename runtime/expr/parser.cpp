@@ -330,7 +330,7 @@ class Parser {
       : text_(text), toks_(Scan(text)), max_depth_(max_depth) {}
 
   NodePtr ParseAll() {
-    NodePtr n = ParseList(Tok::kEnd);
+    NodePtr n = ParseList();
     if (Peek() != Tok::kEnd) SyntaxError(text_, Cur().pos);
     return n;
   }
@@ -376,14 +376,13 @@ class Parser {
   }
   static int Height(const Node& n) { return n.height; }
 
-  // A comma list up to (not including) `close`; one element stays bare.
-  NodePtr ParseList(Tok close) {
+  // A comma list; one element stays bare.
+  NodePtr ParseList() {
     NodePtr first = ParseExpr();
     if (Peek() != Tok::kComma) return first;
     NodePtr list = Make(NodeKind::kList);
     Adopt(*list, std::move(first));
     while (Accept(Tok::kComma)) Adopt(*list, ParseExpr());
-    (void)close;
     return list;
   }
 
@@ -577,7 +576,7 @@ class Parser {
         return Literal(Value::Bool(false));
       case Tok::kLParen: {
         ++pos_;
-        NodePtr n = ParseList(Tok::kRParen);
+        NodePtr n = ParseList();
         Expect(Tok::kRParen);
         return n;
       }
@@ -622,7 +621,7 @@ class Parser {
         Expect(Tok::kPipe);
       }
       blocks_.push_back(&proto->params);
-      proto->body = ParseList(Tok::kRBrace);
+      proto->body = ParseList();
       blocks_.pop_back();
       if (Peek() != Tok::kRBrace) SyntaxError(text_, Cur().pos);
       proto->text = std::string(text_.substr(open, Cur().end - open));
@@ -655,7 +654,7 @@ class Parser {
         if (memvar || field) SyntaxError(text_, Cur().pos);
         NodePtr n = Make(NodeKind::kAliasExpr);
         n->alias = canon;
-        Adopt(*n, ParseList(Tok::kRParen));
+        Adopt(*n, ParseList());
         Expect(Tok::kRParen);
         return n;
       }
