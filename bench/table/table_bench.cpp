@@ -114,7 +114,7 @@ int Scan(const std::string& dir) {
   a.SetFilter([&a] { return a.GetNum(kDivision) < 500; }, "DIVISION < 500");
   double sum = 0, best = 1e9;
   uint32_t n = 0;
-  for (int round = 0; round < 6; ++round) {  // the first round warms the cache
+  for (int round = 0; round < 11; ++round) {  // the first round warms the cache
     double t0 = Now();
     sum = 0;
     n = 0;

@@ -23,6 +23,7 @@ Status Table::Open(const std::string& path, const OpenOptions& opts) {
   if (!s.ok()) return s;
   blank_.assign(static_cast<std::size_t>(dbf_.record_length()), ' ');
   rec_ = blank_;
+  UseOwn();
   slots_.clear();
   for (std::size_t i = 0; i < dbf_.fields().size(); ++i)
     slots_.push_back({dbf_.header().offsets[i], static_cast<uint32_t>(dbf_.fields()[i].width)});
@@ -42,8 +43,13 @@ void Table::Close() {
 // --- Record pointer ----------------------------------------------------------
 
 Status Table::Load(uint32_t recno) {
-  Status s = dbf_.Read(recno, rec_.data());
-  if (!s.ok()) return s;
+  if (const char* p = dbf_.Peek(recno)) {
+    rec_at_ = p;
+  } else {
+    Status s = dbf_.Read(recno, rec_.data());
+    if (!s.ok()) return s;
+    UseOwn();
+  }
   recno_ = recno;
   eof_ = false;
   cur_.synced = false;
@@ -52,6 +58,7 @@ Status Table::Load(uint32_t recno) {
 
 void Table::SetEof() {
   rec_ = blank_;
+  UseOwn();
   recno_ = dbf_.count() + 1;
   eof_ = true;
   cur_.synced = false;
@@ -196,7 +203,6 @@ Status Table::Skip(int64_t n) {
     // The scan loop: record order, straight from the read-ahead window.
     bof_ = false;
     const uint32_t count = dbf_.count();
-    const std::size_t rl = rec_.size();
     for (; n > 0 && !eof_; --n) {
       uint32_t r = recno_ + 1;
       for (;; ++r) {
@@ -205,10 +211,11 @@ Status Table::Skip(int64_t n) {
           break;
         }
         if (const char* p = dbf_.Peek(r)) {
-          std::memcpy(rec_.data(), p, rl);
+          rec_at_ = p;
         } else {
           Status s = dbf_.Read(r, rec_.data());
           if (!s.ok()) return s;
+          UseOwn();
         }
         recno_ = r;
         cur_.synced = false;
@@ -317,6 +324,7 @@ Status Table::Put(int i, const Value& v) {
       std::find(rlocks_.begin(), rlocks_.end(), recno_) == rlocks_.end())
     return Status::Error(gen::kUnlocked, "Record not locked", file(), "put");
   const FieldDesc& f = dbf_.fields()[static_cast<std::size_t>(i)];
+  Own();
   char* at = rec_.data() + dbf_.header().offsets[static_cast<std::size_t>(i)];
   std::vector<std::vector<uint8_t>> before, after;
   Status s = KeysOfCurrent(&before);
@@ -355,6 +363,7 @@ Status Table::SetDeleted(bool deleted) {
   if (dbf_.shared() && !flocked_ &&
       std::find(rlocks_.begin(), rlocks_.end(), recno_) == rlocks_.end())
     return Status::Error(gen::kUnlocked, "Record not locked", file(), "delete");
+  Own();
   char old = rec_[0];
   rec_[0] = deleted ? '*' : ' ';
   Status s = dbf_.Write(recno_, rec_.data());
@@ -372,6 +381,7 @@ Status Table::AppendBlank() {
     return s;
   }
   rec_ = blank_;
+  UseOwn();
   recno_ = r;
   eof_ = false;
   cur_.synced = false;
@@ -483,6 +493,7 @@ Status Table::CreateIndex(const std::string& path, const std::string& key_text, 
   bool save_eof;
   SaveRestorePoint(&save_r, &save_eof);
   bool save_bof = bof_;
+  UseOwn();  // the build loads each record into rec_
   IndexBuildInput in{dbf_, rec_, recno_, eof_, key, key_text, path};
   Status s = BuildIndexFile(in);
   Status r = Restore(save_r, save_eof);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,12 +41,12 @@ class Table {
   uint32_t recno() const { return recno_; }
 
   // Current record.
-  const char* record() const { return rec_.data(); }
+  const char* record() const { return rec_at_; }
   Value Get(int i) const;
   // Inline: these two are the inner loop of scans.
   std::string_view GetRaw(int i) const {
     const Slot& s = slots_[static_cast<std::size_t>(i)];
-    return std::string_view(rec_.data() + s.offset, s.width);
+    return std::string_view(rec_at_ + s.offset, s.width);
   }
   double GetNum(int i) const {
     double v;
@@ -127,7 +128,18 @@ class Table {
   WorkAreas& owner_;
   WorkArea& area_;
   DbfFile dbf_;
+  // The current record: rec_at_ points either at rec_ or, while scanning, into
+  // the file's read-ahead window (no copy per record). Changes go through
+  // rec_ (Own() copies the record there first).
+  void Own() {
+    if (rec_at_ != rec_.data()) {
+      std::memcpy(rec_.data(), rec_at_, rec_.size());
+      rec_at_ = rec_.data();
+    }
+  }
+  void UseOwn() { rec_at_ = rec_.data(); }
   std::vector<char> rec_;
+  const char* rec_at_ = nullptr;
   std::vector<char> blank_;
   std::vector<Slot> slots_;
   uint32_t recno_ = 0;

@@ -99,6 +99,7 @@ Status Table::ScanDeletedMarks(const std::function<void(uint32_t, bool)>& fn) {
 Status Table::Pack() {
   Status s = NeedExclusive("pack");
   if (!s.ok()) return s;
+  Own();  // the window into the old file goes away
   const uint32_t count = dbf_.count();
   const std::size_t rl = static_cast<std::size_t>(dbf_.record_length());
   const std::string& path = file();
@@ -192,6 +193,7 @@ Status Table::Pack() {
 Status Table::Zap() {
   Status s = NeedExclusive("zap");
   if (!s.ok()) return s;
+  Own();  // the window into the old file goes away
   const std::string& path = file();
   DbfHeader h = dbf_.header();
   StampToday(&h);
@@ -298,7 +300,7 @@ Status Table::Total(const std::string& dest, const std::vector<std::string>& sum
         for (std::size_t k = 0; k < sums.size(); ++k) acc[k] += GetNum(sums[k]);
       } else {
         if (open && !(s = flush_run()).ok()) break;
-        std::memcpy(run.data(), rec_.data(), rl);
+        std::memcpy(run.data(), record(), rl);
         for (std::size_t i = 0; i < fields.size() && s.ok(); ++i) {
           if (fields[i].type != FieldType::kMemo) continue;
           Value text = Get(static_cast<int>(i));
