@@ -11,9 +11,10 @@ TOOL=$(dirname "$REPLAY")/dbf_tool
 SEEDS=$(mktemp -d)
 trap 'rm -rf "$SEEDS"' EXIT
 "$TOOL" fixture "$SEEDS"
-cp "$SEEDS"/fixture.dbf "$SEEDS"/fixture.dbt "$SEEDS"/fixture.ntx "$WORK/corpus/"
 
-"$REPLAY" "$WORK"/corpus/*
+# The seeds with systematic mutations (the corpus that libFuzzer grows in
+# $WORK/corpus is not replayed: it only gets longer from run to run).
+"$REPLAY" "$SEEDS"/fixture.dbf "$SEEDS"/fixture.dbt "$SEEDS"/fixture.ntx
 
 if [ -n "$CLANG" ] && [ -x "$CLANG" ]; then
   BIN="$WORK/table_fuzzer"
@@ -29,6 +30,6 @@ if [ -n "$CLANG" ] && [ -x "$CLANG" ]; then
       "\"$CLANG\" -std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address -I\"$SRC\" -c {} -o \"$WORK/obj/\$(echo {} | tr / _).o\""
     "$CLANG" -fsanitize=fuzzer,address -pthread "${objs[@]}" -o "$BIN"
   fi
-  "$BIN" -max_total_time=5 -rss_limit_mb=1024 -timeout=10 "$WORK/corpus" 2>&1 | tail -3
+  "$BIN" -max_total_time=5 -rss_limit_mb=1024 -timeout=10 "$WORK/corpus" "$SEEDS" 2>&1 | tail -3
 fi
 echo "fuzz: ok"

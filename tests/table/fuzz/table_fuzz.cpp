@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "runtime/table/work_areas.h"
@@ -14,9 +15,28 @@ namespace {
 
 std::string Dir() {
   static std::string dir = [] {
-    char templ[] = "/tmp/velt_fuzz_XXXXXX";
-    const char* d = mkdtemp(templ);
-    return std::string(d ? d : "/tmp");
+    // Memory-backed when the system has it: the target writes files per input.
+    struct stat st;
+    std::string templ = stat("/dev/shm", &st) == 0 ? "/dev/shm/velt_fuzz_XXXXXX" : "/tmp/velt_fuzz_XXXXXX";
+    const char* d = mkdtemp(templ.data());
+    if (!d) std::abort();
+    std::string out = d;
+    static std::string cleanup = "rm -rf '" + out + "'";
+    std::atexit([] {
+      if (std::system(cleanup.c_str()) != 0) {
+      }
+    });
+    // A valid table to read the fuzzed bytes as its index.
+    velt::WorkAreas areas;
+    areas.set_working_dir(out);
+    areas.Create("g.dbf", {{"K", velt::FieldType::kChar, 4, 0}});
+    velt::WorkArea& a = areas.area(1);
+    if (a.Use("g.dbf").ok())
+      for (const char* k : {"abcd", "ab  ", "zz  "}) {
+        a.AppendBlank();
+        a.Put(0, velt::Value::Char(k));
+      }
+    return out;
   }();
   return dir;
 }
@@ -44,10 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }});
   WorkArea& a = areas.area(1);
   if (!a.Use("f.dbf", {.read_only = true}).ok()) {
-    // Still a table: try the bytes as an index of a valid one.
-    if (!areas.Create("g.dbf", {{"K", FieldType::kChar, 4, 0}}).ok()) return 0;
-    if (!a.Use("g.dbf").ok()) return 0;
-    a.AppendBlank();
+    // Not a table: try the bytes as an index of a valid one.
+    if (!a.Use("g.dbf", {.read_only = true}).ok()) return 0;
     if (a.OpenIndex("f.ntx").ok()) {
       for (Status s = a.GoTop(); s.ok() && !a.Eof(); s = a.Skip(1)) {
       }
