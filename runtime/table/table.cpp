@@ -149,6 +149,7 @@ Status Table::StepFiltered(int dir, bool from_edge, bool* moved) {
 Status Table::GoTop() {
   found_ = false;
   bof_ = false;
+  if (dbf_.shared()) dbf_.Refresh();  // other stations may have appended
   bool moved;
   Status s = StepFiltered(1, true, &moved);
   if (!s.ok()) return s;
@@ -162,6 +163,7 @@ Status Table::GoTop() {
 Status Table::GoBottom() {
   found_ = false;
   bof_ = false;
+  if (dbf_.shared()) dbf_.Refresh();
   bool moved;
   eof_ = false;
   Status s = StepFiltered(-1, true, &moved);
