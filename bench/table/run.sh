@@ -99,6 +99,23 @@ done
 line "pack, 10% deleted, 2 indexes (s)" "$ours_pack" "cp of the table" "$cp_best" \
      "$(ratio "$ours_pack" "$cp_best")" "(target <= 3.0)"
 line "" "" "cp + sync -d (a durable copy)" "$cp_sync" "$(ratio "$ours_pack" "$cp_sync")" ""
+# The same in memory (tmpfs), where forcing to disk costs nothing: the
+# engine's own work against the plain copy.
+SHM=/dev/shm/velt_table_bench.$$
+if [ -d /dev/shm ] && [ "$(df --output=avail -k /dev/shm | tail -1)" -gt 600000 ]; then
+  mkdir -p "$SHM"
+  cp bench.dbf "$SHM/bench.dbf"
+  shm_cp=$(best_of 2 cp "$SHM/bench.dbf" "$SHM/pack.dbf")
+  shm_pack=999
+  for i in 1 2; do
+    cp "$SHM/bench.dbf" "$SHM/pack.dbf"
+    "$BIN" packprep "$SHM"
+    t=$(field "$("$BIN" pack "$SHM")" 2)
+    shm_pack=$(awk -v a="$shm_pack" -v b="$t" 'BEGIN{print (b<a)?b:a}')
+  done
+  rm -rf "$SHM"
+  line "pack in memory (tmpfs) (s)" "$shm_pack" "cp in memory" "$shm_cp" "$(ratio "$shm_pack" "$shm_cp")" "(target <= 3.0)"
+fi
 rm -f pack.dbf pack1.ntx pack2.ntx seek_part.sql
 
 # Memory: the same operations on a table a tenth the size.
