@@ -46,7 +46,10 @@ enum { kNumber, kDivision, kSpecies, kName, kDebet, kKredit, kDate };
 
 // The key str(NUMBER)+str(DIVISION): each number right-aligned in its field width.
 KeyFn BenchKey(WorkArea& a) {
-  return [&a] { return Value::Char(FormatNumber(a.GetNum(kNumber), 6, 0) + FormatNumber(a.GetNum(kDivision), 3, 0)); };
+  return [&a] {
+    return Value::Char(FormatNumber(a.GetNum(kNumber), 6, 0) +
+                       FormatNumber(a.GetNum(kDivision), 3, 0));
+  };
 }
 
 int Generate(const std::string& dir, uint32_t n) {
@@ -77,17 +80,19 @@ int Generate(const std::string& dir, uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) {
     int number = static_cast<int>(rng() % 999999) + 1, division = static_cast<int>(rng() % 999) + 1;
     int species = static_cast<int>(rng() % 999) + 1;
-    double debet = static_cast<double>(rng() % 100000000) / 100, kredit = static_cast<double>(rng() % 10000000) / 100;
+    double debet = static_cast<double>(rng() % 100000000) / 100,
+           kredit = static_cast<double>(rng() % 10000000) / 100;
     std::string name = "ASSET " + std::to_string(rng() % 100000);
     name.resize(40, ' ');
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", 1990 + static_cast<int>(rng() % 30), 1 + static_cast<int>(rng() % 12),
-                  1 + static_cast<int>(rng() % 28));
-    rec = " " + FormatNumber(number, 6, 0) + FormatNumber(division, 3, 0) + FormatNumber(species, 3, 0) + name +
-          FormatNumber(debet, 12, 2) + FormatNumber(kredit, 12, 2) + buf;
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", 1990 + static_cast<int>(rng() % 30),
+                  1 + static_cast<int>(rng() % 12), 1 + static_cast<int>(rng() % 28));
+    rec = " " + FormatNumber(number, 6, 0) + FormatNumber(division, 3, 0) +
+          FormatNumber(species, 3, 0) + name + FormatNumber(debet, 12, 2) +
+          FormatNumber(kredit, 12, 2) + buf;
     std::fwrite(rec.data(), 1, rec.size(), out);
     std::string key = FormatNumber(number, 6, 0) + FormatNumber(division, 3, 0);
-    std::fprintf(csv, "%d,%d,%d,%s,%.2f,%.2f,%s,%s\n", number, division, species, name.c_str(), debet, kredit, buf,
-                 key.c_str());
+    std::fprintf(csv, "%d,%d,%d,%s,%.2f,%.2f,%s,%s\n", number, division, species, name.c_str(),
+                 debet, kredit, buf, key.c_str());
   }
   std::fputc(0x1A, out);
   std::fclose(out);
@@ -198,10 +203,12 @@ int Pack(const std::string& dir) {
 
 int main(int argc, char** argv) {
   std::string cmd = argc > 1 ? argv[1] : "";
-  if (cmd == "generate" && argc == 4) return velt::Generate(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
+  if (cmd == "generate" && argc == 4)
+    return velt::Generate(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
   if (cmd == "build" && argc == 3) return velt::Build(argv[2]);
   if (cmd == "scan" && argc == 3) return velt::Scan(argv[2]);
-  if (cmd == "seek" && argc == 4) return velt::Seek(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
+  if (cmd == "seek" && argc == 4)
+    return velt::Seek(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
   if (cmd == "packprep" && argc == 3) return velt::PackPrepare(argv[2]);
   if (cmd == "pack" && argc == 3) return velt::Pack(argv[2]);
   std::fprintf(stderr, "usage: see the header of table_bench.cpp\n");

@@ -38,7 +38,8 @@ bool HasDirectory(const std::string& name) { return name.find('/') != std::strin
 bool NamesEqual(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (Cp866Upper(static_cast<unsigned char>(a[i])) != Cp866Upper(static_cast<unsigned char>(b[i])))
+    if (Cp866Upper(static_cast<unsigned char>(a[i])) !=
+        Cp866Upper(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }

@@ -34,7 +34,7 @@ bool IsDirectory(const std::string& path);
 int64_t FileSize(const std::string& path);
 
 int MakeDir(const std::string& path);
-int RemoveDir(const std::string& path);   // only an empty directory
+int RemoveDir(const std::string& path);  // only an empty directory
 int EraseFile(const std::string& path);
 int RenameFile(const std::string& from, const std::string& to);
 // Copies src to dst through a temporary file renamed into place.

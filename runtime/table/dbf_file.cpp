@@ -20,13 +20,19 @@ constexpr std::size_t kReadAhead = 1024 * 1024;
 // Operating-system codes as the error handler knows them.
 int DosCode(int err) {
   switch (err) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EMFILE: return 4;
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
+    case EMFILE:
+      return 4;
     case EACCES:
-    case EPERM: return 5;
-    case ENOSPC: return 39;
-    default: return err;
+    case EPERM:
+      return 5;
+    case ENOSPC:
+      return 39;
+    default:
+      return err;
   }
 }
 
@@ -37,7 +43,8 @@ std::string MemoPathFor(const std::string& table_path) {
   auto dot = base.rfind('.');
   std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
   std::string dir = fs::DirName(table_path);
-  std::string want = fs::HasDirectory(table_path) ? fs::JoinPath(dir, stem + ".dbt") : stem + ".dbt";
+  std::string want =
+      fs::HasDirectory(table_path) ? fs::JoinPath(dir, stem + ".dbt") : stem + ".dbt";
   auto found = fs::ResolveCaseInsensitive(want);
   return found ? *found : want;
 }
@@ -190,7 +197,8 @@ void DbfFile::StampDate() {
 
 Status DbfFile::Read(uint32_t recno, char* buf) {
   const uint32_t rl = header_.record_length;
-  if (recno == 0 || recno > count_) return Fail(gen::kRead, "Record " + std::to_string(recno) + " out of range");
+  if (recno == 0 || recno > count_)
+    return Fail(gen::kRead, "Record " + std::to_string(recno) + " out of range");
   if (const char* p = Peek(recno)) {
     std::memcpy(buf, p, rl);
     return Status::Ok();
@@ -217,15 +225,18 @@ Status DbfFile::ReadRange(uint32_t first, uint32_t n, char* buf) {
   int64_t got = fs::PReadFull(fd_, buf, len, off);
   if (got < 0) return Fail(gen::kRead, "Read error", static_cast<int>(-got));
   if (static_cast<std::size_t>(got) != len)
-    return Fail(gen::kRead, "Read error: file shorter than record " + std::to_string(first + n - 1));
+    return Fail(gen::kRead,
+                "Read error: file shorter than record " + std::to_string(first + n - 1));
   return Status::Ok();
 }
 
 Status DbfFile::Write(uint32_t recno, const char* buf) {
   if (read_only_) return Fail(gen::kReadOnly, "Table is read-only");
   const uint32_t rl = header_.record_length;
-  if (recno == 0 || recno > count_) return Fail(gen::kWrite, "Record " + std::to_string(recno) + " out of range");
-  int rc = fs::PWriteAll(fd_, buf, rl, header_.header_length + static_cast<int64_t>(recno - 1) * rl);
+  if (recno == 0 || recno > count_)
+    return Fail(gen::kWrite, "Record " + std::to_string(recno) + " out of range");
+  int rc =
+      fs::PWriteAll(fd_, buf, rl, header_.header_length + static_cast<int64_t>(recno - 1) * rl);
   if (rc) return Fail(gen::kWrite, "Write error", rc);
   if (!map_ && ra_n_ && recno >= ra_first_ && recno < ra_first_ + ra_n_)
     std::memcpy(ra_buf_.data() + static_cast<std::size_t>(recno - ra_first_) * rl, buf, rl);
@@ -299,7 +310,8 @@ Status DbfFile::Adopt(int fd) {
   fd_ = fd;
   modified_ = false;
   Status s = LoadHeader(true);
-  if (s.ok() && header_.has_memo() && !memo_.is_open()) s = memo_.Open(MemoPathFor(path_), read_only_);
+  if (s.ok() && header_.has_memo() && !memo_.is_open())
+    s = memo_.Open(MemoPathFor(path_), read_only_);
   return s;
 }
 

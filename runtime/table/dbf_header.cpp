@@ -95,7 +95,8 @@ Status ParseDbfHeader(std::string_view bytes, const std::string& file, DbfHeader
   h.header_length = Get16(p + 8);
   h.record_length = Get16(p + 10);
   h.language = p[29];
-  if (h.header_length < 32 + 32 + 1) return Bad(file, "header length " + std::to_string(h.header_length));
+  if (h.header_length < 32 + 32 + 1)
+    return Bad(file, "header length " + std::to_string(h.header_length));
   if (h.header_length > bytes.size()) return Bad(file, "file shorter than its header");
   // Descriptors run until the terminator or the header length; some writers
   // put 0x0D 0x00 or pad, so the header length decides where records start.

@@ -8,8 +8,8 @@
 namespace velt {
 namespace {
 
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
-                             1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 }  // namespace
 
@@ -29,7 +29,8 @@ NumParse ParseNumericField(std::string_view raw, double* out) {
   const char* digits = p;
   uint64_t mant = 0;
   int frac = 0;
-  while (p < e && static_cast<unsigned>(*p - '0') < 10) mant = mant * 10 + static_cast<unsigned>(*p++ - '0');
+  while (p < e && static_cast<unsigned>(*p - '0') < 10)
+    mant = mant * 10 + static_cast<unsigned>(*p++ - '0');
   int whole = static_cast<int>(p - digits);
   if (p < e && *p == '.') {
     ++p;
@@ -127,11 +128,16 @@ Status EncodeField(const FieldDesc& f, const Value& v, char* out, const std::str
 
 Value EmptyValue(const FieldDesc& f) {
   switch (f.type) {
-    case FieldType::kChar: return Value::Char(std::string(static_cast<std::size_t>(f.width), ' '));
-    case FieldType::kNumeric: return Value::Num(0, f.width, f.decimals);
-    case FieldType::kDate: return Value::DateV(Date());
-    case FieldType::kLogical: return Value::Bool(false);
-    case FieldType::kMemo: return Value::Char(std::string(), true);
+    case FieldType::kChar:
+      return Value::Char(std::string(static_cast<std::size_t>(f.width), ' '));
+    case FieldType::kNumeric:
+      return Value::Num(0, f.width, f.decimals);
+    case FieldType::kDate:
+      return Value::DateV(Date());
+    case FieldType::kLogical:
+      return Value::Bool(false);
+    case FieldType::kMemo:
+      return Value::Char(std::string(), true);
   }
   return Value();
 }

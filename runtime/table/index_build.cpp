@@ -40,7 +40,8 @@ std::vector<uint32_t> SortEntries(const std::vector<uint8_t>& arena, int esz) {
   {
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t)
-      pool.emplace_back([&, t] { std::sort(items.begin() + bounds[t], items.begin() + bounds[t + 1], less); });
+      pool.emplace_back(
+          [&, t] { std::sort(items.begin() + bounds[t], items.begin() + bounds[t + 1], less); });
     std::sort(items.begin() + bounds[0], items.begin() + bounds[1], less);
     for (auto& th : pool) th.join();
   }
@@ -84,7 +85,8 @@ Status BuildIndexFile(const IndexBuildInput& in) {
   NtxInfo info;
   info.key_text = in.key_text;
   if (!KeyTypeOf(first, &info.type))
-    return Status::Error(gen::kDataType, "Index key is not character, numeric, date or logical: " + in.key_text,
+    return Status::Error(gen::kDataType,
+                         "Index key is not character, numeric, date or logical: " + in.key_text,
                          in.path, "index");
   info.key_len = NaturalKeyLength(first);
   const int esz = info.entry_size();
@@ -101,9 +103,10 @@ Status BuildIndexFile(const IndexBuildInput& in) {
       Value v = in.key();
       KeyType t;
       if (!KeyTypeOf(v, &t) || t != info.type)
-        return Status::Error(gen::kDataType,
-                             "Index key type differs in record " + std::to_string(base + k) + ": " + in.key_text,
-                             in.path, "index");
+        return Status::Error(
+            gen::kDataType,
+            "Index key type differs in record " + std::to_string(base + k) + ": " + in.key_text,
+            in.path, "index");
       uint8_t* e = &arena[static_cast<std::size_t>(base + k - 1) * static_cast<std::size_t>(esz)];
       EncodeKey(v, t, info.key_len, e);
       EncodeRecno(base + k, e + info.key_len);

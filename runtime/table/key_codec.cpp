@@ -7,20 +7,33 @@ namespace velt {
 
 bool KeyTypeOf(const Value& v, KeyType* type) {
   switch (v.type()) {
-    case ValueType::kCharacter: *type = KeyType::kChar; return true;
-    case ValueType::kNumeric: *type = KeyType::kNumeric; return true;
-    case ValueType::kDate: *type = KeyType::kDate; return true;
-    case ValueType::kLogical: *type = KeyType::kLogical; return true;
-    default: return false;
+    case ValueType::kCharacter:
+      *type = KeyType::kChar;
+      return true;
+    case ValueType::kNumeric:
+      *type = KeyType::kNumeric;
+      return true;
+    case ValueType::kDate:
+      *type = KeyType::kDate;
+      return true;
+    case ValueType::kLogical:
+      *type = KeyType::kLogical;
+      return true;
+    default:
+      return false;
   }
 }
 
 int NaturalKeyLength(const Value& v) {
   switch (v.type()) {
-    case ValueType::kCharacter: return std::clamp<int>(static_cast<int>(v.str().size()), 1, 250);
-    case ValueType::kNumeric: return 8;
-    case ValueType::kDate: return 4;
-    default: return 1;
+    case ValueType::kCharacter:
+      return std::clamp<int>(static_cast<int>(v.str().size()), 1, 250);
+    case ValueType::kNumeric:
+      return 8;
+    case ValueType::kDate:
+      return 4;
+    default:
+      return 1;
   }
 }
 

@@ -31,12 +31,13 @@ Status MemoFile::CreateEmpty(const std::string& path) {
   fs::AtomicFile f;
   int rc = f.Create(path);
   char block[kMemoBlock] = {};
-  block[0] = 1;       // next free block
-  block[16] = 0x03;   // dBASE III memo
+  block[0] = 1;      // next free block
+  block[16] = 0x03;  // dBASE III memo
   if (rc == 0) rc = f.Write(block, sizeof block);
   if (rc == 0) rc = f.Commit();
-  if (rc) return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path,
-                               "create", rc);
+  if (rc)
+    return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path,
+                         "create", rc);
   return Status::Ok();
 }
 
@@ -62,7 +63,8 @@ Status MemoFile::Read(uint32_t block, std::string* text) {
   if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, "Read error", errno);
   int64_t off = static_cast<int64_t>(block) * kMemoBlock;
   if (off >= st.st_size)
-    return Fail(gen::kCorruption, "Corrupted memo: block " + std::to_string(block) + " beyond end of file");
+    return Fail(gen::kCorruption,
+                "Corrupted memo: block " + std::to_string(block) + " beyond end of file");
   char buf[4096];
   while (true) {
     int64_t got = fs::PReadFull(fd_, buf, sizeof buf, off);
@@ -124,7 +126,8 @@ Status MemoFile::Write(const std::string& text, uint32_t old_block, uint32_t* bl
 }
 
 Status MemoFile::Sync() {
-  if (fd_ >= 0 && !read_only_ && ::fdatasync(fd_) != 0) return Fail(gen::kWrite, "Write error", errno);
+  if (fd_ >= 0 && !read_only_ && ::fdatasync(fd_) != 0)
+    return Fail(gen::kWrite, "Write error", errno);
   return Status::Ok();
 }
 

@@ -89,7 +89,8 @@ uint32_t Crc32(const uint8_t* p, std::size_t n) {
 // ---------------------------------------------------------------------------
 // Builder
 
-NtxBuilder::NtxBuilder(std::string path, NtxInfo info) : path_(std::move(path)), info_(std::move(info)) {}
+NtxBuilder::NtxBuilder(std::string path, NtxInfo info)
+    : path_(std::move(path)), info_(std::move(info)) {}
 NtxBuilder::~NtxBuilder() = default;
 
 Status NtxBuilder::Fail(int err) {
@@ -100,8 +101,9 @@ Status NtxBuilder::Fail(int err) {
 
 Status NtxBuilder::Start() {
   int rc = file_.Create(path_);
-  if (rc) return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path_,
-                               "index", rc);
+  if (rc)
+    return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path_,
+                         "index", rc);
   std::vector<uint8_t> zero(kPage, 0);  // header page, written last
   rc = file_.Write(zero.data(), zero.size());
   if (rc) return Fail(rc);
@@ -282,7 +284,8 @@ Status NtxIndex::Open(const std::string& path, bool read_only) {
   if (st.st_size < 2 * kPage || fs::PReadFull(fd_, head, kPage, 0) != kPage)
     return fail("not an index of this program");
   if (std::memcmp(head, kSignature, 8) != 0) return fail("not an index of this program");
-  if (Get16(head + 8) != kVersion) return fail("unknown index version " + std::to_string(Get16(head + 8)));
+  if (Get16(head + 8) != kVersion)
+    return fail("unknown index version " + std::to_string(Get16(head + 8)));
   if (Get32(head + kPage - 4) != Crc32(head, kPage - 4)) return fail("header checksum");
   char type = static_cast<char>(head[12]);
   info_.type = static_cast<KeyType>(type);
@@ -323,7 +326,8 @@ void NtxIndex::MaybeEvict() {
 }
 
 Status NtxIndex::GetPage(uint32_t no, Page** out) {
-  if (no == 0 || no >= page_count_) return Corrupt("page number " + std::to_string(no) + " out of range");
+  if (no == 0 || no >= page_count_)
+    return Corrupt("page number " + std::to_string(no) + " out of range");
   if (no < cache_.size() && cache_[no]) {
     *out = cache_[no].get();
     return Status::Ok();
@@ -354,13 +358,15 @@ Status NtxIndex::NewPage(Page** out, uint32_t* no) {
   return Status::Ok();
 }
 
-void NtxIndex::WriteHeaderPage(uint8_t* p) const { HeaderBytes(info_, root_, page_count_, entries_, p); }
+void NtxIndex::WriteHeaderPage(uint8_t* p) const {
+  HeaderBytes(info_, root_, page_count_, entries_, p);
+}
 
 Status NtxIndex::Sync() {
   Status s = Flush();
   if (s.ok() && fd_ >= 0 && !read_only_ && ::fdatasync(fd_) != 0)
-    return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(errno), path_, "index",
-                         errno);
+    return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(errno), path_,
+                         "index", errno);
   return s;
 }
 
@@ -370,16 +376,18 @@ Status NtxIndex::Flush() {
     Page* p = cache_[i].get();
     if (!p || !p->dirty) continue;
     int rc = fs::PWriteAll(fd_, p->data, kPage, static_cast<int64_t>(i) * kPage);
-    if (rc) return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path_,
-                                 "index", rc);
+    if (rc)
+      return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path_,
+                           "index", rc);
     p->dirty = false;
   }
   if (header_dirty_) {
     uint8_t head[kPage];
     WriteHeaderPage(head);
     int rc = fs::PWriteAll(fd_, head, kPage, 0);
-    if (rc) return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path_,
-                                 "index", rc);
+    if (rc)
+      return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path_,
+                           "index", rc);
     header_dirty_ = false;
   }
   return Status::Ok();
@@ -624,7 +632,8 @@ Status NtxIndex::InsertInParent(std::vector<std::pair<uint32_t, int>>& path, con
     // The new separator goes right after child idx, i.e. becomes separator idx+1.
     int at = idx + 1;
     if (n < inner_capacity()) {
-      std::memmove(p->sep(at + 1, esz), p->sep(at, esz), static_cast<std::size_t>((n - at + 1) * item));
+      std::memmove(p->sep(at + 1, esz), p->sep(at, esz),
+                   static_cast<std::size_t>((n - at + 1) * item));
       std::memcpy(p->sep(at, esz), cur_sep.data(), static_cast<std::size_t>(esz));
       Put32(p->sep(at, esz) + esz, cur_right);
       p->set_count(n + 1);

@@ -69,7 +69,8 @@ Status Table::MakeEntryWith(const KeyFn& key, const NtxInfo& info, uint32_t recn
   Value v = key();
   KeyType t;
   if (!KeyTypeOf(v, &t) || t != info.type)
-    return Status::Error(gen::kDataType, "Index key type mismatch: " + info.key_text, file(), "index");
+    return Status::Error(gen::kDataType, "Index key type mismatch: " + info.key_text, file(),
+                         "index");
   entry->resize(static_cast<std::size_t>(info.entry_size()));
   EncodeKey(v, t, info.key_len, entry->data());
   EncodeRecno(recno, entry->data() + info.key_len);
@@ -128,7 +129,8 @@ Status Table::Step(int dir, bool from_edge, bool* moved) {
   if (!s.ok()) return s;
   uint32_t r = DecodeRecno(entry.data() + ntx.info().key_len);
   if (r == 0 || r > dbf_.count())
-    return Status::Error(gen::kCorruption, "Corrupted index: record " + std::to_string(r) + " out of range",
+    return Status::Error(gen::kCorruption,
+                         "Corrupted index: record " + std::to_string(r) + " out of range",
                          ntx.path(), "index");
   s = Load(r);
   if (!s.ok()) return s;
@@ -259,8 +261,8 @@ Status Table::Skip(int64_t n) {
 void Table::ReportBadNumber(int i) const {
   const FieldDesc& f = dbf_.fields()[static_cast<std::size_t>(i)];
   last_status = Status::Error(gen::kCorruption,
-                              "Corrupted data: non-numeric text in field " + f.name + " of record " +
-                                  std::to_string(recno_),
+                              "Corrupted data: non-numeric text in field " + f.name +
+                                  " of record " + std::to_string(recno_),
                               dbf_.path(), "read");
 }
 
@@ -269,16 +271,21 @@ Value Table::Get(int i) const {
   const FieldDesc& f = dbf_.fields()[static_cast<std::size_t>(i)];
   std::string_view raw = GetRaw(i);
   switch (f.type) {
-    case FieldType::kChar: return Value::Char(std::string(raw));
-    case FieldType::kNumeric: return Value::Num(GetNum(i), f.width, f.decimals);
-    case FieldType::kDate: return Value::DateV(ParseDateField(raw));
-    case FieldType::kLogical: return Value::Bool(ParseLogicalField(raw));
+    case FieldType::kChar:
+      return Value::Char(std::string(raw));
+    case FieldType::kNumeric:
+      return Value::Num(GetNum(i), f.width, f.decimals);
+    case FieldType::kDate:
+      return Value::DateV(ParseDateField(raw));
+    case FieldType::kLogical:
+      return Value::Bool(ParseLogicalField(raw));
     case FieldType::kMemo: {
       uint32_t block = 0;
       std::string text;
       if (!ParseMemoBlock(raw, &block)) {
-        last_status = Status::Error(gen::kCorruption, "Corrupted data: memo block number in field " + f.name,
-                                    dbf_.path(), "read");
+        last_status =
+            Status::Error(gen::kCorruption, "Corrupted data: memo block number in field " + f.name,
+                          dbf_.path(), "read");
       } else if (block != 0) {
         MemoFile* m = const_cast<DbfFile&>(dbf_).memo();
         Status s = m ? m->Read(block, &text)
@@ -333,7 +340,8 @@ Status Table::Put(int i, const Value& v) {
   if (!s.ok()) return s;
   std::vector<char> old = rec_;
   if (f.type == FieldType::kMemo) {
-    if (!v.is_char()) return Status::Error(gen::kDataType, "Data type error: field " + f.name, file(), "put");
+    if (!v.is_char())
+      return Status::Error(gen::kDataType, "Data type error: field " + f.name, file(), "put");
     MemoFile* m = dbf_.memo();
     if (!m) return Status::Error(gen::kWrite, "Memo file missing", file(), "put");
     uint32_t old_block = 0, block = 0;
@@ -361,7 +369,8 @@ Status Table::Put(int i, const Value& v) {
 
 Status Table::SetDeleted(bool deleted) {
   if (eof_) return Status::Ok();
-  if (dbf_.read_only()) return Status::Error(gen::kReadOnly, "Table is read-only", file(), "delete");
+  if (dbf_.read_only())
+    return Status::Error(gen::kReadOnly, "Table is read-only", file(), "delete");
   if (dbf_.shared() && !flocked_ &&
       std::find(rlocks_.begin(), rlocks_.end(), recno_) == rlocks_.end())
     return Status::Error(gen::kUnlocked, "Record not locked", file(), "delete");
@@ -403,12 +412,14 @@ Status Table::AppendBlank() {
 Status Table::Seek(const Value& key) {
   found_ = false;
   bof_ = false;
-  if (order_ == 0) return Status::Error(gen::kNoOrder, "Seek without a controlling order", file(), "seek");
+  if (order_ == 0)
+    return Status::Error(gen::kNoOrder, "Seek without a controlling order", file(), "seek");
   NtxIndex& ntx = *indexes_[static_cast<std::size_t>(order_ - 1)].ntx;
   const NtxInfo& info = ntx.info();
   KeyType t;
   if (!KeyTypeOf(key, &t) || t != info.type)
-    return Status::Error(gen::kDataType, "Seek key type does not match the index", ntx.path(), "seek");
+    return Status::Error(gen::kDataType, "Seek key type does not match the index", ntx.path(),
+                         "seek");
   // Entries are at most 254 bytes: no allocation per seek.
   uint8_t target[256] = {};
   uint8_t entry[256];
@@ -432,7 +443,8 @@ Status Table::Seek(const Value& key) {
     if (!s.ok() || std::memcmp(entry, target, prefix) != 0) break;
     uint32_t r = DecodeRecno(entry + info.key_len);
     if (r == 0 || r > dbf_.count())
-      return Status::Error(gen::kCorruption, "Corrupted index: record out of range", ntx.path(), "seek");
+      return Status::Error(gen::kCorruption, "Corrupted index: record out of range", ntx.path(),
+                           "seek");
     s = Load(r);
     if (!s.ok()) return s;
     cur_.pos = pos;
@@ -586,14 +598,18 @@ Status Table::Commit() {
 }
 
 Status Table::NeedExclusive(const char* op) const {
-  if (dbf_.shared()) return Status::Error(gen::kShared, std::string("Exclusive use required for ") + op, dbf_.path(), op);
+  if (dbf_.shared())
+    return Status::Error(gen::kShared, std::string("Exclusive use required for ") + op, dbf_.path(),
+                         op);
   if (dbf_.read_only()) return Status::Error(gen::kReadOnly, "Table is read-only", dbf_.path(), op);
   return Status::Ok();
 }
 
 Status Table::LockReplacement(const std::string& temp_path, int* new_fd) {
   int fd = ::open(temp_path.c_str(), O_RDWR);
-  if (fd < 0) return Status::Error(gen::kOpen, std::string("Open error: ") + std::strerror(errno), temp_path, "open");
+  if (fd < 0)
+    return Status::Error(gen::kOpen, std::string("Open error: ") + std::strerror(errno), temp_path,
+                         "open");
   int rc = TryLock(fd, LockKind::kWrite, 0, kLockOpenLen);
   if (rc) {
     ::close(fd);

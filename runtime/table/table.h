@@ -121,7 +121,10 @@ class Table {
   Status ReopenIndexes();
   // fn(recno, deleted) for every record, in record order.
   Status ScanDeletedMarks(const std::function<void(uint32_t, bool)>& fn);
-  void SaveRestorePoint(uint32_t* recno, bool* eof) const { *recno = recno_; *eof = eof_; }
+  void SaveRestorePoint(uint32_t* recno, bool* eof) const {
+    *recno = recno_;
+    *eof = eof_;
+  }
   Status Restore(uint32_t recno, bool eof);
   const std::string& file() const { return dbf_.path(); }
 

@@ -19,7 +19,8 @@ namespace {
 constexpr uint32_t kChunkRecords = 8192;
 
 Status WriteFail(const std::string& path, int rc) {
-  return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path, "write", rc);
+  return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path, "write",
+                       rc);
 }
 
 void StampToday(DbfHeader* h) {
@@ -74,7 +75,8 @@ Status Table::ScanDeletedMarks(const std::function<void(uint32_t, bool)>& fn) {
     std::size_t first = hl + static_cast<std::size_t>(r - 1) * rl;
     std::size_t start = first & ~(std::size_t{4095});
     std::size_t end = std::min(len, start + kWindow);
-    void* m = ::mmap(nullptr, end - start, PROT_READ, MAP_SHARED, dbf_.fd(), static_cast<off_t>(start));
+    void* m =
+        ::mmap(nullptr, end - start, PROT_READ, MAP_SHARED, dbf_.fd(), static_cast<off_t>(start));
     if (m == MAP_FAILED) {
       mapped = false;
       break;
@@ -237,8 +239,10 @@ Status Table::Zap() {
   return GoTop();
 }
 
-Status Table::Total(const std::string& dest, const std::vector<std::string>& sum_fields, CondFn cond) {
-  if (order_ == 0) return Status::Error(gen::kNoOrder, "Total needs a controlling order", file(), "total");
+Status Table::Total(const std::string& dest, const std::vector<std::string>& sum_fields,
+                    CondFn cond) {
+  if (order_ == 0)
+    return Status::Error(gen::kNoOrder, "Total needs a controlling order", file(), "total");
   if (dest == file()) return Status::Error(gen::kCreate, "Total into its own table", dest, "total");
   const auto& fields = dbf_.fields();
   std::vector<int> sums;
@@ -246,7 +250,8 @@ Status Table::Total(const std::string& dest, const std::vector<std::string>& sum
     int i = area_.FieldIndex(name);
     if (i < 0) return Status::Error(gen::kNoVar, "Field does not exist: " + name, file(), "total");
     if (fields[static_cast<std::size_t>(i)].type != FieldType::kNumeric)
-      return Status::Error(gen::kDataType, "Total of a field that is not numeric: " + name, file(), "total");
+      return Status::Error(gen::kDataType, "Total of a field that is not numeric: " + name, file(),
+                           "total");
     sums.push_back(i);
   }
   DbfHeader h;
@@ -257,7 +262,9 @@ Status Table::Total(const std::string& dest, const std::vector<std::string>& sum
   const std::size_t rl = h.record_length;
   fs::AtomicFile out;
   int rc = out.Create(dest);
-  if (rc) return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), dest, "total", rc);
+  if (rc)
+    return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), dest,
+                         "total", rc);
   std::string head = SerializeDbfHeader(h);
   Writer w(out);
   rc = w.Add(head.data(), head.size());
@@ -273,7 +280,8 @@ Status Table::Total(const std::string& dest, const std::vector<std::string>& sum
   uint32_t save_r;
   bool save_eof;
   SaveRestorePoint(&save_r, &save_eof);
-  const std::size_t key_len = static_cast<std::size_t>(indexes_[static_cast<std::size_t>(order_ - 1)].ntx->info().key_len);
+  const std::size_t key_len =
+      static_cast<std::size_t>(indexes_[static_cast<std::size_t>(order_ - 1)].ntx->info().key_len);
   std::vector<char> run(rl);
   std::vector<uint8_t> run_key;
   std::vector<double> acc(sums.size());
@@ -310,7 +318,8 @@ Status Table::Total(const std::string& dest, const std::vector<std::string>& sum
           std::memcpy(&run[h.offsets[i]], digits.data(), 10);
         }
         if (!s.ok()) break;
-        run_key.assign(cur_.entry.begin(), cur_.entry.begin() + static_cast<std::ptrdiff_t>(key_len));
+        run_key.assign(cur_.entry.begin(),
+                       cur_.entry.begin() + static_cast<std::ptrdiff_t>(key_len));
         for (std::size_t k = 0; k < sums.size(); ++k) acc[k] = GetNum(sums[k]);
         open = true;
       }

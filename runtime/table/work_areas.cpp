@@ -42,7 +42,9 @@ WorkArea::~WorkArea() { Close(); }
 bool WorkArea::used() const { return table_ != nullptr; }
 const std::string& WorkArea::alias() const { return table_ ? table_->alias : kEmpty; }
 const std::string& WorkArea::path() const { return table_ ? table_->dbf().path() : kEmpty; }
-const Status& WorkArea::open_warning() const { return table_ ? table_->dbf().warning() : kOkStatus; }
+const Status& WorkArea::open_warning() const {
+  return table_ ? table_->dbf().warning() : kOkStatus;
+}
 bool WorkArea::shared() const { return table_ && table_->dbf().shared(); }
 bool WorkArea::read_only() const { return table_ && table_->dbf().read_only(); }
 
@@ -73,8 +75,12 @@ void WorkArea::Close() {
   table_.reset();
 }
 
-int WorkArea::FieldCount() const { return table_ ? static_cast<int>(table_->dbf().fields().size()) : 0; }
-const FieldDesc& WorkArea::Field(int i) const { return table_->dbf().fields()[static_cast<std::size_t>(i)]; }
+int WorkArea::FieldCount() const {
+  return table_ ? static_cast<int>(table_->dbf().fields().size()) : 0;
+}
+const FieldDesc& WorkArea::Field(int i) const {
+  return table_->dbf().fields()[static_cast<std::size_t>(i)];
+}
 const std::vector<FieldDesc>& WorkArea::Fields() const {
   static const std::vector<FieldDesc> none;
   return table_ ? table_->dbf().fields() : none;
@@ -104,7 +110,9 @@ uint32_t WorkArea::RecCount() const { return table_ ? table_->dbf().count() : 0;
 
 Value WorkArea::Get(int i) const { return table_ ? table_->Get(i) : Value(); }
 double WorkArea::GetNum(int i) const { return table_ ? table_->GetNum(i) : 0; }
-std::string_view WorkArea::GetRaw(int i) const { return table_ ? table_->GetRaw(i) : std::string_view(); }
+std::string_view WorkArea::GetRaw(int i) const {
+  return table_ ? table_->GetRaw(i) : std::string_view();
+}
 const Status& WorkArea::last_status() const { return table_ ? table_->last_status : kOkStatus; }
 Status WorkArea::Put(int i, const Value& v) {
   if (!table_) return NotUsed("put");
@@ -117,7 +125,9 @@ Status WorkArea::Recall() { return table_ ? table_->SetDeleted(false) : NotUsed(
 Status WorkArea::AppendBlank() { return table_ ? table_->AppendBlank() : NotUsed("append"); }
 
 Status WorkArea::Seek(const Value& key) { return table_ ? table_->Seek(key) : NotUsed("seek"); }
-Status WorkArea::Locate(CondFn cond) { return table_ ? table_->Locate(std::move(cond)) : NotUsed("locate"); }
+Status WorkArea::Locate(CondFn cond) {
+  return table_ ? table_->Locate(std::move(cond)) : NotUsed("locate");
+}
 Status WorkArea::Continue() { return table_ ? table_->Continue() : NotUsed("continue"); }
 void WorkArea::SetFilter(CondFn cond, std::string text) {
   if (!table_) return;
@@ -134,7 +144,8 @@ bool WorkArea::HasFilter() const { return table_ && table_->filter; }
 
 Status WorkArea::CreateIndex(const std::string& file, const std::string& key_text, KeyFn key) {
   if (!table_) return NotUsed("index");
-  return table_->CreateIndex(owner_.PathForNew(WithExtension(file, ".ntx")), key_text, std::move(key));
+  return table_->CreateIndex(owner_.PathForNew(WithExtension(file, ".ntx")), key_text,
+                             std::move(key));
 }
 
 Status WorkArea::OpenIndex(const std::string& file, const std::string& rebuild_key) {
@@ -195,7 +206,8 @@ std::string WorkArea::IndexFile(int n) const {
 
 Status WorkArea::Pack() { return table_ ? table_->Pack() : NotUsed("pack"); }
 Status WorkArea::Zap() { return table_ ? table_->Zap() : NotUsed("zap"); }
-Status WorkArea::Total(const std::string& dest, const std::vector<std::string>& sum_fields, CondFn cond) {
+Status WorkArea::Total(const std::string& dest, const std::vector<std::string>& sum_fields,
+                       CondFn cond) {
   if (!table_) return NotUsed("total");
   std::string path = owner_.PathForNew(WithExtension(dest, ".dbf"));
   for (int n = 1; n <= WorkAreas::kCount; ++n)
@@ -258,7 +270,8 @@ std::optional<std::string> WorkAreas::Resolve(const std::string& name) const {
 }
 
 std::string WorkAreas::PathForNew(const std::string& name) const {
-  std::string full = (fs::HasDirectory(name) && name[0] == '/') ? name : fs::JoinPath(working_dir_, name);
+  std::string full =
+      (fs::HasDirectory(name) && name[0] == '/') ? name : fs::JoinPath(working_dir_, name);
   // Replacing a file that exists under another spelling keeps one file.
   if (auto p = fs::ResolveCaseInsensitive(full)) return *p;
   return full;
@@ -292,7 +305,9 @@ Status WorkAreas::Create(const std::string& file, const std::vector<FieldDesc>& 
   int rc = out.Create(path);
   if (rc == 0) rc = out.Write(bytes.data(), bytes.size());
   if (rc == 0) rc = out.Commit();
-  if (rc) return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path, "create", rc);
+  if (rc)
+    return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path,
+                         "create", rc);
   if (h.has_memo()) return MemoFile::CreateEmpty(MemoPathFor(path));
   return Status::Ok();
 }
@@ -314,7 +329,9 @@ Status WorkAreas::ReadStructure(const std::string& structure_file, std::vector<F
     col[k] = -1;
     for (std::size_t i = 0; i < dbf.fields().size(); ++i)
       if (dbf.fields()[i].name == names[k]) col[k] = static_cast<int>(i);
-    if (col[k] < 0) return Status::Error(gen::kCorruption, std::string("Not a structure table: no ") + names[k], *path, "create");
+    if (col[k] < 0)
+      return Status::Error(gen::kCorruption, std::string("Not a structure table: no ") + names[k],
+                           *path, "create");
   }
   std::vector<char> rec(static_cast<std::size_t>(dbf.record_length()));
   std::vector<FieldDesc> result;

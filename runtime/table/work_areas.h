@@ -29,7 +29,13 @@
 
 namespace velt {
 
-enum class FieldType : char { kChar = 'C', kNumeric = 'N', kDate = 'D', kLogical = 'L', kMemo = 'M' };
+enum class FieldType : char {
+  kChar = 'C',
+  kNumeric = 'N',
+  kDate = 'D',
+  kLogical = 'L',
+  kMemo = 'M'
+};
 
 struct FieldDesc {
   std::string name;  // upper case, at most 10 characters
@@ -50,7 +56,7 @@ struct ExpressionHooks {
 };
 
 struct OpenOptions {
-  bool shared = false;     // default is exclusive
+  bool shared = false;  // default is exclusive
   bool read_only = false;
   std::string alias = {};  // empty: the file's base name, upper case
 };
@@ -65,11 +71,11 @@ class WorkArea {
   WorkArea(const WorkArea&) = delete;
   WorkArea& operator=(const WorkArea&) = delete;
 
-  int number() const { return number_; }       // 1..10
+  int number() const { return number_; }  // 1..10
   char letter() const { return static_cast<char>('A' + number_ - 1); }
-  bool used() const;                           // a table is open here
-  const std::string& alias() const;            // "" when not used
-  const std::string& path() const;             // resolved path of the open table
+  bool used() const;                 // a table is open here
+  const std::string& alias() const;  // "" when not used
+  const std::string& path() const;   // resolved path of the open table
 
   // --- Open / close -------------------------------------------------------
   // Opens `name` (bare name: working directory, then the search path; found
@@ -82,13 +88,13 @@ class WorkArea {
   // when the header's record count disagreed with the file length; the table
   // is then open with the records really in the file.
   const Status& open_warning() const;
-  bool shared() const;     // opened shared (false when not used)
+  bool shared() const;  // opened shared (false when not used)
   bool read_only() const;
 
   // --- Structure ----------------------------------------------------------
   int FieldCount() const;
-  const FieldDesc& Field(int i) const;            // REQUIRES: 0 <= i < FieldCount()
-  int FieldIndex(std::string_view name) const;    // case-insensitive; -1 if absent
+  const FieldDesc& Field(int i) const;          // REQUIRES: 0 <= i < FieldCount()
+  int FieldIndex(std::string_view name) const;  // case-insensitive; -1 if absent
   const std::vector<FieldDesc>& Fields() const;
 
   // --- Navigation ---------------------------------------------------------
@@ -128,8 +134,8 @@ class WorkArea {
   // Exact seek in the controlling order; a character key matches an index key
   // that begins with it. Miss: EOF, Found() false.
   Status Seek(const Value& key);
-  Status Locate(CondFn cond);   // from the top; sets Found()
-  Status Continue();            // next record after the current one meeting the last Locate
+  Status Locate(CondFn cond);  // from the top; sets Found()
+  Status Continue();           // next record after the current one meeting the last Locate
   void SetFilter(CondFn cond, std::string text);
   void ClearFilter();
   const std::string& FilterText() const;  // "" when none
@@ -150,7 +156,7 @@ class WorkArea {
   Status SetOrder(int n);  // 0 = record order; out of range: record order
   int Order() const;
   int IndexCount() const;
-  std::string IndexKey(int n) const;   // key text of order n (1-based); "" if none
+  std::string IndexKey(int n) const;  // key text of order n (1-based); "" if none
   std::string IndexFile(int n) const;
 
   // --- Maintenance (need exclusive use) -----------------------------------
@@ -169,8 +175,8 @@ class WorkArea {
   // In a shared table RLock releases the locks held before (one record lock
   // at a time) and the new record of AppendBlank comes locked. In an
   // exclusive table every lock succeeds.
-  bool RLock();   // current record; false at once when another holder has it
-  bool FLock();   // whole file
+  bool RLock();  // current record; false at once when another holder has it
+  bool FLock();  // whole file
   void Unlock();
   Status Commit();
 
@@ -190,10 +196,10 @@ class WorkAreas {
 
   static constexpr int kCount = 10;
 
-  WorkArea& area(int n);   // REQUIRES: 1 <= n <= 10
+  WorkArea& area(int n);  // REQUIRES: 1 <= n <= 10
   WorkArea& current() { return area(current_); }
   int current_number() const { return current_; }
-  void Select(int n);      // REQUIRES: 1 <= n <= 10
+  void Select(int n);  // REQUIRES: 1 <= n <= 10
   // Area by alias letter (A..J) or by the alias of an open table; nullptr if none.
   WorkArea* Find(std::string_view alias);
   void CloseAll();

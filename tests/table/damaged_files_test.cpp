@@ -25,13 +25,13 @@ TEST_F(Damaged, SingleByteCorruptionsOfTheHeader) {
     const char* expect;  // part of the description
   } cases[] = {
       {0, 0x30, "not a dBASE III table"},
-      {8, 0x10, "header length"},               // 16: shorter than one descriptor
+      {8, 0x10, "header length"},  // 16: shorter than one descriptor
       {9, 0x7F, "file shorter than its header"},
       {10, 0x05, "record length"},
       {32 + 11, 'X', "invalid type of NUMBER"},
       {32 + 16, 0, "invalid width of NUMBER"},
       {32 + 17, 9, "invalid decimals of NUMBER"},
-      {128 + 16, 5, "invalid width of WHEN"},   // a date is 8 wide
+      {128 + 16, 5, "invalid width of WHEN"},  // a date is 8 wide
       {32, 0, "invalid field name length"},
       {32, 0x0D, "no fields"},
   };
@@ -55,7 +55,8 @@ TEST_F(Damaged, TruncatedFiles) {
   AddNumbers(A(), {1, 2, 3});
   A().Close();
   const std::string good = ReadFile(P("people.dbf"));
-  for (std::size_t len : {std::size_t{0}, std::size_t{10}, std::size_t{31}, std::size_t{40}, kHl - 1}) {
+  for (std::size_t len :
+       {std::size_t{0}, std::size_t{10}, std::size_t{31}, std::size_t{40}, kHl - 1}) {
     WriteFile(P("people.dbf"), good.substr(0, len));
     Status s = A().Use("people");
     ASSERT_FALSE(s.ok()) << len;
@@ -105,7 +106,9 @@ TEST_F(Damaged, HeaderCountDisagreesWithLength) {
 }
 
 TEST_F(Damaged, WrongMemoBlock) {
-  ASSERT_TRUE(areas_.Create("memo", {{"ID", FieldType::kNumeric, 3, 0}, {"TEXT", FieldType::kMemo, 10, 0}}).ok());
+  ASSERT_TRUE(
+      areas_.Create("memo", {{"ID", FieldType::kNumeric, 3, 0}, {"TEXT", FieldType::kMemo, 10, 0}})
+          .ok());
   ASSERT_TRUE(A().Use("memo").ok());
   ASSERT_TRUE(A().AppendBlank().ok());
   ASSERT_TRUE(A().Put(1, Value::Char("hello", true)).ok());
@@ -165,8 +168,20 @@ TEST_F(Damaged, ForeignOrDamagedIndexIsNeverRead) {
   } cases[] = {
       {"other program", std::string(8192, '\x01'), "not an index of this program"},
       {"short", good.substr(0, 100), "not an index of this program"},
-      {"version", [&] { std::string b = good; b[8] = 9; return b; }(), "unknown index version"},
-      {"checksum", [&] { std::string b = good; b[40] ^= 1; return b; }(), "header checksum"},
+      {"version",
+       [&] {
+         std::string b = good;
+         b[8] = 9;
+         return b;
+       }(),
+       "unknown index version"},
+      {"checksum",
+       [&] {
+         std::string b = good;
+         b[40] ^= 1;
+         return b;
+       }(),
+       "header checksum"},
       {"extra page", good + std::string(4096, '\0'), "header fields"},
   };
   for (const auto& c : cases) {

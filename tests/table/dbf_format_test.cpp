@@ -2,10 +2,10 @@
 // (docs/formats/dbf.md, dbt.md).
 #include <gtest/gtest.h>
 
-#include "runtime/platform/cp866.h"
 #include <cmath>
 #include <random>
 
+#include "runtime/platform/cp866.h"
 #include "runtime/table/field_codec.h"
 #include "runtime/value/number_rules.h"
 #include "table_test_util.h"
@@ -21,8 +21,9 @@ TEST_F(Format, CreatedHeaderBytes) {
   ASSERT_EQ(b.size(), 32u + 5 * 32 + 1 + 1);
   EXPECT_EQ(static_cast<unsigned char>(b[0]), 0x03);
   EXPECT_EQ(static_cast<unsigned char>(b[29]), 0x65);  // CP866 language driver
-  EXPECT_EQ(b[4], 0);                                     // no records
-  EXPECT_EQ(static_cast<unsigned char>(b[8]) | (static_cast<unsigned char>(b[9]) << 8), 32 + 5 * 32 + 1);
+  EXPECT_EQ(b[4], 0);                                  // no records
+  EXPECT_EQ(static_cast<unsigned char>(b[8]) | (static_cast<unsigned char>(b[9]) << 8),
+            32 + 5 * 32 + 1);
   EXPECT_EQ(static_cast<unsigned char>(b[10]), 1 + 6 + 10 + 8 + 8 + 1);
   EXPECT_EQ(b.substr(32, 6), std::string("NUMBER"));
   EXPECT_EQ(b[32 + 11], 'N');
@@ -51,11 +52,12 @@ TEST_F(Format, AppendMovesEofMarkAndCount) {
 }
 
 TEST_F(Format, FieldValuesRoundTrip) {
-  ASSERT_TRUE(areas_.Create("all", {{"C", FieldType::kChar, 12, 0},
-                                    {"N", FieldType::kNumeric, 10, 3},
-                                    {"D", FieldType::kDate, 8, 0},
-                                    {"L", FieldType::kLogical, 1, 0},
-                                    {"M", FieldType::kMemo, 10, 0}})
+  ASSERT_TRUE(areas_
+                  .Create("all", {{"C", FieldType::kChar, 12, 0},
+                                  {"N", FieldType::kNumeric, 10, 3},
+                                  {"D", FieldType::kDate, 8, 0},
+                                  {"L", FieldType::kLogical, 1, 0},
+                                  {"M", FieldType::kMemo, 10, 0}})
                   .ok());
   EXPECT_EQ(static_cast<unsigned char>(ReadFile(P("all.dbf"))[0]), 0x83);
   std::string long_memo;
@@ -103,11 +105,16 @@ TEST(FieldCodec, NumericText) {
     NumParse result;
     double value;
   } cases[] = {
-      {"   12.50", NumParse::kOk, 12.5},  {"  -0.01", NumParse::kOk, -0.01},
-      {"        ", NumParse::kBlankOrStars, 0}, {"********", NumParse::kBlankOrStars, 0},
-      {"12  ", NumParse::kOk, 12},       {"  1,5", NumParse::kBad, 0},
-      {"  abc", NumParse::kBad, 0},      {"   -", NumParse::kBad, 0},
-      {"0.1", NumParse::kOk, 0.1},       {"123456789.12", NumParse::kOk, 123456789.12},
+      {"   12.50", NumParse::kOk, 12.5},
+      {"  -0.01", NumParse::kOk, -0.01},
+      {"        ", NumParse::kBlankOrStars, 0},
+      {"********", NumParse::kBlankOrStars, 0},
+      {"12  ", NumParse::kOk, 12},
+      {"  1,5", NumParse::kBad, 0},
+      {"  abc", NumParse::kBad, 0},
+      {"   -", NumParse::kBad, 0},
+      {"0.1", NumParse::kOk, 0.1},
+      {"123456789.12", NumParse::kOk, 123456789.12},
   };
   for (const auto& c : cases) {
     double v = -1;
@@ -124,7 +131,10 @@ TEST(FieldCodec, NumberTextMatchesPrintf) {
     int dec = static_cast<int>(rng() % 6);
     double mag = std::pow(10.0, static_cast<double>(rng() % 16) - 3);
     double x = (static_cast<double>(rng() % 2000001) - 1000000) / 1000000.0 * mag;
-    if (i % 7 == 0) x = static_cast<double>(static_cast<int64_t>(rng() % 200001) - 100000) / std::pow(10.0, dec + 1) + 0.5 / std::pow(10.0, dec);
+    if (i % 7 == 0)
+      x = static_cast<double>(static_cast<int64_t>(rng() % 200001) - 100000) /
+              std::pow(10.0, dec + 1) +
+          0.5 / std::pow(10.0, dec);
     double r = RoundHalfAway(x, dec);
     if (r == 0) r = 0;
     char buf[512];

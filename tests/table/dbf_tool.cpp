@@ -22,9 +22,9 @@ int Fail(const Status& s) {
   return 1;
 }
 
-#define CHECK_OK(expr)            \
-  do {                            \
-    Status s_ = (expr);           \
+#define CHECK_OK(expr)             \
+  do {                             \
+    Status s_ = (expr);            \
     if (!s_.ok()) return Fail(s_); \
   } while (0)
 
@@ -99,11 +99,12 @@ int Dump(const std::string& file) {
   WorkAreas areas;
   WorkArea& a = areas.area(1);
   CHECK_OK(a.Use(file, {.shared = true, .read_only = true}));
-  if (!a.open_warning().ok()) std::fprintf(stderr, "warning: %s\n", a.open_warning().info().description.c_str());
+  if (!a.open_warning().ok())
+    std::fprintf(stderr, "warning: %s\n", a.open_warning().info().description.c_str());
   for (Status s = a.GoTop(); !a.Eof(); s = a.Skip(1)) {
     CHECK_OK(s);
-    std::string line = "{\"recno\": " + std::to_string(a.RecNo()) + ", \"deleted\": " +
-                       (a.Deleted() ? "true" : "false");
+    std::string line = "{\"recno\": " + std::to_string(a.RecNo()) +
+                       ", \"deleted\": " + (a.Deleted() ? "true" : "false");
     for (int i = 0; i < a.FieldCount(); ++i) {
       const FieldDesc& f = a.Field(i);
       line += ", " + Json(f.name) + ": ";

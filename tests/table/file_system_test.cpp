@@ -15,12 +15,21 @@ TEST(FileSystem, PatternMatch) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.*", "velt.dbf", true},      {"*.*", "README", true},       {"*.dbf", "VELT.DBF", true},
-      {"*.dbf", "velt.dbt", false},   {"19??.??", "1996.05", true},  {"19??.??", "1996.5", false},
-      {"?*", "", false},              {"*", "", true},               {"a*b*c", "aXbYc", true},
-      {"a*b*c", "aXbY", false},       {"temp.*", "TEMP.NTX", true},  {"*.str", "velt.str.bak", false},
+      {"*.*", "velt.dbf", true},
+      {"*.*", "README", true},
+      {"*.dbf", "VELT.DBF", true},
+      {"*.dbf", "velt.dbt", false},
+      {"19??.??", "1996.05", true},
+      {"19??.??", "1996.5", false},
+      {"?*", "", false},
+      {"*", "", true},
+      {"a*b*c", "aXbYc", true},
+      {"a*b*c", "aXbY", false},
+      {"temp.*", "TEMP.NTX", true},
+      {"*.str", "velt.str.bak", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(fs::PatternMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(fs::PatternMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST(FileSystem, DirectoriesCopiesAndSearch) {
@@ -71,9 +80,10 @@ TEST(FileSystem, AtomicFileLeavesOldOrNew) {
 using MoreTable = TableTest;
 
 TEST_F(MoreTable, MemoTablesThroughZapAndTotal) {
-  ASSERT_TRUE(areas_.Create("m", {{"K", FieldType::kNumeric, 3, 0},
-                                  {"S", FieldType::kNumeric, 5, 0},
-                                  {"T", FieldType::kMemo, 10, 0}})
+  ASSERT_TRUE(areas_
+                  .Create("m", {{"K", FieldType::kNumeric, 3, 0},
+                                {"S", FieldType::kNumeric, 5, 0},
+                                {"T", FieldType::kMemo, 10, 0}})
                   .ok());
   ASSERT_TRUE(A().Use("m").ok());
   for (int i = 0; i < 4; ++i) {
@@ -83,7 +93,8 @@ TEST_F(MoreTable, MemoTablesThroughZapAndTotal) {
     ASSERT_TRUE(A().Put(2, Value::Char(std::string(700, static_cast<char>('a' + i)), true)).ok());
   }
   ASSERT_TRUE(A().CreateIndex("mk", "K", [this] { return A().Get(0); }).ok());
-  areas_.set_hooks({[this](const std::string&, int) -> KeyFn { return [this] { return A().Get(0); }; }});
+  areas_.set_hooks(
+      {[this](const std::string&, int) -> KeyFn { return [this] { return A().Get(0); }; }});
   ASSERT_TRUE(A().OpenIndex("mk").ok());
   ASSERT_TRUE(A().Total("tm", {"S"}).ok());
   WorkArea& b = areas_.area(2);

@@ -26,9 +26,11 @@ std::string Key(const Value& v, KeyType t, int len) {
 TEST(KeyCodec, BytesSortInValueOrder) {
   std::vector<double> nums = {-1e9, -100.5, -2, -1, -0.001, 0, 0.001, 1, 2, 99.99, 1e12};
   for (std::size_t i = 1; i < nums.size(); ++i)
-    EXPECT_LT(Key(Value::Num(nums[i - 1], 2), KeyType::kNumeric, 8), Key(Value::Num(nums[i], 2), KeyType::kNumeric, 8))
+    EXPECT_LT(Key(Value::Num(nums[i - 1], 2), KeyType::kNumeric, 8),
+              Key(Value::Num(nums[i], 2), KeyType::kNumeric, 8))
         << nums[i - 1] << " < " << nums[i];
-  EXPECT_EQ(Key(Value::Num(-0.0, 0), KeyType::kNumeric, 8), Key(Value::Num(0, 0), KeyType::kNumeric, 8));
+  EXPECT_EQ(Key(Value::Num(-0.0, 0), KeyType::kNumeric, 8),
+            Key(Value::Num(0, 0), KeyType::kNumeric, 8));
   Date d1 = Date::FromYmd(1999, 12, 31), d2 = Date::FromYmd(2000, 1, 1);
   EXPECT_LT(Key(Value::DateV(Date()), KeyType::kDate, 4), Key(Value::DateV(d1), KeyType::kDate, 4));
   EXPECT_LT(Key(Value::DateV(d1), KeyType::kDate, 4), Key(Value::DateV(d2), KeyType::kDate, 4));
@@ -47,7 +49,9 @@ class Indexed : public Index {
       if (text == "NAME") return [&a] { return a.Get(1); };
       if (text == "WHEN") return [&a] { return a.Get(3); };
       if (text == "str(NUMBER)+NAME")
-        return [&a] { return Value::Char(FormatNumber(a.GetNum(0), 6, 0) + std::string(a.GetRaw(1))); };
+        return [&a] {
+          return Value::Char(FormatNumber(a.GetNum(0), 6, 0) + std::string(a.GetRaw(1)));
+        };
       return {};
     }});
   }
@@ -77,11 +81,11 @@ TEST_F(Indexed, SeekNumericCharacterAndDate) {
       {1, Value::Int(-20), true, -20},
       {1, Value::Num(7.0, 2), true, 7},
       {1, Value::Int(8), false, 0},
-      {2, Value::Char("N1"), true, 10},       // "N1" begins "N10"
+      {2, Value::Char("N1"), true, 10},  // "N1" begins "N10"
       {2, Value::Char("N-2"), true, -20},
       {2, Value::Char("N10       "), true, 10},  // trailing blanks up to the key length
       {2, Value::Char("N10        x"), false, 0},
-      {2, Value::Char("n10"), false, 0},    // exact: no case folding
+      {2, Value::Char("n10"), false, 0},  // exact: no case folding
       {2, Value::Char("N99"), false, 0},
       {3, Value::DateV(Date::FromYmd(1996, 1, 3)), true, -20},
       {3, Value::DateV(Date::FromYmd(1996, 1, 9)), false, 0},
@@ -193,9 +197,8 @@ TEST_F(Indexed, BuildReplacesTheFileAndAnOpenCopy) {
   // A key that changes type midway writes nothing.
   std::string before = ReadFile(P("num.ntx"));
   int calls = 0;
-  Status s = A().CreateIndex("num", "odd", [&]() -> Value {
-    return ++calls > 2 ? Value::Char("x") : Value::Int(1);
-  });
+  Status s = A().CreateIndex(
+      "num", "odd", [&]() -> Value { return ++calls > 2 ? Value::Char("x") : Value::Int(1); });
   EXPECT_EQ(s.info().gen_code, gen::kDataType);
   EXPECT_EQ(ReadFile(P("num.ntx")), before);
 }
@@ -216,7 +219,8 @@ TEST_F(Indexed, TotalOneRecordPerRunOfEqualKeys) {
   ASSERT_TRUE(b.Use("temp").ok());
   EXPECT_EQ(b.Fields().size(), A().Fields().size());
   std::vector<std::pair<int, double>> got;
-  for (Status s = b.GoTop(); !b.Eof(); s = b.Skip(1)) got.push_back({static_cast<int>(b.GetNum(0)), b.GetNum(2)});
+  for (Status s = b.GoTop(); !b.Eof(); s = b.Skip(1))
+    got.push_back({static_cast<int>(b.GetNum(0)), b.GetNum(2)});
   EXPECT_EQ(got, (std::vector<std::pair<int, double>>{{1, 7.75}, {2, 10.75}, {3, 4}}));
   b.Close();
   // With a condition, and a sum that no longer fits the field.
@@ -244,7 +248,7 @@ TEST_F(Indexed, StructureTables) {
     const char* type;
     int len, dec;
   } rows[] = {{"number", "N", 6, 0}, {"NOTES", "m", 10, 0}, {"Summa", "N", 12, 2},
-              {"T_DATE", "D", 8, 0}, {"FLAG", "L", 1, 0}, {"LONGTEXT", "C", 44, 1}};
+              {"T_DATE", "D", 8, 0}, {"FLAG", "L", 1, 0},   {"LONGTEXT", "C", 44, 1}};
   for (const auto& r : rows) {
     ASSERT_TRUE(s.AppendBlank().ok());
     ASSERT_TRUE(s.Put(0, Value::Char(r.name)).ok());

@@ -46,7 +46,8 @@ TEST_F(Locks, SecondExclusiveOpenFailsCleanly) {
     EXPECT_EQ(code, 0) << c.opts.shared;
   }
   A().Close();
-  EXPECT_EQ(InChild(dir_, [](WorkAreas& other) { return other.area(1).Use("people").ok() ? 0 : 1; }), 0);
+  EXPECT_EQ(
+      InChild(dir_, [](WorkAreas& other) { return other.area(1).Use("people").ok() ? 0 : 1; }), 0);
 }
 
 TEST_F(Locks, AreasOfOneProgramExcludeEachOtherToo) {
@@ -76,7 +77,7 @@ TEST_F(Locks, SharedOpensWithRecordAndFileLocks) {
     if (b.Goto(1); b.RLock()) return 2;  // held by the parent
     if (b.GetNum(0) != 5) return 3;      // the parent's write is visible
     if (b.Goto(2); !b.RLock()) return 4;
-    if (b.FLock()) return 5;             // a record is locked elsewhere
+    if (b.FLock()) return 5;  // a record is locked elsewhere
     if (!b.AppendBlank().ok() || b.RecCount() != 3) return 6;
     if (!b.Put(0, Value::Int(9)).ok()) return 7;  // the new record comes locked
     return 0;
@@ -84,12 +85,13 @@ TEST_F(Locks, SharedOpensWithRecordAndFileLocks) {
   EXPECT_EQ(code, 0);
   A().Unlock();
   EXPECT_TRUE(A().FLock());
-  EXPECT_EQ(InChild(dir_, [](WorkAreas& o) {
-              WorkArea& b = o.area(1);
-              if (!b.Use("people", {.shared = true}).ok()) return 1;
-              b.Goto(2);
-              return b.RLock() ? 2 : 0;
-            }),
+  EXPECT_EQ(InChild(dir_,
+                    [](WorkAreas& o) {
+                      WorkArea& b = o.area(1);
+                      if (!b.Use("people", {.shared = true}).ok()) return 1;
+                      b.Goto(2);
+                      return b.RLock() ? 2 : 0;
+                    }),
             0);
   // The other station's append is seen.
   ASSERT_TRUE(A().Goto(3).ok());

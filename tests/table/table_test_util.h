@@ -16,7 +16,8 @@
 namespace velt::testing {
 
 inline std::string MakeTempDir() {
-  std::string t = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/velt_table_XXXXXX");
+  std::string t =
+      (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/velt_table_XXXXXX");
   std::vector<char> buf(t.begin(), t.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) std::abort();
@@ -39,18 +40,20 @@ class TableTest : public ::testing::Test {
   ~TableTest() override {
     areas_.CloseAll();
     std::string cmd = "rm -rf '" + dir_ + "'";
-    if (std::system(cmd.c_str()) != 0) {}
+    if (std::system(cmd.c_str()) != 0) {
+    }
   }
   std::string P(const std::string& name) const { return dir_ + "/" + name; }
   WorkArea& A() { return areas_.area(1); }
 
   // NUMBER N(6), NAME C(10), SUM N(8,2), WHEN D, OK L.
   void MakePeople(const std::string& file = "people.dbf") {
-    ASSERT_TRUE(areas_.Create(file, {{"NUMBER", FieldType::kNumeric, 6, 0},
-                                     {"NAME", FieldType::kChar, 10, 0},
-                                     {"SUM", FieldType::kNumeric, 8, 2},
-                                     {"WHEN", FieldType::kDate, 8, 0},
-                                     {"OK", FieldType::kLogical, 1, 0}})
+    ASSERT_TRUE(areas_
+                    .Create(file, {{"NUMBER", FieldType::kNumeric, 6, 0},
+                                   {"NAME", FieldType::kChar, 10, 0},
+                                   {"SUM", FieldType::kNumeric, 8, 2},
+                                   {"WHEN", FieldType::kDate, 8, 0},
+                                   {"OK", FieldType::kLogical, 1, 0}})
                     .ok());
   }
   // Appends records with the given NUMBER values (NAME "N<number>").

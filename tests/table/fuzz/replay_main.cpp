@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     Run(bytes);
     ++runs;
-    for (std::size_t len = 0; len < bytes.size(); len += 1 + bytes.size() / 64, ++runs) Run(bytes.substr(0, len));
+    for (std::size_t len = 0; len < bytes.size(); len += 1 + bytes.size() / 64, ++runs)
+      Run(bytes.substr(0, len));
     for (std::size_t at = 0; at < bytes.size() && at < 600; ++at)
       for (unsigned char v : {0x00, 0x0D, 0x1A, 0x2A, 0xFF}) {
         std::string m = bytes;

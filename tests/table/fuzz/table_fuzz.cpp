@@ -17,7 +17,8 @@ std::string Dir() {
   static std::string dir = [] {
     // Memory-backed when the system has it: the target writes files per input.
     struct stat st;
-    std::string templ = stat("/dev/shm", &st) == 0 ? "/dev/shm/velt_fuzz_XXXXXX" : "/tmp/velt_fuzz_XXXXXX";
+    std::string templ =
+        stat("/dev/shm", &st) == 0 ? "/dev/shm/velt_fuzz_XXXXXX" : "/tmp/velt_fuzz_XXXXXX";
     const char* d = mkdtemp(templ.data());
     if (!d) std::abort();
     std::string out = d;
