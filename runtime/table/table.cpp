@@ -354,7 +354,12 @@ Status Table::Put(int i, const Value& v) {
     s = EncodeField(f, v, at, file());
     if (!s.ok()) return s;
   }
-  s = KeysOfCurrent(&after);
+  try {
+    s = KeysOfCurrent(&after);
+  } catch (...) {
+    rec_ = old;  // a key expression that raised leaves the record as it was
+    throw;
+  }
   if (!s.ok()) {
     rec_ = old;
     return s;
