@@ -119,6 +119,7 @@ Status DbfFile::LoadHeader(bool strict_count) {
   int64_t body = st.st_size - header_.header_length;
   uint64_t available = body > 0 ? static_cast<uint64_t>(body) / header_.record_length : 0;
   count_ = header_.record_count;
+  pending_ = 0;
   warning_ = Status::Ok();
   if (available != header_.record_count && !strict_count) {
     // Another program stopped between writing records and the header, or
@@ -149,6 +150,7 @@ void DbfFile::Close() {
   }
   fd_ = -1;
   modified_ = false;
+  pending_ = 0;
   memo_.Close();
   DropWindow();
   ra_buf_.clear();
@@ -197,7 +199,7 @@ void DbfFile::StampDate() {
 
 Status DbfFile::Read(uint32_t recno, char* buf) {
   const uint32_t rl = header_.record_length;
-  if (recno == 0 || recno > count_)
+  if (recno == 0 || recno > written_count())
     return Fail(gen::kRead, "Record " + std::to_string(recno) + " out of range");
   if (const char* p = Peek(recno)) {
     std::memcpy(buf, p, rl);
@@ -209,7 +211,7 @@ Status DbfFile::Read(uint32_t recno, char* buf) {
   if (!shared_ && (forward || backward)) {
     uint32_t cap = static_cast<uint32_t>(std::max<std::size_t>(kReadAhead / rl, 1));
     uint32_t first = forward ? recno : (recno >= cap ? recno - cap + 1 : 1);
-    uint32_t n = std::min(cap, count_ - first + 1);
+    uint32_t n = std::min(cap, written_count() - first + 1);
     Status s = FillWindow(first, n);
     if (!s.ok()) return s;
     std::memcpy(buf, ra_ + static_cast<std::size_t>(recno - first) * rl, rl);
@@ -235,6 +237,13 @@ Status DbfFile::Write(uint32_t recno, const char* buf) {
   const uint32_t rl = header_.record_length;
   if (recno == 0 || recno > count_)
     return Fail(gen::kWrite, "Record " + std::to_string(recno) + " out of range");
+  if (recno == pending_) {
+    Status s = WriteAtEnd(buf);
+    if (!s.ok()) return s;
+    pending_ = 0;
+    header_.record_count = count_;
+    return Status::Ok();
+  }
   int rc =
       fs::PWriteAll(fd_, buf, rl, header_.header_length + static_cast<int64_t>(recno - 1) * rl);
   if (rc) return Fail(gen::kWrite, "Write error", rc);
@@ -261,26 +270,47 @@ Status DbfFile::Append(const char* buf, uint32_t* recno) {
       return s;
     }
   }
+  Status s = WriteAtEnd(buf);
+  if (shared_) UnlockRange(fd_, kLockAppend, 1);
+  if (!s.ok()) return s;
+  ++count_;
+  header_.record_count = count_;
+  *recno = count_;
+  return Status::Ok();
+}
+
+Status DbfFile::WriteAtEnd(const char* buf) {
   const uint32_t rl = header_.record_length;
+  const uint32_t n = written_count();
   // Record and end-of-file byte first, then the count: a crash in between
   // leaves a file longer than its header says, which open handles.
   std::vector<char> data(rl + 1);
   std::memcpy(data.data(), buf, rl);
   data[rl] = static_cast<char>(kDbfEof);
-  int64_t off = header_.header_length + static_cast<int64_t>(count_) * rl;
+  int64_t off = header_.header_length + static_cast<int64_t>(n) * rl;
   int rc = fs::PWriteAll(fd_, data.data(), data.size(), off);
   char c[4];
   if (rc == 0) {
-    EncodeCount(count_ + 1, c);
+    EncodeCount(n + 1, c);
     rc = fs::PWriteAll(fd_, c, 4, 4);
   }
-  if (shared_) UnlockRange(fd_, kLockAppend, 1);
   if (rc) return Fail(gen::kWrite, "Write error", rc);
-  ++count_;
-  header_.record_count = count_;
   modified_ = true;
+  return Status::Ok();
+}
+
+Status DbfFile::Reserve(uint32_t* recno) {
+  if (read_only_) return Fail(gen::kReadOnly, "Table is read-only");
+  if (shared_ || pending_) return Fail(gen::kWrite, "Record reservation not possible");
+  pending_ = ++count_;
   *recno = count_;
   return Status::Ok();
+}
+
+void DbfFile::CancelReserve() {
+  if (!pending_) return;
+  --count_;
+  pending_ = 0;
 }
 
 Status DbfFile::Refresh() {

@@ -58,6 +58,12 @@ class DbfFile {
   // Appends a record; *recno gets its number. In a shared table the append
   // lock is taken for the moment of the append (gen::kAppendLock if held).
   Status Append(const char* buf, uint32_t* recno);
+  // Exclusive tables: numbers the next record without writing anything; the
+  // first Write of that number appends it (record, end-of-file byte, then
+  // the header count), so a crash before it leaves the file as it was.
+  // count() includes the reserved record. At most one reservation at a time.
+  Status Reserve(uint32_t* recno);
+  void CancelReserve();  // forgets an unwritten reservation
   // Re-reads the record count of a shared table (other stations append).
   Status Refresh();
   // Writes the last-update date, flushes data to disk.
@@ -71,6 +77,10 @@ class DbfFile {
 
  private:
   Status LoadHeader(bool strict_count);
+  Status WriteAtEnd(const char* buf);
+  // Records really in the file (count() without an unwritten reservation).
+  uint32_t written_count() const { return pending_ ? count_ - 1 : count_; }
+  uint32_t pending_ = 0;  // reserved record number, 0 when none
   void StampDate();
   int fd_ = -1;
   std::string path_;

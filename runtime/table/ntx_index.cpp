@@ -1,6 +1,7 @@
 #include "runtime/table/ntx_index.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@ namespace velt {
 namespace {
 
 constexpr char kSignature[8] = {'V', 'E', 'L', 'T', '.', 'N', 'T', 'X'};
-constexpr uint16_t kVersion = 1;
+// Version 2 added the in-use flag; version 1 files (flag always 0) are read.
+constexpr uint16_t kVersion = 2;
+constexpr uint16_t kFlagInUse = 1;
 constexpr int kPage = NtxIndex::kPageSize;
 constexpr int kNodeHeader = 16;
 constexpr int kMaxKeyText = 2048;
@@ -31,13 +34,17 @@ void Put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> t{};
+// Slicing-by-8 tables: t[0] is the classic byte table, t[k] advances k more bytes.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+CrcTables MakeCrcTables() {
+  CrcTables t{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[i] = c;
+    t[0][i] = c;
   }
+  for (uint32_t i = 0; i < 256; ++i)
+    for (int k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
   return t;
 }
 
@@ -61,7 +68,8 @@ inline int Compare(const uint8_t* a, const uint8_t* b, int n) {
 int LeafCap(int esz) { return (kPage - kNodeHeader) / esz; }
 int InnerCap(int esz) { return (kPage - kNodeHeader - 4) / (esz + 4); }
 
-void HeaderBytes(const NtxInfo& info, uint32_t root, uint32_t pages, uint32_t entries, uint8_t* p) {
+void HeaderBytes(const NtxInfo& info, uint32_t root, uint32_t pages, uint32_t entries,
+                 uint16_t flags, uint8_t* p) {
   std::memset(p, 0, kPage);
   std::memcpy(p, kSignature, 8);
   Put16(p + 8, kVersion);
@@ -73,6 +81,7 @@ void HeaderBytes(const NtxInfo& info, uint32_t root, uint32_t pages, uint32_t en
   Put32(p + 24, entries);
   std::size_t tl = std::min<std::size_t>(info.key_text.size(), kMaxKeyText);
   Put16(p + 28, static_cast<uint16_t>(tl));
+  Put16(p + 30, flags);
   std::memcpy(p + 32, info.key_text.data(), tl);
   Put32(p + kPage - 4, Crc32(p, kPage - 4));
 }
@@ -80,9 +89,15 @@ void HeaderBytes(const NtxInfo& info, uint32_t root, uint32_t pages, uint32_t en
 }  // namespace
 
 uint32_t Crc32(const uint8_t* p, std::size_t n) {
-  static const std::array<uint32_t, 256> table = MakeCrcTable();
+  static const CrcTables t = MakeCrcTables();
   uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+  for (; n >= 8; n -= 8, p += 8) {
+    uint32_t lo = c ^ Get32(p);
+    uint32_t hi = Get32(p + 4);
+    c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+        t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+  }
+  for (; n > 0; --n, ++p) c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
 }
 
@@ -227,7 +242,7 @@ Status NtxBuilder::Finish(bool commit) {
     if (rc) return Fail(rc);
   }
   std::vector<uint8_t> head(kPage);
-  HeaderBytes(info_, level[0].page, next_page_, entries_, head.data());
+  HeaderBytes(info_, level[0].page, next_page_, entries_, 0, head.data());
   int rc = fs::PWriteAll(file_.fd(), head.data(), head.size(), 0);
   if (rc) return Fail(rc);
   return commit ? Commit() : Status::Ok();
@@ -263,8 +278,9 @@ Status NtxIndex::Corrupt(const std::string& what) const {
   return Status::Error(gen::kCorruption, "Corrupted index: " + what, path_, "index");
 }
 
-Status NtxIndex::Open(const std::string& path, bool read_only) {
+Status NtxIndex::Open(const std::string& path, bool read_only, bool* left_in_use) {
   Close();
+  if (left_in_use) *left_in_use = false;
   path_ = path;
   read_only_ = read_only;
   fd_ = ::open(path.c_str(), read_only ? O_RDONLY : O_RDWR);
@@ -284,7 +300,7 @@ Status NtxIndex::Open(const std::string& path, bool read_only) {
   if (st.st_size < 2 * kPage || fs::PReadFull(fd_, head, kPage, 0) != kPage)
     return fail("not an index of this program");
   if (std::memcmp(head, kSignature, 8) != 0) return fail("not an index of this program");
-  if (Get16(head + 8) != kVersion)
+  if (Get16(head + 8) != kVersion && Get16(head + 8) != 1)
     return fail("unknown index version " + std::to_string(Get16(head + 8)));
   if (Get32(head + kPage - 4) != Crc32(head, kPage - 4)) return fail("header checksum");
   char type = static_cast<char>(head[12]);
@@ -300,6 +316,22 @@ Status NtxIndex::Open(const std::string& path, bool read_only) {
       static_cast<int64_t>(page_count_) * kPage != st.st_size)
     return fail("header fields");
   info_.key_text.assign(reinterpret_cast<const char*>(head + 32), tl);
+  if (Get16(head + 30) & kFlagInUse) {
+    // Left in use: either a writer has it open now (it holds the shared
+    // lock) or one stopped without closing it, and then its pages cannot be
+    // trusted. The key text is still good for a rebuild.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      if (left_in_use) *left_in_use = true;
+      NtxInfo keep = info_;
+      Status st = fail("index not closed cleanly");
+      info_ = std::move(keep);
+      return st;
+    }
+  }
+  // Writers hold a shared lock for as long as the file is open, so that an
+  // opener finding the in-use flag can tell a live writer from a crash.
+  if (!read_only_) ::flock(fd_, LOCK_SH);
+  in_use_ = false;
   cache_.clear();
   cache_.resize(page_count_);
   cached_ = 0;
@@ -309,10 +341,19 @@ Status NtxIndex::Open(const std::string& path, bool read_only) {
 
 void NtxIndex::Close() {
   if (fd_ >= 0) {
-    Flush();
+    FlushClean();
     ::close(fd_);
   }
   fd_ = -1;
+  in_use_ = false;
+  cache_.clear();
+  cached_ = 0;
+}
+
+void NtxIndex::Abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  in_use_ = false;
   cache_.clear();
   cached_ = 0;
 }
@@ -358,15 +399,44 @@ Status NtxIndex::NewPage(Page** out, uint32_t* no) {
   return Status::Ok();
 }
 
-void NtxIndex::WriteHeaderPage(uint8_t* p) const {
-  HeaderBytes(info_, root_, page_count_, entries_, p);
+Status NtxIndex::WriteFail(int rc) const {
+  return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path_,
+                       "index", rc);
+}
+
+Status NtxIndex::WriteHeader(uint16_t flags) {
+  uint8_t head[kPage];
+  HeaderBytes(info_, root_, page_count_, entries_, flags, head);
+  int rc = fs::PWriteAll(fd_, head, kPage, 0);
+  return rc ? WriteFail(rc) : Status::Ok();
+}
+
+Status NtxIndex::BeginChange() {
+  if (in_use_) return Status::Ok();
+  // The flag reaches the disk before any page does.
+  Status s = WriteHeader(kFlagInUse);
+  if (s.ok() && ::fdatasync(fd_) != 0) s = WriteFail(errno);
+  if (s.ok()) in_use_ = true;
+  return s;
+}
+
+Status NtxIndex::FlushClean() {
+  if (fd_ < 0 || read_only_) return Status::Ok();
+  Status s = Flush();
+  if (!s.ok() || !in_use_) return s;
+  // Every page on disk first, then the header that says the file is whole.
+  if (::fdatasync(fd_) != 0) return WriteFail(errno);
+  s = WriteHeader(0);
+  if (s.ok()) {
+    in_use_ = false;
+    header_dirty_ = false;
+  }
+  return s;
 }
 
 Status NtxIndex::Sync() {
-  Status s = Flush();
-  if (s.ok() && fd_ >= 0 && !read_only_ && ::fdatasync(fd_) != 0)
-    return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(errno), path_,
-                         "index", errno);
+  Status s = FlushClean();
+  if (s.ok() && fd_ >= 0 && !read_only_ && ::fdatasync(fd_) != 0) return WriteFail(errno);
   return s;
 }
 
@@ -376,18 +446,14 @@ Status NtxIndex::Flush() {
     Page* p = cache_[i].get();
     if (!p || !p->dirty) continue;
     int rc = fs::PWriteAll(fd_, p->data, kPage, static_cast<int64_t>(i) * kPage);
-    if (rc)
-      return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path_,
-                           "index", rc);
+    if (rc) return WriteFail(rc);
     p->dirty = false;
   }
+  // The header keeps the in-use flag while changes go on: only FlushClean,
+  // with every page known to be on disk, clears it.
   if (header_dirty_) {
-    uint8_t head[kPage];
-    WriteHeaderPage(head);
-    int rc = fs::PWriteAll(fd_, head, kPage, 0);
-    if (rc)
-      return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path_,
-                           "index", rc);
+    Status s = WriteHeader(in_use_ ? kFlagInUse : 0);
+    if (!s.ok()) return s;
     header_dirty_ = false;
   }
   return Status::Ok();
@@ -539,12 +605,14 @@ Status NtxIndex::ForEachLeaf(const std::function<Status(const uint8_t*, int)>& f
 
 Status NtxIndex::Insert(const uint8_t* entry) {
   if (read_only_) return Status::Error(gen::kReadOnly, "Index is read-only", path_, "index");
+  Status s = BeginChange();
+  if (!s.ok()) return s;
   MaybeEvict();
   const int esz = entry_size();
   std::vector<std::pair<uint32_t, int>> path;
   Page* leaf;
   uint32_t no;
-  Status s = Descend(entry, &path, &leaf, &no);
+  s = Descend(entry, &path, &leaf, &no);
   if (!s.ok()) return s;
   int n = leaf->count();
   int lo = 0, hi = n;
@@ -670,11 +738,13 @@ Status NtxIndex::InsertInParent(std::vector<std::pair<uint32_t, int>>& path, con
 
 Status NtxIndex::Erase(const uint8_t* entry) {
   if (read_only_) return Status::Error(gen::kReadOnly, "Index is read-only", path_, "index");
+  Status s = BeginChange();
+  if (!s.ok()) return s;
   MaybeEvict();
   const int esz = entry_size();
   Page* leaf;
   uint32_t no;
-  Status s = Descend(entry, nullptr, &leaf, &no);
+  s = Descend(entry, nullptr, &leaf, &no);
   if (!s.ok()) return s;
   int n = leaf->count();
   int lo = 0, hi = n;

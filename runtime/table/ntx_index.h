@@ -8,8 +8,12 @@
 // gen::kCorruption, never a crash.
 //
 // Pages are cached (at most kMaxCachedPages, so memory does not grow with the
-// index) and written back by Flush(), which every modifying operation of the
-// table calls before it returns.
+// index) and written back lazily: on eviction, by Flush() before a pass over
+// the file, and by FlushClean()/Sync()/Close(). The first change after open
+// or after a clean flush sets the header's in-use flag; a clean flush writes
+// every page and then clears it. A file found with the flag set and no
+// writer holding it open was left by a crash: Open refuses it (the caller
+// rebuilds it from its key text).
 #pragma once
 
 #include <cstdint>
@@ -85,8 +89,11 @@ class NtxIndex {
   NtxIndex(const NtxIndex&) = delete;
   NtxIndex& operator=(const NtxIndex&) = delete;
 
-  Status Open(const std::string& path, bool read_only);
-  void Close();
+  // A file left in use by a crash is gen::kCorruption with *left_in_use set
+  // and info() still holding its key (for the rebuild).
+  Status Open(const std::string& path, bool read_only, bool* left_in_use = nullptr);
+  void Close();    // FlushClean, then close
+  void Abandon();  // close without writing (the file was replaced)
   const std::string& path() const { return path_; }
   const NtxInfo& info() const { return info_; }
   int entry_size() const { return info_.entry_size(); }
@@ -111,8 +118,9 @@ class NtxIndex {
   Status Insert(const uint8_t* entry);
   // Removes an exact entry; a missing one is not an error.
   Status Erase(const uint8_t* entry);
-  Status Flush();
-  Status Sync();  // Flush and force to disk
+  Status Flush();       // dirty pages only; the file stays marked in use
+  Status FlushClean();  // all pages, then the header with the flag cleared
+  Status Sync();        // FlushClean and force to disk
   uint32_t entry_count() const { return entries_; }
 
  private:
@@ -127,7 +135,9 @@ class NtxIndex {
   Status SkipEmptyForward(Pos* pos);
   Status SkipEmptyBackward(Pos* pos);
   void MaybeEvict();
-  void WriteHeaderPage(uint8_t* p) const;
+  Status BeginChange();
+  Status WriteHeader(uint16_t flags);
+  Status WriteFail(int rc) const;
   int leaf_capacity() const;
   int inner_capacity() const;
 
@@ -139,6 +149,7 @@ class NtxIndex {
   uint32_t page_count_ = 0;
   uint32_t entries_ = 0;
   bool header_dirty_ = false;
+  bool in_use_ = false;  // the header on disk carries the in-use flag
   uint64_t epoch_ = 0;
   std::vector<std::unique_ptr<Page>> cache_;
   uint32_t cached_ = 0;

@@ -32,6 +32,12 @@ Status Table::Open(const std::string& path, const OpenOptions& opts) {
 
 void Table::Close() {
   if (!dbf_.is_open()) return;
+  try {
+    FlushRecord();
+  } catch (...) {
+    // A key that raises while closing: the record goes unwritten.
+  }
+  DiscardRecord();
   Unlock();
   CloseIndexes();
   dbf_.Close();
@@ -149,6 +155,8 @@ Status Table::StepFiltered(int dir, bool from_edge, bool* moved) {
 }
 
 Status Table::GoTop() {
+  Status fs = FlushRecord();
+  if (!fs.ok()) return fs;
   found_ = false;
   bof_ = false;
   if (dbf_.shared()) dbf_.Refresh();  // other stations may have appended
@@ -163,6 +171,8 @@ Status Table::GoTop() {
 }
 
 Status Table::GoBottom() {
+  Status fs = FlushRecord();
+  if (!fs.ok()) return fs;
   found_ = false;
   bof_ = false;
   if (dbf_.shared()) dbf_.Refresh();
@@ -178,6 +188,8 @@ Status Table::GoBottom() {
 }
 
 Status Table::Goto(uint32_t recno) {
+  Status fs = FlushRecord();
+  if (!fs.ok()) return fs;
   found_ = false;
   bof_ = false;
   if (recno > dbf_.count()) dbf_.Refresh();
@@ -197,6 +209,8 @@ Status Table::Restore(uint32_t recno, bool eof) {
 }
 
 Status Table::Skip(int64_t n) {
+  Status fs = FlushRecord();
+  if (!fs.ok()) return fs;
   found_ = false;
   if (n == 0) {
     if (!eof_) return Load(recno_);  // re-reads what other stations wrote
@@ -314,7 +328,6 @@ Status Table::ApplyIndexChanges(const std::vector<std::vector<uint8_t>>& before,
     if (!before.empty() && before[k] == after[k]) continue;
     Status s = before.empty() ? Status::Ok() : ntx.Erase(before[k].data());
     if (s.ok()) s = ntx.Insert(after[k].data());
-    if (s.ok()) s = ntx.Flush();
     if (!s.ok()) return s;
     if (static_cast<int>(k) == order_ - 1) {
       // The record moves to its new place in the order.
@@ -326,95 +339,152 @@ Status Table::ApplyIndexChanges(const std::vector<std::vector<uint8_t>>& before,
   return Status::Ok();
 }
 
-Status Table::Put(int i, const Value& v) {
-  if (eof_) return Status::Ok();  // the blank record at end of file takes no values
-  if (dbf_.read_only()) return Status::Error(gen::kReadOnly, "Table is read-only", file(), "put");
+Status Table::CheckWritable(const char* op) const {
+  if (dbf_.read_only()) return Status::Error(gen::kReadOnly, "Table is read-only", file(), op);
   if (dbf_.shared() && !flocked_ &&
       std::find(rlocks_.begin(), rlocks_.end(), recno_) == rlocks_.end())
-    return Status::Error(gen::kUnlocked, "Record not locked", file(), "put");
-  const FieldDesc& f = dbf_.fields()[static_cast<std::size_t>(i)];
+    return Status::Error(gen::kUnlocked, "Record not locked", file(), op);
+  return Status::Ok();
+}
+
+void Table::Touch() {
+  if (dirty_) return;
   Own();
-  char* at = rec_.data() + dbf_.header().offsets[static_cast<std::size_t>(i)];
-  std::vector<std::vector<uint8_t>> before, after;
-  Status s = KeysOfCurrent(&before);
+  if (in_index_) disk_rec_ = rec_;
+  dirty_ = true;
+}
+
+void Table::DiscardRecord() {
+  if (!dirty_) return;
+  if (!in_index_ && !dbf_.shared()) {
+    dbf_.CancelReserve();  // the new record never reached the file
+    SetEof();
+  } else if (in_index_) {
+    rec_ = disk_rec_;
+    UseOwn();
+  }
+  dirty_ = false;
+  in_index_ = true;
+}
+
+Status Table::Put(int i, const Value& v) {
+  if (eof_) return Status::Ok();  // the blank record at end of file takes no values
+  Status s = CheckWritable("put");
   if (!s.ok()) return s;
-  std::vector<char> old = rec_;
+  const FieldDesc& f = dbf_.fields()[static_cast<std::size_t>(i)];
+  const bool was_dirty = dirty_;
+  Touch();
+  char* at = rec_.data() + dbf_.header().offsets[static_cast<std::size_t>(i)];
+  char old[256];
+  const std::size_t width = static_cast<std::size_t>(f.width);
+  std::memcpy(old, at, std::min<std::size_t>(width, sizeof old));
   if (f.type == FieldType::kMemo) {
-    if (!v.is_char())
-      return Status::Error(gen::kDataType, "Data type error: field " + f.name, file(), "put");
-    MemoFile* m = dbf_.memo();
-    if (!m) return Status::Error(gen::kWrite, "Memo file missing", file(), "put");
-    uint32_t old_block = 0, block = 0;
-    ParseMemoBlock(std::string_view(at, 10), &old_block);
-    s = m->Write(v.str(), old_block, &block);
-    if (!s.ok()) return s;
-    std::string digits = block ? FormatNumber(block, 10, 0) : std::string(10, ' ');
-    std::memcpy(at, digits.data(), 10);
+    if (!v.is_char()) {
+      s = Status::Error(gen::kDataType, "Data type error: field " + f.name, file(), "put");
+    } else if (MemoFile* m = dbf_.memo()) {
+      uint32_t old_block = 0, block = 0;
+      ParseMemoBlock(std::string_view(at, 10), &old_block);
+      s = m->Write(v.str(), old_block, &block);
+      if (s.ok()) {
+        std::string digits = block ? FormatNumber(block, 10, 0) : std::string(10, ' ');
+        std::memcpy(at, digits.data(), 10);
+      }
+    } else {
+      s = Status::Error(gen::kWrite, "Memo file missing", file(), "put");
+    }
   } else {
     s = EncodeField(f, v, at, file());
-    if (!s.ok()) return s;
-  }
-  try {
-    s = KeysOfCurrent(&after);
-  } catch (...) {
-    rec_ = old;  // a key expression that raised leaves the record as it was
-    throw;
   }
   if (!s.ok()) {
-    rec_ = old;
-    return s;
+    // Nothing of a refused value stays in the record.
+    std::memcpy(at, old, std::min<std::size_t>(width, sizeof old));
+    if (!was_dirty) dirty_ = false;
   }
-  s = dbf_.Write(recno_, rec_.data());
-  if (!s.ok()) {
-    rec_ = old;
-    return s;
-  }
-  return ApplyIndexChanges(before, after);
+  return s;
 }
 
 Status Table::SetDeleted(bool deleted) {
   if (eof_) return Status::Ok();
-  if (dbf_.read_only())
-    return Status::Error(gen::kReadOnly, "Table is read-only", file(), "delete");
-  if (dbf_.shared() && !flocked_ &&
-      std::find(rlocks_.begin(), rlocks_.end(), recno_) == rlocks_.end())
-    return Status::Error(gen::kUnlocked, "Record not locked", file(), "delete");
-  Own();
-  char old = rec_[0];
-  rec_[0] = deleted ? '*' : ' ';
-  Status s = dbf_.Write(recno_, rec_.data());
-  if (!s.ok()) rec_[0] = old;
-  return s;
+  Status s = CheckWritable("delete");
+  if (!s.ok()) return s;
+  char mark = deleted ? '*' : ' ';
+  if (rec_at_[0] == mark) return Status::Ok();
+  Touch();
+  rec_[0] = mark;
+  return Status::Ok();
+}
+
+Status Table::FlushRecord() {
+  if (!dirty_ || flushing_) return Status::Ok();
+  struct Guard {
+    Table& t;
+    ~Guard() {
+      t.flushing_ = false;
+      t.UseOwn();
+    }
+  } guard{*this};
+  flushing_ = true;
+  const std::size_t rl = rec_.size();
+  // The deleted mark is not part of any key: a change of it alone leaves
+  // the indexes as they are.
+  const bool keys_may_change =
+      !indexes_.empty() &&
+      (!in_index_ || std::memcmp(disk_rec_.data() + 1, rec_.data() + 1, rl - 1) != 0);
+  Status s;
+  if (keys_may_change) {
+    // Both key sets before anything is written: a key that fails or raises
+    // leaves file and indexes untouched.
+    s = KeysOfCurrent(&keys_after_);
+    if (s.ok() && in_index_) {
+      rec_at_ = disk_rec_.data();
+      s = KeysOfCurrent(&keys_before_);
+      rec_at_ = rec_.data();
+    }
+    if (!s.ok()) return s;
+  }
+  s = dbf_.Write(recno_, rec_.data());
+  if (!s.ok()) return s;
+  const bool was_in_index = in_index_;
+  dirty_ = false;
+  in_index_ = true;
+  if (!keys_may_change) return Status::Ok();
+  if (!was_in_index) keys_before_.clear();
+  return ApplyIndexChanges(keys_before_, keys_after_);
 }
 
 Status Table::AppendBlank() {
   found_ = false;
   bof_ = false;
+  Status s = FlushRecord();
+  if (!s.ok()) return s;
   uint32_t r;
-  Status s = dbf_.Append(blank_.data(), &r);
+  // An exclusive table gets the record when it is first written, complete;
+  // a shared one now, so that other stations number theirs after it.
+  s = dbf_.shared() ? dbf_.Append(blank_.data(), &r) : dbf_.Reserve(&r);
   if (!s.ok()) {
     if (s.info().gen_code == gen::kAppendLock) owner_.set_net_err(true);
     return s;
+  }
+  if (dbf_.shared()) {
+    // The new record comes locked, as a shared append must.
+    Unlock();
+    if (TryLock(dbf_.fd(), LockKind::kWrite, kLockRecordBase + r, 1) == 0) rlocks_.push_back(r);
   }
   rec_ = blank_;
   UseOwn();
   recno_ = r;
   eof_ = false;
   cur_.synced = false;
-  if (dbf_.shared()) {
-    // The new record comes locked, as a shared append must.
-    Unlock();
-    if (TryLock(dbf_.fd(), LockKind::kWrite, kLockRecordBase + r, 1) == 0) rlocks_.push_back(r);
-  }
-  std::vector<std::vector<uint8_t>> after;
-  s = KeysOfCurrent(&after);
-  if (!s.ok()) return s;
-  return ApplyIndexChanges({}, after);
+  dirty_ = true;
+  in_index_ = false;
+  return Status::Ok();
 }
 
 // --- Seek / locate -----------------------------------------------------------
 
 Status Table::Seek(const Value& key) {
+  Status fs = FlushRecord();
+  if (!fs.ok()) return fs;
   found_ = false;
   bof_ = false;
   if (order_ == 0)
@@ -486,6 +556,8 @@ Status Table::Locate(CondFn cond) {
 }
 
 Status Table::Continue() {
+  Status fs = FlushRecord();
+  if (!fs.ok()) return fs;
   found_ = false;
   bof_ = false;
   if (!locate_ || eof_) return Status::Ok();
@@ -508,6 +580,8 @@ Status Table::Continue() {
 
 Status Table::CreateIndex(const std::string& path, const std::string& key_text, KeyFn key) {
   if (!key) return Status::Error(gen::kArg, "Index key missing", path, "index");
+  Status fs = FlushRecord();
+  if (!fs.ok()) return fs;
   uint32_t save_r;
   bool save_eof;
   SaveRestorePoint(&save_r, &save_eof);
@@ -521,6 +595,7 @@ Status Table::CreateIndex(const std::string& path, const std::string& key_text, 
   // An index of that file open here now reads the new file.
   for (auto& idx : indexes_)
     if (idx.ntx->path() == path) {
+      idx.ntx->Abandon();  // its pages belong to the file just replaced
       s = idx.ntx->Open(path, dbf_.read_only());
       if (!s.ok()) return s;
       idx.key = key;
@@ -530,6 +605,8 @@ Status Table::CreateIndex(const std::string& path, const std::string& key_text, 
 }
 
 Status Table::OpenIndex(const std::string& path, KeyFn key) {
+  Status fs = FlushRecord();
+  if (!fs.ok()) return fs;
   auto ntx = std::make_unique<NtxIndex>();
   Status s = ntx->Open(path, dbf_.read_only());
   if (!s.ok()) return s;
@@ -540,12 +617,15 @@ Status Table::OpenIndex(const std::string& path, KeyFn key) {
 }
 
 void Table::CloseIndexes() {
+  if (!FlushRecord().ok()) DiscardRecord();
   indexes_.clear();
   order_ = 0;
   cur_.synced = false;
 }
 
 Status Table::SetOrder(int n) {
+  Status fs = FlushRecord();
+  if (!fs.ok()) return fs;
   order_ = (n >= 1 && n <= static_cast<int>(indexes_.size())) ? n : 0;
   cur_.synced = false;
   return Status::Ok();
@@ -554,6 +634,7 @@ Status Table::SetOrder(int n) {
 Status Table::ReopenIndexes() {
   for (auto& idx : indexes_) {
     std::string p = idx.ntx->path();
+    idx.ntx->Abandon();  // the rebuilt file is in place; the old pages are gone
     Status s = idx.ntx->Open(p, dbf_.read_only());
     if (!s.ok()) return s;
   }
@@ -564,6 +645,7 @@ Status Table::ReopenIndexes() {
 // --- Locks -----------------------------------------------------------------
 
 bool Table::RLock() {
+  if (!FlushRecord().ok()) return false;  // written while the old lock holds
   if (eof_) return true;
   if (!dbf_.shared()) {
     rlocks_.assign(1, recno_);
@@ -576,6 +658,7 @@ bool Table::RLock() {
 }
 
 bool Table::FLock() {
+  if (!FlushRecord().ok()) return false;
   if (!dbf_.shared()) {
     flocked_ = true;
     return true;
@@ -587,6 +670,11 @@ bool Table::FLock() {
 }
 
 void Table::Unlock() {
+  // A changed record is written before its lock goes.
+  if (dirty_ && dbf_.shared()) {
+    Status s = FlushRecord();
+    if (!s.ok()) last_status = s;
+  }
   if (dbf_.is_open() && dbf_.shared() && (flocked_ || !rlocks_.empty()))
     UnlockRange(dbf_.fd(), kLockRecordBase, kLockSpan);
   flocked_ = false;
@@ -594,7 +682,9 @@ void Table::Unlock() {
 }
 
 Status Table::Commit() {
-  Status s = dbf_.Sync();
+  Status s = FlushRecord();
+  if (!s.ok()) return s;
+  s = dbf_.Sync();
   for (auto& idx : indexes_) {
     Status t = idx.ntx->Sync();
     if (s.ok()) s = t;

@@ -53,9 +53,17 @@ class Table {
     if (ParseNumericField(GetRaw(i), &v) == NumParse::kBad) ReportBadNumber(i);
     return v;
   }
+  // Put and SetDeleted change the record buffer only; the record is written
+  // (one write) and its index entries moved by FlushRecord, which every
+  // operation that leaves the record or reads the file calls first.
   Status Put(int i, const Value& v);
   Status SetDeleted(bool deleted);
   Status AppendBlank();
+  // Writes a changed current record and updates the indexes (old keys from
+  // the record as it is on disk, new keys from the buffer). A failure or a
+  // key that raises leaves the record changed in the buffer, not written.
+  Status FlushRecord();
+  bool dirty() const { return dirty_; }
 
   Status Seek(const Value& key);
   Status Locate(CondFn cond);
@@ -115,6 +123,10 @@ class Table {
   Status ApplyIndexChanges(const std::vector<std::vector<uint8_t>>& before,
                            const std::vector<std::vector<uint8_t>>& after);
   Status NeedExclusive(const char* op) const;
+  Status CheckWritable(const char* op) const;
+  // Makes the buffer the record's own copy and remembers its disk image.
+  void Touch();
+  void DiscardRecord();
   // Opens the finished temporary file of a rebuilt table and takes the
   // exclusive lock on it before it is renamed into place.
   Status LockReplacement(const std::string& temp_path, int* new_fd);
@@ -151,6 +163,14 @@ class Table {
   std::vector<OpenIdx> indexes_;
   int order_ = 0;
   CondFn locate_;
+  // Record buffer state: dirty_ when rec_ differs from the file; in_index_
+  // when the record's disk image has entries in the indexes (not so for a
+  // new record until its first write); disk_rec_ is that image.
+  bool dirty_ = false;
+  bool in_index_ = true;
+  bool flushing_ = false;
+  std::vector<char> disk_rec_;
+  std::vector<std::vector<uint8_t>> keys_before_, keys_after_;
   bool flocked_ = false;
   std::vector<uint32_t> rlocks_;
 };

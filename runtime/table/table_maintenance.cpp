@@ -101,6 +101,12 @@ Status Table::ScanDeletedMarks(const std::function<void(uint32_t, bool)>& fn) {
 Status Table::Pack() {
   Status s = NeedExclusive("pack");
   if (!s.ok()) return s;
+  s = FlushRecord();
+  if (!s.ok()) return s;
+  for (auto& idx : indexes_) {
+    s = idx.ntx->Flush();  // the rewrite reads the pages from the file
+    if (!s.ok()) return s;
+  }
   Own();  // the window into the old file goes away
   const uint32_t count = dbf_.count();
   const std::size_t rl = static_cast<std::size_t>(dbf_.record_length());
@@ -195,6 +201,7 @@ Status Table::Pack() {
 Status Table::Zap() {
   Status s = NeedExclusive("zap");
   if (!s.ok()) return s;
+  DiscardRecord();  // every record goes, the changed one too
   Own();  // the window into the old file goes away
   const std::string& path = file();
   DbfHeader h = dbf_.header();
@@ -244,6 +251,8 @@ Status Table::Total(const std::string& dest, const std::vector<std::string>& sum
   if (order_ == 0)
     return Status::Error(gen::kNoOrder, "Total needs a controlling order", file(), "total");
   if (dest == file()) return Status::Error(gen::kCreate, "Total into its own table", dest, "total");
+  Status fs = FlushRecord();
+  if (!fs.ok()) return fs;
   const auto& fields = dbf_.fields();
   std::vector<int> sums;
   for (const auto& name : sum_fields) {

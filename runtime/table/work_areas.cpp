@@ -157,16 +157,18 @@ Status WorkArea::OpenIndex(const std::string& file, const std::string& rebuild_k
     if (*out) return Status::Ok();
     return Status::Error(gen::kOpen, "Index key cannot be evaluated: " + text, want, "index");
   };
-  auto rebuild = [&](const std::string& path) {
+  auto rebuild = [&](const std::string& path, const std::string& key_text) {
     KeyFn k;
-    Status s = compiled(rebuild_key, &k);
-    if (s.ok()) s = table_->CreateIndex(path, rebuild_key, k);
+    Status s = compiled(key_text, &k);
+    if (s.ok()) s = table_->CreateIndex(path, key_text, k);
     if (s.ok()) s = table_->OpenIndex(path, k);
     return s;
   };
+  Status fs = table_->FlushRecord();
+  if (!fs.ok()) return fs;
   auto path = owner_.Resolve(want);
   if (!path) {
-    if (!rebuild_key.empty()) return rebuild(owner_.PathForNew(want));
+    if (!rebuild_key.empty()) return rebuild(owner_.PathForNew(want), rebuild_key);
     Status s = Status::Error(gen::kOpen, "Open error: file not found", want, "index", 2);
     s.info().can_retry = true;
     s.info().can_default = true;
@@ -175,14 +177,23 @@ Status WorkArea::OpenIndex(const std::string& file, const std::string& rebuild_k
   std::string key_text;
   {
     NtxIndex probe;
-    Status s = probe.Open(*path, true);
+    bool left_in_use = false;
+    Status s = probe.Open(*path, true, &left_in_use);
+    if (left_in_use) {
+      // Routine after a crash: the pages are not trusted, the key text is.
+      return rebuild(*path, rebuild_key.empty() ? probe.info().key_text : rebuild_key);
+    }
     if (!s.ok()) {
       // Another program's file, or a damaged one: never read, rebuilt when we can.
-      if (s.info().gen_code == gen::kCorruption && !rebuild_key.empty()) return rebuild(*path);
+      if (s.info().gen_code == gen::kCorruption && !rebuild_key.empty())
+        return rebuild(*path, rebuild_key);
       return s;
     }
     key_text = probe.info().key_text;
   }
+  // No check of the entry count against the record count here: an index
+  // left stale by changes made while it was closed is kept as it is, and
+  // rebuilt only when the application asks for it.
   KeyFn k;
   Status s = compiled(key_text, &k);
   if (!s.ok()) return s;

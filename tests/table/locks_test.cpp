@@ -71,6 +71,7 @@ TEST_F(Locks, SharedOpensWithRecordAndFileLocks) {
   EXPECT_EQ(A().Put(0, Value::Int(5)).info().gen_code, gen::kUnlocked);
   ASSERT_TRUE(A().RLock());
   ASSERT_TRUE(A().Put(0, Value::Int(5)).ok());
+  ASSERT_TRUE(A().Commit().ok());  // a changed record reaches the file when left or committed
   int code = InChild(dir_, [](WorkAreas& o) {
     WorkArea& b = o.area(1);
     if (!b.Use("people", {.shared = true}).ok()) return 1;
