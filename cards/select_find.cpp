@@ -28,6 +28,8 @@ int OrderOfField(Context& ctx, const std::string& field) {
 }
 
 // Positions `a` on the first record whose field equals `value`; true when found.
+// Without an order on the field the scan runs in record order, whatever
+// order the journal is shown in.
 bool Search(Context& ctx, WorkArea& a, int order, int field, const Value& value) {
   // Orders are open only when "index.vlt" has one to five of them.
   if (order != 0 && order <= a.IndexCount()) {
@@ -35,6 +37,7 @@ bool Search(Context& ctx, WorkArea& a, int order, int field, const Value& value)
     ctx.Check([&] { return a.Seek(value); });
     return a.Found();
   }
+  ctx.Check([&] { return a.SetOrder(0); });
   ctx.Check(
       [&] { return a.Locate([&] { return Compare(ctx, NodeKind::kEq, a.Get(field), value); }); });
   return a.Found();

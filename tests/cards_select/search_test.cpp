@@ -36,14 +36,17 @@ TEST(SearchTest, ThroughTheIndexOfTheColumnsFieldWhileShownInAnotherOrder) {
   EXPECT_EQ(f.screen().bells(), 0);
 }
 
-TEST(SearchTest, WithoutAnIndexTheFirstRecordInTheCurrentOrder) {
+TEST(SearchTest, WithoutAnIndexTheFirstRecordInRecordOrder) {
   JournalFixture f;
   f.WriteAssets(kAssets);
   f.SetConfig("REGIM_SORT", Value::Int(2));
   f.Start();
-  // Column 4 is DEBET: no order is keyed on it; all are 0, so the first row.
+  // Column 4 is DEBET: no order is keyed on it; all are 0. The scan runs in
+  // record order (Яблоня first), not in the name order shown (Абрикос
+  // first), and the journal keeps its order.
   f.RunJournal(Seq({{kDown, kDown, kRight, kRight, kRight, kF7}, Keys("0"), {kEnter}}));
-  EXPECT_EQ(CurrentName(f), "Абрикос");
+  EXPECT_EQ(CurrentName(f), "Яблоня");
+  EXPECT_EQ(f.ctx().areas().area(1).Order(), 2);
 }
 
 TEST(SearchTest, AMissRingsWarnsAndKeepsTheRecord) {
