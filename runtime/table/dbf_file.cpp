@@ -16,6 +16,8 @@ namespace velt {
 namespace {
 
 constexpr std::size_t kReadAhead = 1024 * 1024;
+// New records kept before they go out in one write.
+constexpr std::size_t kTailBytes = 256 * 1024;
 
 // Operating-system codes as the error handler knows them.
 int DosCode(int err) {
@@ -120,6 +122,9 @@ Status DbfFile::LoadHeader(bool strict_count) {
   uint64_t available = body > 0 ? static_cast<uint64_t>(body) / header_.record_length : 0;
   count_ = header_.record_count;
   pending_ = 0;
+  tail_n_ = 0;
+  tail_.clear();
+  DropWriteMap();
   warning_ = Status::Ok();
   if (available != header_.record_count && !strict_count) {
     // Another program stopped between writing records and the header, or
@@ -145,16 +150,36 @@ Status DbfFile::LoadHeader(bool strict_count) {
 
 void DbfFile::Close() {
   if (fd_ >= 0) {
+    FlushTail();
     if (modified_) StampDate();
     ::close(fd_);  // closing the description drops its locks
   }
   fd_ = -1;
   modified_ = false;
   pending_ = 0;
+  tail_n_ = 0;
+  tail_.clear();
+  DropWriteMap();
   memo_.Close();
   DropWindow();
   ra_buf_.clear();
   ra_buf_.shrink_to_fit();
+}
+
+void DbfFile::MapForWrite() {
+  DropWriteMap();
+  std::size_t len = header_.header_length +
+                    static_cast<std::size_t>(written_count()) * header_.record_length;
+  void* m = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (m == MAP_FAILED) return;  // writes go through pwrite
+  wmap_ = static_cast<char*>(m);
+  wmap_len_ = len;
+}
+
+void DbfFile::DropWriteMap() {
+  if (wmap_) ::munmap(wmap_, wmap_len_);
+  wmap_ = nullptr;
+  wmap_len_ = 0;
 }
 
 void DbfFile::DropWindow() {
@@ -199,8 +224,12 @@ void DbfFile::StampDate() {
 
 Status DbfFile::Read(uint32_t recno, char* buf) {
   const uint32_t rl = header_.record_length;
-  if (recno == 0 || recno > written_count())
+  if (recno == 0 || recno > count_ || recno == pending_)
     return Fail(gen::kRead, "Record " + std::to_string(recno) + " out of range");
+  if (recno > written_count()) {
+    std::memcpy(buf, &tail_[static_cast<std::size_t>(recno - written_count() - 1) * rl], rl);
+    return Status::Ok();
+  }
   if (const char* p = Peek(recno)) {
     std::memcpy(buf, p, rl);
     return Status::Ok();
@@ -222,6 +251,10 @@ Status DbfFile::Read(uint32_t recno, char* buf) {
 
 Status DbfFile::ReadRange(uint32_t first, uint32_t n, char* buf) {
   const uint32_t rl = header_.record_length;
+  if (first + n - 1 > written_count()) {
+    Status s = FlushTail();
+    if (!s.ok()) return s;
+  }
   int64_t off = header_.header_length + static_cast<int64_t>(first - 1) * rl;
   std::size_t len = static_cast<std::size_t>(n) * rl;
   int64_t got = fs::PReadFull(fd_, buf, len, off);
@@ -238,15 +271,24 @@ Status DbfFile::Write(uint32_t recno, const char* buf) {
   if (recno == 0 || recno > count_)
     return Fail(gen::kWrite, "Record " + std::to_string(recno) + " out of range");
   if (recno == pending_) {
-    Status s = WriteAtEnd(buf);
-    if (!s.ok()) return s;
+    tail_.insert(tail_.end(), buf, buf + rl);
+    ++tail_n_;
     pending_ = 0;
-    header_.record_count = count_;
+    modified_ = true;
+    return tail_.size() >= kTailBytes ? FlushTail() : Status::Ok();
+  }
+  if (recno > written_count()) {
+    std::memcpy(&tail_[static_cast<std::size_t>(recno - written_count() - 1) * rl], buf, rl);
     return Status::Ok();
   }
-  int rc =
-      fs::PWriteAll(fd_, buf, rl, header_.header_length + static_cast<int64_t>(recno - 1) * rl);
-  if (rc) return Fail(gen::kWrite, "Write error", rc);
+  const std::size_t off = header_.header_length + static_cast<std::size_t>(recno - 1) * rl;
+  if (!shared_ && off + rl > wmap_len_) MapForWrite();
+  if (!shared_ && off + rl <= wmap_len_) {
+    std::memcpy(wmap_ + off, buf, rl);
+  } else {
+    int rc = fs::PWriteAll(fd_, buf, rl, static_cast<int64_t>(off));
+    if (rc) return Fail(gen::kWrite, "Write error", rc);
+  }
   if (!map_ && ra_n_ && recno >= ra_first_ && recno < ra_first_ + ra_n_)
     std::memcpy(ra_buf_.data() + static_cast<std::size_t>(recno - ra_first_) * rl, buf, rl);
   modified_ = true;
@@ -270,7 +312,7 @@ Status DbfFile::Append(const char* buf, uint32_t* recno) {
       return s;
     }
   }
-  Status s = WriteAtEnd(buf);
+  Status s = WriteAtEnd(buf, 1);
   if (shared_) UnlockRange(fd_, kLockAppend, 1);
   if (!s.ok()) return s;
   ++count_;
@@ -279,23 +321,34 @@ Status DbfFile::Append(const char* buf, uint32_t* recno) {
   return Status::Ok();
 }
 
-Status DbfFile::WriteAtEnd(const char* buf) {
+Status DbfFile::WriteAtEnd(const char* buf, uint32_t n) {
   const uint32_t rl = header_.record_length;
-  const uint32_t n = written_count();
-  // Record and end-of-file byte first, then the count: a crash in between
+  const uint32_t have = written_count();
+  // Records and end-of-file byte first, then the count: a crash in between
   // leaves a file longer than its header says, which open handles.
-  std::vector<char> data(rl + 1);
-  std::memcpy(data.data(), buf, rl);
-  data[rl] = static_cast<char>(kDbfEof);
-  int64_t off = header_.header_length + static_cast<int64_t>(n) * rl;
+  const std::size_t len = static_cast<std::size_t>(n) * rl;
+  std::vector<char> data(len + 1);
+  std::memcpy(data.data(), buf, len);
+  data[len] = static_cast<char>(kDbfEof);
+  int64_t off = header_.header_length + static_cast<int64_t>(have) * rl;
   int rc = fs::PWriteAll(fd_, data.data(), data.size(), off);
   char c[4];
   if (rc == 0) {
-    EncodeCount(n + 1, c);
+    EncodeCount(have + n, c);
     rc = fs::PWriteAll(fd_, c, 4, 4);
   }
   if (rc) return Fail(gen::kWrite, "Write error", rc);
   modified_ = true;
+  return Status::Ok();
+}
+
+Status DbfFile::FlushTail() {
+  if (tail_n_ == 0 || fd_ < 0) return Status::Ok();
+  Status s = WriteAtEnd(tail_.data(), tail_n_);
+  if (!s.ok()) return s;
+  tail_n_ = 0;
+  tail_.clear();
+  header_.record_count = written_count();
   return Status::Ok();
 }
 
@@ -329,6 +382,8 @@ Status DbfFile::Refresh() {
 
 Status DbfFile::Sync() {
   if (fd_ < 0 || read_only_) return Status::Ok();
+  Status s = FlushTail();
+  if (!s.ok()) return s;
   if (modified_) StampDate();
   if (::fdatasync(fd_) != 0) return Fail(gen::kWrite, "Write error", errno);
   return memo_.Sync();
@@ -336,6 +391,7 @@ Status DbfFile::Sync() {
 
 Status DbfFile::Adopt(int fd) {
   DropWindow();
+  DropWriteMap();
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   modified_ = false;

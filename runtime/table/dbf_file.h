@@ -58,12 +58,16 @@ class DbfFile {
   // Appends a record; *recno gets its number. In a shared table the append
   // lock is taken for the moment of the append (gen::kAppendLock if held).
   Status Append(const char* buf, uint32_t* recno);
-  // Exclusive tables: numbers the next record without writing anything; the
-  // first Write of that number appends it (record, end-of-file byte, then
-  // the header count), so a crash before it leaves the file as it was.
-  // count() includes the reserved record. At most one reservation at a time.
+  // Exclusive tables: numbers the next record without writing anything. The
+  // first Write of that number adds the complete record to the tail: new
+  // records kept in memory and appended together (records, end-of-file
+  // byte, then the header count) when the tail is full, by FlushTail, and
+  // before anything reads the file past its written records. A crash thus
+  // loses whole new records, never leaves part of one, and the header count
+  // always matches the file length. count() includes tail and reservation.
   Status Reserve(uint32_t* recno);
   void CancelReserve();  // forgets an unwritten reservation
+  Status FlushTail();
   // Re-reads the record count of a shared table (other stations append).
   Status Refresh();
   // Writes the last-update date, flushes data to disk.
@@ -77,10 +81,20 @@ class DbfFile {
 
  private:
   Status LoadHeader(bool strict_count);
-  Status WriteAtEnd(const char* buf);
-  // Records really in the file (count() without an unwritten reservation).
-  uint32_t written_count() const { return pending_ ? count_ - 1 : count_; }
+  // Writes `n` records after the ones in the file, then the count.
+  Status WriteAtEnd(const char* buf, uint32_t n);
+  // Records really in the file (count() without tail and reservation).
+  uint32_t written_count() const { return count_ - tail_n_ - (pending_ ? 1 : 0); }
   uint32_t pending_ = 0;  // reserved record number, 0 when none
+  std::vector<char> tail_;
+  uint32_t tail_n_ = 0;
+  // Exclusive tables write records in place through a shared writable
+  // mapping of the written part of the file (no system call per record; the
+  // bytes are in the system's cache at once, like a write's).
+  void MapForWrite();
+  void DropWriteMap();
+  char* wmap_ = nullptr;
+  std::size_t wmap_len_ = 0;
   void StampDate();
   int fd_ = -1;
   std::string path_;

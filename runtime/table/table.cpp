@@ -38,6 +38,7 @@ void Table::Close() {
     // A key that raises while closing: the record goes unwritten.
   }
   DiscardRecord();
+  dbf_.FlushTail();  // the records before the indexes that point at them
   Unlock();
   CloseIndexes();
   dbf_.Close();
@@ -436,8 +437,15 @@ Status Table::FlushRecord() {
     // leaves file and indexes untouched.
     s = KeysOfCurrent(&keys_after_);
     if (s.ok() && in_index_) {
+      // The controlling order already knows the entry it reached the record by.
+      keys_before_.resize(indexes_.size());
       rec_at_ = disk_rec_.data();
-      s = KeysOfCurrent(&keys_before_);
+      for (std::size_t k = 0; k < indexes_.size() && s.ok(); ++k) {
+        if (static_cast<int>(k) == order_ - 1 && cur_.synced)
+          keys_before_[k] = cur_.entry;
+        else
+          s = MakeEntry(indexes_[k], recno_, &keys_before_[k]);
+      }
       rec_at_ = rec_.data();
     }
     if (!s.ok()) return s;
@@ -618,6 +626,7 @@ Status Table::OpenIndex(const std::string& path, KeyFn key) {
 
 void Table::CloseIndexes() {
   if (!FlushRecord().ok()) DiscardRecord();
+  dbf_.FlushTail();  // the records before the indexes that point at them
   indexes_.clear();
   order_ = 0;
   cur_.synced = false;

@@ -102,6 +102,7 @@ Status Table::Pack() {
   Status s = NeedExclusive("pack");
   if (!s.ok()) return s;
   s = FlushRecord();
+  if (s.ok()) s = dbf_.FlushTail();  // the scans below map the file
   if (!s.ok()) return s;
   for (auto& idx : indexes_) {
     s = idx.ntx->Flush();  // the rewrite reads the pages from the file
