@@ -19,20 +19,12 @@ constexpr int kTotalsArea = 2;
 constexpr int kBalansArea = 4;
 constexpr const char* kOborotKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
 
-// A turnover key: asset number, debit account, credit account.
-struct PairKey {
-  int64_t number, debet, kredit;
-  bool operator==(const PairKey&) const = default;
+// The totalled turnover of one asset: its account pairs with their sums.
+struct PairSum {
+  int64_t debet, kredit;  // in units of the fields' last decimal
+  double summa;
 };
-struct PairKeyHash {
-  std::size_t operator()(const PairKey& k) const {
-    uint64_t h = static_cast<uint64_t>(k.number) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<uint64_t>(k.debet) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-    h ^= static_cast<uint64_t>(k.kredit) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-    return static_cast<std::size_t>(h);
-  }
-};
-using TurnoverMap = std::unordered_map<PairKey, double, PairKeyHash>;
+using TurnoverMap = std::unordered_map<int64_t, std::vector<PairSum>>;
 
 // A key part as its str() text would tell it apart: the value in units of
 // the last decimal of the turnover table's field.
@@ -66,11 +58,13 @@ bool TotalTurnover(Context& ctx, TurnoverMap* out, KeyScale* scale) {
     int f_n = FieldOrThrow(t, "NUMBER"), f_d = FieldOrThrow(t, "DEBET");
     int f_k = FieldOrThrow(t, "KREDIT"), f_s = FieldOrThrow(t, "SUMMA");
     *scale = {ScaleOf(t.Field(f_n)), ScaleOf(t.Field(f_d)), ScaleOf(t.Field(f_k))};
-    out->reserve(t.RecCount() * 2 + 16);
+    out->reserve(t.RecCount() + 16);
     ctx.Check([&] { return t.GoTop(); });
     while (!t.Eof()) {
-      (*out)[{KeyPart(t.GetNum(f_n), scale->number), KeyPart(t.GetNum(f_d), scale->debet),
-              KeyPart(t.GetNum(f_k), scale->kredit)}] += t.GetNum(f_s);
+      // The totals table holds one record per key, in key order.
+      (*out)[KeyPart(t.GetNum(f_n), scale->number)].push_back(
+          {KeyPart(t.GetNum(f_d), scale->debet), KeyPart(t.GetNum(f_k), scale->kredit),
+           t.GetNum(f_s)});
       ctx.Check([&] { return t.Skip(1); });
     }
   }
@@ -119,10 +113,20 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   }
   areas.Select(asset_area);
 
-  auto sum = [&](int64_t n, double d, double k) {
-    auto it = turnover.find({n, KeyPart(d, scale.debet), KeyPart(k, scale.kredit)});
-    return it == turnover.end() ? 0.0 : it->second;
+  // How often each account is listed, by the scale of either side: a
+  // counterpart listed twice counts twice. One look-up per asset then gives
+  // the same sums as a seek per asset, account and figure.
+  std::unordered_map<int64_t, int> listed_debit, listed_credit;
+  for (double d1 : accounts) {
+    ++listed_debit[KeyPart(d1, scale.debet)];
+    ++listed_credit[KeyPart(d1, scale.kredit)];
+  }
+  auto times = [](const std::unordered_map<int64_t, int>& m, int64_t acc) {
+    auto it = m.find(acc);
+    return it == m.end() ? 0 : it->second;
   };
+  const int64_t asset_d = KeyPart(asset_acc, scale.debet), asset_k = KeyPart(asset_acc, scale.kredit);
+  const int64_t wear_d = KeyPart(wear_acc, scale.debet), wear_k = KeyPart(wear_acc, scale.kredit);
 
   RegisterTotals r;
   int f_num = FieldOrThrow(assets, "NUMBER");
@@ -130,12 +134,14 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   int f_kre = FieldOrThrow(assets, "KREDIT");
   ctx.Check([&] { return assets.GoTop(); });
   while (!assets.Eof()) {
-    int64_t n = KeyPart(assets.GetNum(f_num), scale.number);
-    for (double d1 : accounts) {
-      r.receipts += sum(n, asset_acc, d1);
-      r.disposals += sum(n, d1, asset_acc);
-      r.charged += sum(n, d1, wear_acc);
-      r.written_off += sum(n, wear_acc, d1);
+    auto it = turnover.find(KeyPart(assets.GetNum(f_num), scale.number));
+    if (it != turnover.end()) {
+      for (const PairSum& p : it->second) {
+        if (p.debet == asset_d) r.receipts += p.summa * times(listed_credit, p.kredit);
+        if (p.kredit == asset_k) r.disposals += p.summa * times(listed_debit, p.debet);
+        if (p.kredit == wear_k) r.charged += p.summa * times(listed_debit, p.debet);
+        if (p.debet == wear_d) r.written_off += p.summa * times(listed_credit, p.kredit);
+      }
     }
     r.opening += assets.GetNum(f_deb);
     r.wear_opening += assets.GetNum(f_kre);

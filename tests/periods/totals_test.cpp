@@ -50,6 +50,21 @@ TEST_F(TotalsTest, FiguresOfBothAccounts) {
   EXPECT_FALSE(std::filesystem::exists(f.dir() / "temp.ntx"));
 }
 
+TEST_F(TotalsTest, AnAccountListedTwiceCountsTwice) {
+  WorkAreas& a = f.ctx().areas();
+  a.Select(8);
+  ASSERT_TRUE(a.current().Use("balans.dic").ok());
+  ASSERT_TRUE(a.current().AppendBlank().ok());
+  ASSERT_TRUE(a.current().Put(0, Value::Num(83, 3, 0)).ok());
+  a.current().Close();
+  f.WritePostings({{101, 1, 83, 10.00}, {101, 83, 2, 1.00}, {101, 8, 1, 4.00}});
+  f.OpenAssets();
+  RegisterTotals t = Compute();
+  EXPECT_DOUBLE_EQ(t.receipts, 20.00);
+  EXPECT_DOUBLE_EQ(t.disposals, 4.00);
+  EXPECT_DOUBLE_EQ(t.charged, 2.00);
+}
+
 TEST_F(TotalsTest, OnlyWhatTheJournalShowsCounts) {
   f.WritePostings({{101, 1, 83, 10.00}, {102, 1, 83, 20.00}});
   f.OpenAssets();
