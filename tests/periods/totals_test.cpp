@@ -54,6 +54,7 @@ TEST_F(TotalsTest, AnAccountListedTwiceCountsTwice) {
   WorkAreas& a = f.ctx().areas();
   a.Select(8);
   ASSERT_TRUE(a.current().Use("balans.dic").ok());
+  ASSERT_TRUE(a.current().OpenIndex("balans.ntx").ok());
   ASSERT_TRUE(a.current().AppendBlank().ok());
   ASSERT_TRUE(a.current().Put(0, Value::Num(83, 3, 0)).ok());
   a.current().Close();
