@@ -103,7 +103,11 @@ void SpaceMark(Context& ctx) {
   // The blank record past the end is no asset: there is nothing to mark.
   if (!a.used() || a.Eof()) return;
   if (a.Deleted()) {
-    if (ctx.Check([&] { return a.Recall(); })) AddToNumber(ctx, "MARK", -1);
+    // A mark left by an interrupted run was never counted: removing it must
+    // not take the count below 0: the counter would show "Помечено -1" and Del
+    // would leave the current asset alone.
+    if (ctx.Check([&] { return a.Recall(); }) && core::NumberVar(ctx, "MARK") > 0)
+      AddToNumber(ctx, "MARK", -1);
   } else {
     if (ctx.Check([&] { return a.Delete(); })) AddToNumber(ctx, "MARK", 1);
   }

@@ -94,6 +94,29 @@ TEST_F(JournalTest, SpaceTogglesMarksAndTheCounterFollows) {
   VELT_B(*c.ctx, Value::Char(""));
 }
 
+TEST_F(JournalTest, SpaceOnAMarkLeftByAnInterruptedRunKeepsTheCounterAtZero) {
+  // The run counted no mark: removing an old one cannot make the count
+  // negative ("Помечено -1"), and the next Space counts from 0 again.
+  WithTable((period / "velt.dbf").string(), [](WorkArea& a) {
+    ASSERT_TRUE(a.Goto(1).ok());
+    ASSERT_TRUE(a.Delete().ok());
+  });
+  Copy c;
+  c.ThenKeys({key::kSpace});
+  c.Then([&] {
+    EXPECT_EQ(c.ctx->vars().Find("MARK")->num(), 0);
+    EXPECT_EQ(c.Text(24, 2, 14), std::string(14, kBlock));
+    EXPECT_EQ(c.Text(3, 1, 1), " ");
+    return Keys{key::kSpace};
+  });
+  c.Then([&] {
+    EXPECT_EQ(c.ctx->vars().Find("MARK")->num(), 1);
+    EXPECT_EQ(c.Text(24, 2, 14), std::string("Помечено 1"_cp) + std::string(4, kBlock));
+    return kLeave;
+  });
+  VELT_B(*c.ctx, Value::Char(""));
+}
+
 TEST_F(JournalTest, SpaceOnAnEmptyJournalMarksNothing) {
   WithTable((period / "velt.dbf").string(), [](WorkArea& a) { ASSERT_TRUE(a.Zap().ok()); });
   Copy c;
