@@ -52,6 +52,28 @@ TEST(NumberRulesTest, FormatNumberAgreesWithPrintfOfTheRoundedValue) {
   }
 }
 
+// Where x * 10^d has 15-16 digits a few ulps are more than the digits can
+// spare: no nudge may move such values (434732000000 with 4 decimals once
+// came back as 434732000000.0004).
+TEST(NumberRulesTest, RoundingLeavesLongValuesAlone) {
+  struct Case {
+    double x;
+    int d;
+    const char* text;  // FormatNumber(x, 20, d)
+  };
+  const Case cases[] = {
+      {434732000000.0, 4, "   434732000000.0000"},
+      {-434732000000.0, 4, "  -434732000000.0000"},
+      {4503599627370495.0, 0, "    4503599627370495"},  // 2^52 - 1
+      {112589990684.2624, 4, "   112589990684.2624"},   // just below 2^50 scaled
+      {99999999999.99, 2, "      99999999999.99"},
+      {1.005, 2, "                1.01"},  // the short values keep their nudge
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.x, 20, c.d), c.text) << c.x;
+  EXPECT_EQ(RoundHalfAway(434732000000.0, 4), 434732000000.0);
+  EXPECT_EQ(RoundHalfAway(4503599627370495.0, 0), 4503599627370495.0);
+}
+
 TEST(NumberRulesTest, RoundingAndWidths) {
   EXPECT_DOUBLE_EQ(RoundHalfAway(2.345, 2), 2.35);
   EXPECT_DOUBLE_EQ(RoundHalfAway(-2.345, 2), -2.35);
