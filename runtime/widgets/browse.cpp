@@ -230,6 +230,7 @@ void Browser::Refresh() {
   // Forward over the window.
   int r = 0;
   bool eof_seen = false;
+  uint32_t at_row_pos = 0;  // the record drawn on the cursor row
   for (; r < rows_; ++r) {
     if (r > 0) {
       area_.Skip(1);
@@ -243,12 +244,20 @@ void Browser::Refresh() {
       }
     }
     DrawRow(r, true);
+    if (r == row_pos_) at_row_pos = area_.RecNo();
   }
   rows_shown_ = r;
   for (int k = r; k < rows_; ++k) DrawRow(k, false);
   // Back to the current record.
   if (at_eof) {
     area_.Goto(area_.RecCount() + 1);
+    return;
+  }
+  // By number: a current record that the filter hides is drawn on the cursor
+  // row, and stepping back under the filter would pass over it to the record
+  // above, which the keys would then act on.
+  if (at_row_pos != 0) {
+    area_.Goto(at_row_pos);
     return;
   }
   int last_row =

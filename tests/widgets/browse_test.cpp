@@ -215,6 +215,51 @@ TEST_F(BrowseTest, FilterIsHonoured) {
   EXPECT_EQ(ctx->area().RecNo(), 6u);
 }
 
+// A current record that the filter hides (a card changed it out of the
+// selection) is what the highlighted row shows and what a key acts on: never
+// a record of another row.
+TEST_F(BrowseTest, TheHighlightedRowIsTheCurrentRecordWhenTheFilterHidesIt) {
+  struct Case {
+    const char* what;
+    uint32_t start;
+    std::vector<int> keys;
+  } cases[] = {
+      {"started on it", 3, {}},
+      {"moved onto it by the user function, lower in the window", 2, {key::kDown, key::kF2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctx->area().Close();
+    std::filesystem::remove(std::filesystem::path(dir) / "nums.dbf");
+    Numbers(8);
+    ctx->area().SetFilter([this] { return static_cast<int>(ctx->area().GetNum(0)) % 2 == 0; },
+                          "NUM%2=0");
+    ctx->area().Goto(c.start);
+    BrowseSpec s = Spec(4);
+    std::string shown;  // the highlighted row's NUM and NAME when Esc is read
+    uint32_t current = 0;
+    s.user_fn = [&](int mode, int) {
+      if (mode != 4) return 1;
+      if (con().LastKey() == key::kF2) {
+        ctx->area().Goto(5);  // the record now fails the filter
+        return 2;
+      }
+      if (con().LastKey() != key::kEsc) return 1;
+      current = ctx->area().RecNo();
+      return 0;
+    };
+    Keys(c.keys);
+    Check([&] {  // the browse waits for Esc: its highlight is on the screen
+      for (int r = 3; r <= 6; ++r)
+        if (Attr(r, 0) == kEnhanced) shown = Text(r, 0, 3) + " " + Text(r, 6, 2);
+    });
+    Keys({key::kEsc});
+    Browse(*ctx, s);
+    const std::string n = std::to_string(current);
+    EXPECT_EQ(shown, "  " + n + " r" + n);
+  }
+}
+
 TEST_F(BrowseTest, ColumnsScrollSideways) {
   Numbers(1);
   BrowseSpec s = Spec(1);
