@@ -168,8 +168,8 @@ void DbfFile::Close() {
 
 void DbfFile::MapForWrite() {
   DropWriteMap();
-  std::size_t len = header_.header_length +
-                    static_cast<std::size_t>(written_count()) * header_.record_length;
+  std::size_t len =
+      header_.header_length + static_cast<std::size_t>(written_count()) * header_.record_length;
   void* m = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
   if (m == MAP_FAILED) return;  // writes go through pwrite
   wmap_ = static_cast<char*>(m);

@@ -203,7 +203,7 @@ Status Table::Zap() {
   Status s = NeedExclusive("zap");
   if (!s.ok()) return s;
   DiscardRecord();  // every record goes, the changed one too
-  Own();  // the window into the old file goes away
+  Own();            // the window into the old file goes away
   const std::string& path = file();
   DbfHeader h = dbf_.header();
   StampToday(&h);
