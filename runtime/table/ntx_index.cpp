@@ -283,7 +283,8 @@ Status NtxIndex::Open(const std::string& path, bool read_only, bool* left_in_use
   if (left_in_use) *left_in_use = false;
   path_ = path;
   read_only_ = read_only;
-  fd_ = ::open(path.c_str(), read_only ? O_RDONLY : O_RDWR);
+  // Not inherited by programs run from here: they would hold the writer's lock.
+  fd_ = ::open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd_ < 0) {
     int e = errno;
     return Status::Error(gen::kOpen, std::string("Open error: ") + std::strerror(e), path, "index",

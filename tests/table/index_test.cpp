@@ -23,6 +23,24 @@ std::string Key(const Value& v, KeyType t, int len) {
   return out;
 }
 
+// The header checksum is the standard CRC-32: the check value, and the
+// eight-bytes-at-a-time path against one byte at a time at every length.
+TEST(Checksum, StandardCrc32AtEveryAlignment) {
+  const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  EXPECT_EQ(Crc32(check, sizeof check), 0xCBF43926u);
+  std::mt19937 rng(3);
+  std::vector<uint8_t> data(100);
+  for (auto& b : data) b = static_cast<uint8_t>(rng());
+  for (std::size_t n = 0; n <= data.size(); ++n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+      c ^= data[i];
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    ASSERT_EQ(Crc32(data.data(), n), c ^ 0xFFFFFFFFu) << n;
+  }
+}
+
 TEST(KeyCodec, BytesSortInValueOrder) {
   std::vector<double> nums = {-1e9, -100.5, -2, -1, -0.001, 0, 0.001, 1, 2, 99.99, 1e12};
   for (std::size_t i = 1; i < nums.size(); ++i)
