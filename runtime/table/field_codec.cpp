@@ -101,12 +101,14 @@ Status EncodeField(const FieldDesc& f, const Value& v, char* out, const std::str
     }
     case FieldType::kNumeric: {
       if (!v.is_num()) return type_error();
-      if (!NumberFits(v.num(), f.width, f.decimals))
+      // One formatting serves both the check and the bytes: a number that
+      // does not fit comes back as stars.
+      std::string s = FormatNumber(v.num(), f.width, f.decimals);
+      if (!s.empty() && s[0] == '*')
         return Status::Error(gen::kDataWidth,
                              "Data width error: " + FormatNumber(v.num(), 20, f.decimals) +
                                  " does not fit field " + f.name,
                              file, "put");
-      std::string s = FormatNumber(v.num(), f.width, f.decimals);
       std::memcpy(out, s.data(), static_cast<std::size_t>(f.width));
       return Status::Ok();
     }
