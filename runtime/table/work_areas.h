@@ -124,11 +124,22 @@ class WorkArea {
   // fit is gen::kDataWidth and writes nothing. Indexes follow the change.
   // At EOF (the blank record) nothing is stored and the result is ok. In a
   // shared table the record (or the file) must be locked: gen::kUnlocked.
+  // Put, Delete and Recall change the record buffer (Get reads it at once);
+  // the record is written in one piece, with its index entries, when it is
+  // left (Goto, Skip, GoTop, GoBottom, Seek, Locate, Continue, AppendBlank),
+  // on SetOrder, index open/close/create, Pack, Zap, Total, Commit, Unlock
+  // and Close. A failure of that write (or of its keys) is the Status of the
+  // operation that left the record, which then stays where it was; Close
+  // drops it. Other stations see a change once it is written.
   Status Put(int i, const Value& v);
   bool Deleted() const;
   Status Delete();
   Status Recall();
-  Status AppendBlank();  // new blank record becomes current
+  // New blank record becomes current (counted in RecCount at once). In an
+  // exclusive table it reaches the file, complete, with the next batch of new
+  // records (see docs/formats/dbf.md); write errors of a batch are the
+  // Status of the move, Commit or Pack that writes it.
+  Status AppendBlank();
 
   // --- Seek / locate / filter ---------------------------------------------
   // Exact seek in the controlling order; a character key matches an index key
