@@ -138,7 +138,7 @@ int Seek(const std::string& dir, uint32_t count) {
   areas.set_working_dir(dir);
   WorkArea& a = areas.area(1);
   Check(a.Use("bench.dbf"));
-  areas.set_hooks({[&a](const std::string&, int) { return BenchKey(a); }});
+  areas.set_hooks(ExpressionHooks{.compile_key = [&a](const std::string&, int) { return BenchKey(a); }});
   // Keys of random records, the same ones the sqlite lookups use.
   std::mt19937 rng(7);
   std::vector<char> keys;  // 9 characters each, kept flat
@@ -185,7 +185,7 @@ int Pack(const std::string& dir) {
   areas.set_working_dir(dir);
   WorkArea& a = areas.area(1);
   Check(a.Use("pack.dbf"));
-  areas.set_hooks({[&a](const std::string& text, int) -> KeyFn {
+  areas.set_hooks(ExpressionHooks{.compile_key = [&a](const std::string& text, int) -> KeyFn {
     if (text == "NAME") return [&a] { return a.Get(kName); };
     return BenchKey(a);
   }});

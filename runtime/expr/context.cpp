@@ -35,6 +35,13 @@ Context::Context(std::unique_ptr<ScreenBackend> backend)
     }
     return evaluator_->KeyOf(text, area);
   };
+  hooks.report_close_error = [this](const ErrorInfo& e) {
+    // Shown like any file error; closing goes on whatever the answer.
+    try {
+      RaiseError(e);
+    } catch (...) {
+    }
+  };
   areas_.set_hooks(std::move(hooks));
 }
 

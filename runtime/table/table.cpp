@@ -32,13 +32,17 @@ Status Table::Open(const std::string& path, const OpenOptions& opts) {
 
 void Table::Close() {
   if (!dbf_.is_open()) return;
+  Status failed;
   try {
-    FlushRecord();
+    failed = FlushRecord();
   } catch (...) {
     // A key that raises while closing: the record goes unwritten.
+    failed = Status::Error(gen::kWrite, "Record not written on close", file(), "close");
   }
   DiscardRecord();
-  dbf_.FlushTail();  // the records before the indexes that point at them
+  Status tail = dbf_.FlushTail();  // the records before the indexes that point at them
+  if (failed.ok()) failed = tail;
+  if (!failed.ok() && owner_.hooks().report_close_error) owner_.hooks().report_close_error(failed.info());
   Unlock();
   CloseIndexes();
   dbf_.Close();

@@ -52,7 +52,10 @@ using CondFn = std::function<bool()>;
 struct ExpressionHooks {
   // Compiles an index key text for the table in area `area` (1..10). Returns an
   // empty function when the text does not compile; the index open then fails.
-  std::function<KeyFn(const std::string& text, int area)> compile_key;
+  std::function<KeyFn(const std::string& text, int area)> compile_key = {};
+  // Told of a write that failed while a table was being closed (Close has no
+  // result to carry it), so that the loss is never silent. Must not throw.
+  std::function<void(const ErrorInfo& error)> report_close_error = {};
 };
 
 struct OpenOptions {

@@ -74,7 +74,9 @@ TEST_F(RecordBuffer, ChangesReachTheFileWhenTheRecordIsLeft) {
   };
   int value = 100;
   for (const auto& c : cases) {
-    if (!A().used()) ASSERT_TRUE(A().Use("people").ok());
+    if (!A().used()) {
+      ASSERT_TRUE(A().Use("people").ok());
+    }
     ASSERT_TRUE(A().Goto(3).ok());
     ASSERT_TRUE(A().Put(0, Value::Num(++value, 6, 0)).ok());
     ASSERT_TRUE(c.leave(A()).ok()) << c.what;
@@ -163,6 +165,40 @@ TEST_F(RecordBuffer, AWriteErrorOfNewRecordsIsReported) {
   ASSERT_TRUE(A().Use("people").ok());
   EXPECT_TRUE(A().open_warning().ok());
   EXPECT_EQ(A().RecCount(), 3u);
+}
+
+TEST_F(RecordBuffer, AWriteErrorOnCloseIsToldNotSwallowed) {
+  // Close has no result: a failed final write must still reach the hook.
+  A().Close();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int code = 14;
+    {
+      WorkAreas areas;
+      areas.set_working_dir(dir_);
+      int told = 0;
+      ExpressionHooks hooks;
+      hooks.report_close_error = [&told](const ErrorInfo& e) {
+        if (e.gen_code == gen::kWrite) ++told;
+      };
+      areas.set_hooks(hooks);
+      WorkArea& a = areas.area(1);
+      signal(SIGXFSZ, SIG_IGN);
+      struct stat st;
+      if (::stat((dir_ + "/people.dbf").c_str(), &st) != 0) _exit(10);
+      struct rlimit lim = {static_cast<rlim_t>(st.st_size), static_cast<rlim_t>(st.st_size)};
+      if (!a.Use("people").ok()) _exit(11);
+      setrlimit(RLIMIT_FSIZE, &lim);
+      if (!a.AppendBlank().ok() || !a.Put(0, Value::Num(9, 6, 0)).ok()) _exit(12);
+      a.Close();
+      code = told == 1 ? 0 : 13;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A station that stops dead (SIGKILL) in the middle of a run of postings:

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Write(dir + "/f.ntx", data, size);
   WorkAreas areas;
   areas.set_working_dir(dir);
-  areas.set_hooks({[&areas](const std::string&, int n) -> KeyFn {
+  areas.set_hooks(ExpressionHooks{.compile_key = [&areas](const std::string&, int n) -> KeyFn {
     WorkArea& a = areas.area(n);
     return [&a] { return a.FieldCount() ? a.Get(0) : Value::Char("x"); };
   }});
