@@ -45,6 +45,10 @@ struct Column {
   std::string picture;
   std::vector<std::string> heading;
   int width = 0;
+  // Set once the error handler has defaulted a fault of this column: the
+  // column then shows blanks for the rest of the browse instead of asking
+  // again for every cell of every redraw.
+  mutable bool failed = false;
 };
 
 class Browser {
@@ -122,12 +126,20 @@ void Browser::EnsureVisible() {
 
 Value Browser::CellValue(const Column& c) {
   if (c.field >= 0) return area_.Get(c.field);
-  if (!c.code) return Value::Char("");
+  if (!c.code || c.failed) return Value::Char("");
   try {
     return ctx_.eval().Run(*c.code);
   } catch (const EvalError&) {
     // Let the handler decide (retry runs the expression again).
-    return ctx_.Protect([&] { return ctx_.eval().Run(*c.code); });
+    bool ran = false;
+    Value v = ctx_.Protect([&] {
+      Value r = ctx_.eval().Run(*c.code);
+      ran = true;
+      return r;
+    });
+    if (ran) return v;
+    c.failed = true;
+    return Value::Char("");
   }
 }
 

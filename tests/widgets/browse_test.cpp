@@ -186,6 +186,21 @@ TEST_F(BrowseTest, WithoutUserFunctionEnterOrEscEnds) {
   EXPECT_EQ(ctx->area().RecNo(), 1u);
 }
 
+TEST_F(BrowseTest, AColumnThatFailsIsReportedOnceThenShownBlank) {
+  Numbers(5);
+  int raised = 0;
+  ctx->set_error_handler([&raised](Context&, const ErrorInfo&) {
+    ++raised;
+    return ErrorResult{};  // "Пропустить": the default
+  });
+  BrowseSpec s = Spec(3);
+  s.columns = {"NUM", "NAME+UNDEFINED"};
+  Keys({key::kDown, key::kPgDn, key::kEsc});
+  Browse(*ctx, s);
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(Text(3, 0, 10), "  4 │     "_cp);  // the failed column blank
+}
+
 TEST_F(BrowseTest, HotKeysRunBeforeTheUserFunction) {
   Numbers(2);
   int hot = 0;
@@ -302,7 +317,7 @@ TEST_F(BrowseTest, AppendModeShowsTheBlankRecordAfterTheLast) {
   Keys({key::kIns});
   Check([&] {
     EXPECT_TRUE(ctx->area().Eof());
-    EXPECT_EQ(Text(3, 0, 3), "  1");
+    EXPECT_EQ(Text(3, 0, 10), "  4 │     "_cp);  // the failed column blank
     EXPECT_EQ(Text(4, 0, 3), "  2");
     EXPECT_EQ(Attr(5, 0), kEnhanced);  // the cursor on the blank row
   });
