@@ -32,7 +32,7 @@ class BrowseTest : public WidgetTest {
     MakeTable("nums.dbf", {{"NUM", FieldType::kNumeric, 3, 0}, {"NAME", FieldType::kChar, 4, 0}},
               rows);
   }
-  // A spec over rows 1..(1 + 1 heading + 1 separator + `data_rows`).
+  // A browse over rows 1..(1 + 1 heading + 1 separator + `data_rows`).
   BrowseSpec Spec(int data_rows) {
     BrowseSpec s;
     s.top = 1;
