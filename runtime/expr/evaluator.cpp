@@ -200,9 +200,38 @@ auto InArea(WorkAreas& areas, int area, F&& body) {
 
 }  // namespace
 
+namespace {
+
+// The faults a key or condition was told to skip. The same fault on a later
+// record gets the same default without asking again: an index build or a
+// filtered scan would otherwise show one alert per record.
+struct SkippedFault {
+  ErrorInfo info;
+  Value value;
+};
+using SkippedFaults = std::vector<SkippedFault>;
+
+Value RaiseOnce(Context& ctx, SkippedFaults& skipped, const ErrorInfo& e, bool* retry) {
+  *retry = false;
+  for (const SkippedFault& s : skipped)
+    if (e.gen_code == s.info.gen_code && e.sub_code == s.info.sub_code &&
+        e.description == s.info.description && e.operation == s.info.operation)
+      return s.value;
+  ErrorResult r = ctx.RaiseError(e);
+  if (r.action == ErrorResult::Action::kRetry) {
+    *retry = true;
+    return Value();
+  }
+  if (skipped.size() < 16) skipped.push_back(SkippedFault{e, r.value});
+  return r.value;
+}
+
+}  // namespace
+
 KeyFn Evaluator::KeyOf(std::string_view text, int area) {
   std::shared_ptr<const CompiledExpr> code = Compile(text);
-  return [this, code, area]() -> Value {
+  auto skipped = std::make_shared<SkippedFaults>();
+  return [this, code, area, skipped]() -> Value {
     for (;;) {
       ErrorInfo info;
       try {
@@ -210,15 +239,17 @@ KeyFn Evaluator::KeyOf(std::string_view text, int area) {
       } catch (const EvalError& e) {
         info = e.info();
       }
-      ErrorResult r = ctx_.RaiseError(info);
-      if (r.action != ErrorResult::Action::kRetry) return r.value;
+      bool retry = false;
+      Value v = RaiseOnce(ctx_, *skipped, info, &retry);
+      if (!retry) return v;
     }
   };
 }
 
 CondFn Evaluator::ConditionOf(std::string_view text, int area) {
   std::shared_ptr<const CompiledExpr> code = Compile(text);
-  return [this, code, area]() -> bool {
+  auto skipped = std::make_shared<SkippedFaults>();
+  return [this, code, area, skipped]() -> bool {
     for (;;) {
       ErrorInfo info;
       try {
@@ -226,8 +257,9 @@ CondFn Evaluator::ConditionOf(std::string_view text, int area) {
       } catch (const EvalError& e) {
         info = e.info();
       }
-      ErrorResult r = ctx_.RaiseError(info);
-      if (r.action != ErrorResult::Action::kRetry) return r.value.is_bool() && r.value.log();
+      bool retry = false;
+      Value v = RaiseOnce(ctx_, *skipped, info, &retry);
+      if (!retry) return v.is_bool() && v.log();
     }
   };
 }

@@ -222,5 +222,26 @@ TEST_F(TableExprTest, KeysAndConditionsRunInTheirArea) {
   EXPECT_EQ(ctx().areas().current_number(), 5);
 }
 
+TEST_F(TableExprTest, ASkippedFaultIsAskedOncePerKeyNotPerRecord) {
+  MakeAssets();
+  std::vector<std::string> asked;
+  ctx().set_error_handler([&](Context&, const ErrorInfo& e) {
+    asked.push_back(e.operation);
+    return ErrorResult{ErrorResult::Action::kDefault, Value::Char("?")};
+  });
+  // An index built on a key naming a missing field: one alert, not one per
+  // record; every record gets the default the handler gave.
+  ASSERT_TRUE(
+      ctx().area().CreateIndex("bad.ntx", "NO_SUCH", ctx().eval().KeyOf("NO_SUCH", 1)).ok());
+  EXPECT_EQ(asked, (std::vector<std::string>{"NO_SUCH"}));
+  // A filter the same way; a different fault from the same text is asked again.
+  asked.clear();
+  const std::string cond = "iif(NUMBER=2, DEBET+'x', NO_SUCH) > 1";
+  ctx().area().SetFilter(ctx().eval().ConditionOf(cond, 1), cond);
+  EXPECT_TRUE(Visible().empty());
+  EXPECT_EQ(asked.size(), 2u);
+  ctx().area().ClearFilter();
+}
+
 }  // namespace
 }  // namespace velt::testing
