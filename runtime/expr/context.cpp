@@ -42,6 +42,13 @@ Context::Context(std::unique_ptr<ScreenBackend> backend)
     } catch (...) {
     }
   };
+  hooks.report_open_warning = [this](const ErrorInfo& w) {
+    // The table is usable with the records really in the file: going on is
+    // allowed, ending the program is the handler's other choice.
+    ErrorInfo e = w;
+    e.can_default = true;
+    RaiseError(e);
+  };
   areas_.set_hooks(std::move(hooks));
 }
 

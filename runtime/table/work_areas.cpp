@@ -67,6 +67,8 @@ Status WorkArea::Use(const std::string& name, const OpenOptions& opts) {
   }
   t->alias = opts.alias.empty() ? UpperAlias(*path) : Cp866Upper(opts.alias);
   table_ = std::move(t);
+  if (!open_warning().ok() && owner_.hooks().report_open_warning)
+    owner_.hooks().report_open_warning(open_warning().info());
   return Status::Ok();
 }
 

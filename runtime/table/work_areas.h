@@ -56,6 +56,10 @@ struct ExpressionHooks {
   // Told of a write that failed while a table was being closed (Close has no
   // result to carry it), so that the loss is never silent. Must not throw.
   std::function<void(const ErrorInfo& error)> report_close_error = {};
+  // Told of an open that succeeded with a warning (open_warning()), so that a
+  // table cut short or with a wrong record count is never opened silently.
+  // May throw to end the program; the table is open by then.
+  std::function<void(const ErrorInfo& warning)> report_open_warning = {};
 };
 
 struct OpenOptions {

@@ -222,6 +222,25 @@ TEST_F(TableExprTest, KeysAndConditionsRunInTheirArea) {
   EXPECT_EQ(ctx().areas().current_number(), 5);
 }
 
+TEST_F(TableExprTest, ATableCutShortIsReportedWhenOpened) {
+  MakeAssets();
+  const std::string path = ctx().area().path();
+  ctx().areas().CloseAll();
+  fs::resize_file(path, fs::file_size(path) - 20);  // the last record cut
+  std::vector<ErrorInfo> told;
+  ctx().set_error_handler([&](Context&, const ErrorInfo& e) {
+    told.push_back(e);
+    return ErrorResult{};
+  });
+  ASSERT_TRUE(ctx().area().Use("velt.dbf").ok());
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].severity, 1);
+  EXPECT_EQ(told[0].gen_code, gen::kCorruption);
+  EXPECT_TRUE(told[0].can_default);
+  // Going on: the records really in the file are there.
+  EXPECT_EQ(Visible(), (std::vector<uint32_t>{1, 2, 3}));
+}
+
 TEST_F(TableExprTest, ASkippedFaultIsAskedOncePerKeyNotPerRecord) {
   MakeAssets();
   std::vector<std::string> asked;
