@@ -49,6 +49,11 @@ Context::Context(std::unique_ptr<ScreenBackend> backend)
     e.can_default = true;
     RaiseError(e);
   };
+  hooks.report_damage = [this](const ErrorInfo& d) {
+    ErrorInfo e = d;
+    e.can_default = true;
+    RaiseError(e);
+  };
   areas_.set_hooks(std::move(hooks));
 }
 

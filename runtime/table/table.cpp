@@ -283,6 +283,15 @@ void Table::ReportBadNumber(int i) const {
                               "Corrupted data: non-numeric text in field " + f.name +
                                   " of record " + std::to_string(recno_),
                               dbf_.path(), "read");
+  ReportDamage();
+}
+
+void Table::ReportDamage() const {
+  // Once per open table: the value reads as 0 (or "") and the reads go on,
+  // but a damaged table is never read silently.
+  if (damage_reported_ || !owner_.hooks().report_damage) return;
+  damage_reported_ = true;
+  owner_.hooks().report_damage(last_status.info());
 }
 
 Value Table::Get(int i) const {
@@ -305,11 +314,15 @@ Value Table::Get(int i) const {
         last_status =
             Status::Error(gen::kCorruption, "Corrupted data: memo block number in field " + f.name,
                           dbf_.path(), "read");
+        ReportDamage();
       } else if (block != 0) {
         MemoFile* m = const_cast<DbfFile&>(dbf_).memo();
         Status s = m ? m->Read(block, &text)
                      : Status::Error(gen::kRead, "Memo file missing", dbf_.path(), "read");
-        if (!s.ok()) last_status = s;
+        if (!s.ok()) {
+          last_status = s;
+          ReportDamage();
+        }
       }
       return Value::Char(std::move(text), true);
     }

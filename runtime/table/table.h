@@ -108,6 +108,8 @@ class Table {
     uint32_t width;
   };
   void ReportBadNumber(int i) const;
+  // Tells the owner's hook of the first damaged value read from this table.
+  void ReportDamage() const;
   Status Load(uint32_t recno);
   void SetEof();
   // One step in the controlling order ignoring the filter; *moved false at
@@ -141,6 +143,7 @@ class Table {
   const std::string& file() const { return dbf_.path(); }
 
   WorkAreas& owner_;
+  mutable bool damage_reported_ = false;
   WorkArea& area_;
   DbfFile dbf_;
   // The current record: rec_at_ points either at rec_ or, while scanning, into

@@ -60,6 +60,11 @@ struct ExpressionHooks {
   // table cut short or with a wrong record count is never opened silently.
   // May throw to end the program; the table is open by then.
   std::function<void(const ErrorInfo& warning)> report_open_warning = {};
+  // Told of the first damaged value a read meets in an open table (a
+  // non-numeric text in an N field, a bad memo block number), once per open;
+  // the read itself gives 0 or "" as last_status() says. May throw to end the
+  // program.
+  std::function<void(const ErrorInfo& damage)> report_damage = {};
 };
 
 struct OpenOptions {

@@ -1,6 +1,7 @@
 // The evaluator over open tables: field resolution, aliases, assignments to
 // fields, and keys and filters given to the table engine as texts.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,45 @@ TEST_F(TableExprTest, ATableCutShortIsReportedWhenOpened) {
   EXPECT_TRUE(told[0].can_default);
   // Going on: the records really in the file are there.
   EXPECT_EQ(Visible(), (std::vector<uint32_t>{1, 2, 3}));
+}
+
+TEST_F(TableExprTest, DamagedNumbersAreReportedOncePerOpen) {
+  MakeAssets();
+  const std::string path = ctx().area().path();
+  const uint16_t header = 32 + 5 * 32 + 1, record = 1 + 6 + 10 + 12 + 1 + 8;
+  ctx().areas().CloseAll();
+  {
+    // NUMBER of records 2 and 3 overwritten with text that is no number.
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    for (int r : {1, 2}) {
+      f.seekp(header + r * record + 1);
+      f.write("ab1c  ", 6);
+    }
+  }
+  std::vector<ErrorInfo> told;
+  ctx().set_error_handler([&](Context&, const ErrorInfo& e) {
+    told.push_back(e);
+    return ErrorResult{};
+  });
+  ASSERT_TRUE(ctx().area().Use("velt.dbf").ok());
+  std::vector<std::string> numbers;
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(ctx().area().GoTop().ok());
+    while (!ctx().area().Eof()) {
+      numbers.push_back(Eval("NUMBER"));
+      ASSERT_TRUE(ctx().area().Skip(1).ok());
+    }
+  }
+  EXPECT_EQ(numbers[1], "N:     0");  // the read goes on with 0
+  EXPECT_EQ(numbers[3], "N:     4");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].gen_code, gen::kCorruption);
+  EXPECT_TRUE(told[0].can_default);
+  // Opened again, the damage is told again.
+  ASSERT_TRUE(ctx().area().Use("velt.dbf").ok());
+  ASSERT_TRUE(ctx().area().Goto(2).ok());
+  Eval("NUMBER");
+  EXPECT_EQ(told.size(), 2u);
 }
 
 TEST_F(TableExprTest, ASkippedFaultIsAskedOncePerKeyNotPerRecord) {
