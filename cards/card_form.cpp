@@ -88,8 +88,13 @@ void RunCard(Context& ctx, const std::vector<CardField>& fields) {
       } else if (k == key::kDown || k == key::kRight) {
         cur = cur == n - 1 ? 0 : cur + 1;
       } else if (k == key::kEnter || ISDATA(k)) {
-        // A field that cannot be edited takes no key, so a typed one is dropped.
-        if (!CanEdit(ctx, f)) continue;
+        // A field that cannot be edited keeps its value and drops a typed
+        // key, but Enter or typing still moves on to the next field, as after
+        // an edit that changed nothing.
+        if (!CanEdit(ctx, f)) {
+          con.Stuff({key::kDown});
+          continue;
+        }
         if (k != key::kEnter) con.Stuff({k});
         const bool changed = EditCardField(ctx, f);
         if (changed) SetRetr(ctx, 0);

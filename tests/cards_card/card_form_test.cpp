@@ -156,14 +156,22 @@ TEST(CardDictionaryFaults, MissingOrUnreadableDictionaryDoesNotEndTheCard) {
   inst.errors.clear();
   inst.GoToAsset(1001);
   HeadlessBackend& s = inst.screen();
+  const uint8_t current = ParseColor(Cp866ToUtf8(inst.ctx().vars().Find("CINP")->str())).unselected;
+  constexpr int kDateInRow = 11;  // the field after the species
   s.PushKeys({key::kDown, key::kDown, key::kDown, key::kDown, key::kDown});  // species
-  s.PushText("7");                                // dropped: the field cannot be edited
-  s.PushKeys({key::kEnter, key::kUp, key::kUp});  // nothing; up to the year
-  s.PushText("1999");
+  // Typing or Enter on a field that cannot be edited changes nothing and
+  // moves on to the next field, as an edit that changed nothing would.
+  s.PushText("7");
   s.PushCheckpoint([&] {
     EXPECT_EQ(inst.At(kSpeciesRow, kValueCol, 21), std::string(21, ' '));
     EXPECT_EQ(inst.At(kDivisionRow, kValueCol, 21), std::string(21, ' '));
+    EXPECT_EQ(inst.Attr(kDateInRow, kValueCol), current);
+    EXPECT_NE(inst.Attr(kSpeciesRow, kValueCol), current);
   });
+  s.PushKeys({key::kUp, key::kEnter});
+  s.PushCheckpoint([&] { EXPECT_EQ(inst.Attr(kDateInRow, kValueCol), current); });
+  s.PushKeys({key::kUp, key::kUp, key::kUp});  // up to the year
+  s.PushText("1999");
   INPVELT(inst.ctx());
   EXPECT_EQ(inst.Num("SPECIES"), 1);
   EXPECT_EQ(inst.Num("YEAR_MADE"), 1999);
