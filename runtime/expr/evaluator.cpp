@@ -228,21 +228,32 @@ Value RaiseOnce(Context& ctx, SkippedFaults& skipped, const ErrorInfo& e, bool* 
 
 }  // namespace
 
+namespace {
+
+// Runs `run` with area `area` current; a fault goes to the handler (once per
+// kind of fault, see RaiseOnce) and a retry runs it again.
+template <class Run>
+Value RunAsking(Context& ctx, int area, SkippedFaults& skipped, Run run) {
+  for (;;) {
+    ErrorInfo info;
+    try {
+      return InArea(ctx.areas(), area, run);
+    } catch (const EvalError& e) {
+      info = e.info();
+    }
+    bool retry = false;
+    Value v = RaiseOnce(ctx, skipped, info, &retry);
+    if (!retry) return v;
+  }
+}
+
+}  // namespace
+
 KeyFn Evaluator::KeyOf(std::string_view text, int area) {
   std::shared_ptr<const CompiledExpr> code = Compile(text);
   auto skipped = std::make_shared<SkippedFaults>();
   return [this, code, area, skipped]() -> Value {
-    for (;;) {
-      ErrorInfo info;
-      try {
-        return InArea(ctx_.areas(), area, [&] { return Run(*code); });
-      } catch (const EvalError& e) {
-        info = e.info();
-      }
-      bool retry = false;
-      Value v = RaiseOnce(ctx_, *skipped, info, &retry);
-      if (!retry) return v;
-    }
+    return RunAsking(ctx_, area, *skipped, [&] { return Run(*code); });
   };
 }
 
@@ -250,17 +261,8 @@ CondFn Evaluator::ConditionOf(std::string_view text, int area) {
   std::shared_ptr<const CompiledExpr> code = Compile(text);
   auto skipped = std::make_shared<SkippedFaults>();
   return [this, code, area, skipped]() -> bool {
-    for (;;) {
-      ErrorInfo info;
-      try {
-        return InArea(ctx_.areas(), area, [&] { return RunCondition(*code); });
-      } catch (const EvalError& e) {
-        info = e.info();
-      }
-      bool retry = false;
-      Value v = RaiseOnce(ctx_, *skipped, info, &retry);
-      if (!retry) return v.is_bool() && v.log();
-    }
+    Value v = RunAsking(ctx_, area, *skipped, [&] { return Value::Bool(RunCondition(*code)); });
+    return v.is_bool() && v.log();
   };
 }
 

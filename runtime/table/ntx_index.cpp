@@ -268,6 +268,25 @@ struct NtxIndex::Page {
   uint8_t* sep(int i, int esz) { return data + 20 + (i - 1) * (esz + 4); }  // i in 1..count
 };
 
+namespace {
+
+// Slot of the first entry of a leaf that is >= `entry` (count() when none).
+template <class LeafPage>
+int LeafLowerBound(LeafPage* leaf, const uint8_t* entry, int esz) {
+  int lo = 0, hi = leaf->count();
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (Compare(leaf->leaf_entry(mid, esz), entry, esz) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+}  // namespace
+
+
 NtxIndex::NtxIndex() = default;
 NtxIndex::~NtxIndex() { Close(); }
 
@@ -547,14 +566,7 @@ Status NtxIndex::LowerBound(const uint8_t* target, Pos* pos) {
   uint32_t no;
   Status s = Descend(target, nullptr, &leaf, &no);
   if (!s.ok()) return s;
-  int lo = 0, hi = leaf->count();
-  while (lo < hi) {
-    int mid = (lo + hi) / 2;
-    if (Compare(leaf->leaf_entry(mid, esz), target, esz) < 0)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
+  int lo = LeafLowerBound(leaf, target, esz);
   pos->page = no;
   pos->slot = lo;
   return SkipEmptyForward(pos);
@@ -616,14 +628,7 @@ Status NtxIndex::Insert(const uint8_t* entry) {
   s = Descend(entry, &path, &leaf, &no);
   if (!s.ok()) return s;
   int n = leaf->count();
-  int lo = 0, hi = n;
-  while (lo < hi) {
-    int mid = (lo + hi) / 2;
-    if (Compare(leaf->leaf_entry(mid, esz), entry, esz) < 0)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
+  int lo = LeafLowerBound(leaf, entry, esz);
   ++epoch_;
   ++entries_;
   header_dirty_ = true;
@@ -748,14 +753,7 @@ Status NtxIndex::Erase(const uint8_t* entry) {
   s = Descend(entry, nullptr, &leaf, &no);
   if (!s.ok()) return s;
   int n = leaf->count();
-  int lo = 0, hi = n;
-  while (lo < hi) {
-    int mid = (lo + hi) / 2;
-    if (Compare(leaf->leaf_entry(mid, esz), entry, esz) < 0)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
+  int lo = LeafLowerBound(leaf, entry, esz);
   if (lo == n || std::memcmp(leaf->leaf_entry(lo, esz), entry, static_cast<std::size_t>(esz)) != 0)
     return Status::Ok();
   std::memmove(leaf->leaf_entry(lo, esz), leaf->leaf_entry(lo + 1, esz),

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+#include <memory>
 #include <set>
 
 #include "runtime/value/number_rules.h"
@@ -136,32 +138,43 @@ TEST_F(RecordBuffer, AFailureWhileWritingIsTheMovesStatus) {
   EXPECT_EQ(OnDisk(1), "    14");
 }
 
-TEST_F(RecordBuffer, AWriteErrorOfNewRecordsIsReported) {
-  // A file size limit in a child: new records cannot be written.
-  A().Close();
+// In a child whose files may not grow past people.dbf's present size: opens
+// the table, appends a record with a number in it, then runs `finish`, whose
+// result is the child's exit code. Returns that code.
+int InChildThatCannotGrow(const std::string& dir, const ExpressionHooks& hooks,
+                          const std::function<int(WorkArea&)>& finish) {
   pid_t pid = fork();
   if (pid == 0) {
     int code = 0;
     {
       WorkAreas areas;
-      areas.set_working_dir(dir_);
+      areas.set_working_dir(dir);
+      areas.set_hooks(hooks);
       WorkArea& a = areas.area(1);
       signal(SIGXFSZ, SIG_IGN);
       struct stat st;
-      if (::stat((dir_ + "/people.dbf").c_str(), &st) != 0) _exit(10);
+      if (::stat((dir + "/people.dbf").c_str(), &st) != 0) _exit(10);
       struct rlimit lim = {static_cast<rlim_t>(st.st_size), static_cast<rlim_t>(st.st_size)};
       if (!a.Use("people").ok()) _exit(11);
       setrlimit(RLIMIT_FSIZE, &lim);
       if (!a.AppendBlank().ok() || !a.Put(0, Value::Num(9, 6, 0)).ok()) _exit(12);
-      Status s = a.Commit();
-      code = s.info().gen_code == gen::kWrite ? 0 : 13;
+      code = finish(a);
     }
     _exit(code);
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(RecordBuffer, AWriteErrorOfNewRecordsIsReported) {
+  // A file size limit in a child: new records cannot be written.
+  A().Close();
+  int code = InChildThatCannotGrow(dir_, {}, [](WorkArea& a) {
+    Status s = a.Commit();
+    return s.info().gen_code == gen::kWrite ? 0 : 13;
+  });
+  EXPECT_EQ(code, 0);
   ASSERT_TRUE(A().Use("people").ok());
   EXPECT_TRUE(A().open_warning().ok());
   EXPECT_EQ(A().RecCount(), 3u);
@@ -170,35 +183,16 @@ TEST_F(RecordBuffer, AWriteErrorOfNewRecordsIsReported) {
 TEST_F(RecordBuffer, AWriteErrorOnCloseIsToldNotSwallowed) {
   // Close has no result: a failed final write must still reach the hook.
   A().Close();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int code = 14;
-    {
-      WorkAreas areas;
-      areas.set_working_dir(dir_);
-      int told = 0;
-      ExpressionHooks hooks;
-      hooks.report_close_error = [&told](const ErrorInfo& e) {
-        if (e.gen_code == gen::kWrite) ++told;
-      };
-      areas.set_hooks(hooks);
-      WorkArea& a = areas.area(1);
-      signal(SIGXFSZ, SIG_IGN);
-      struct stat st;
-      if (::stat((dir_ + "/people.dbf").c_str(), &st) != 0) _exit(10);
-      struct rlimit lim = {static_cast<rlim_t>(st.st_size), static_cast<rlim_t>(st.st_size)};
-      if (!a.Use("people").ok()) _exit(11);
-      setrlimit(RLIMIT_FSIZE, &lim);
-      if (!a.AppendBlank().ok() || !a.Put(0, Value::Num(9, 6, 0)).ok()) _exit(12);
-      a.Close();
-      code = told == 1 ? 0 : 13;
-    }
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  auto told = std::make_shared<int>(0);
+  ExpressionHooks hooks;
+  hooks.report_close_error = [told](const ErrorInfo& e) {
+    if (e.gen_code == gen::kWrite) ++*told;
+  };
+  int code = InChildThatCannotGrow(dir_, hooks, [told](WorkArea& a) {
+    a.Close();
+    return *told == 1 ? 0 : 13;
+  });
+  EXPECT_EQ(code, 0);
 }
 
 // A station that stops dead (SIGKILL) in the middle of a run of postings:
