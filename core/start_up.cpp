@@ -148,16 +148,16 @@ void MainLoop(Context& ctx) {
     }
     ctx.console().SetColor(core::TextVar(ctx, "C"));
     int y_max = core::IntVar(ctx, "Y_MAX"), x_max = core::IntVar(ctx, "X_MAX");
-    BrowseSpec spec;
-    spec.top = core::IntVar(ctx, "Y_MIN") + 1;
-    spec.left = core::IntVar(ctx, "X_MIN") + 1;
-    spec.bottom = y_max - 3;
-    spec.right = x_max - 1;
-    spec.columns = Texts(ctx, "JOUR_JOU");
-    spec.headings = Texts(ctx, "JOUR_NAM");
-    spec.user_function = "JOURFUNC";
+    BrowseSetup setup;
+    setup.top = core::IntVar(ctx, "Y_MIN") + 1;
+    setup.left = core::IntVar(ctx, "X_MIN") + 1;
+    setup.bottom = y_max - 3;
+    setup.right = x_max - 1;
+    setup.columns = Texts(ctx, "JOUR_JOU");
+    setup.headings = Texts(ctx, "JOUR_NAM");
+    setup.user_function = "JOURFUNC";
     ctx.areas().Select(1);
-    Browse(ctx, spec);
+    Browse(ctx, setup);
   }
 }
 

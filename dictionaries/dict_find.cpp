@@ -54,15 +54,15 @@ void PickWindow(Context& ctx, const std::string& fld_list, const std::string& fl
           dialog::TextVar(ctx, "IBOX"));
   ctx.vars().Assign("OLD_DICT", Value::Int(LiveRecCount(ctx.area())));
 
-  BrowseSpec spec;
-  spec.top = y_min + 4;
-  spec.bottom = y_max - 3;
-  spec.left = x_srm - half - 1;
-  spec.right = x_srm + half;
-  spec.columns = {fld_list};
-  spec.headings = {fld_name};
-  spec.user_fn = [&ctx](int mode, int column) { return DICTFUNC(ctx, mode, column); };
-  Browse(ctx, spec);
+  BrowseSetup setup;
+  setup.top = y_min + 4;
+  setup.bottom = y_max - 3;
+  setup.left = x_srm - half - 1;
+  setup.right = x_srm + half;
+  setup.columns = {fld_list};
+  setup.headings = {fld_name};
+  setup.user_fn = [&ctx](int mode, int column) { return DICTFUNC(ctx, mode, column); };
+  Browse(ctx, setup);
 }
 
 }  // namespace

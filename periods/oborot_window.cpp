@@ -127,16 +127,16 @@ void ShowPostings(Context& ctx, bool enter) {
   if (OpenTurnover(ctx)) {
     if (!enter) con.Stuff({key::kEsc});
     con.SetColor(dialog::TextVar(ctx, "CL"));
-    BrowseSpec spec;
-    spec.top = y1 + 1;
-    spec.left = x1 + 1;
-    spec.bottom = y2 - 1;
-    spec.right = x2 - 1;
-    for (std::string_view c : kColumns) spec.columns.emplace_back(c);
-    for (std::string_view h : kHeadings) spec.headings.emplace_back(h);
-    spec.user_fn = [&ctx](int mode, int column) { return OBORFUNC(ctx, mode, column); };
+    BrowseSetup setup;
+    setup.top = y1 + 1;
+    setup.left = x1 + 1;
+    setup.bottom = y2 - 1;
+    setup.right = x2 - 1;
+    for (std::string_view c : kColumns) setup.columns.emplace_back(c);
+    for (std::string_view h : kHeadings) setup.headings.emplace_back(h);
+    setup.user_fn = [&ctx](int mode, int column) { return OBORFUNC(ctx, mode, column); };
     proc.set_line(__LINE__);
-    Browse(ctx, spec);
+    Browse(ctx, setup);
     ctx.areas().area(kTurnoverArea).Close();
   }
 

@@ -79,15 +79,15 @@ struct Session {
     ctx->functions().Register("BENCHFUNC", [](Context& c, Args a) {
       return Value::Int(a[0].num() == 4 && c.console().LastKey() == key::kEsc ? 0 : 1);
     });
-    spec.top = 1, spec.left = 1, spec.bottom = 21, spec.right = 78;
-    spec.columns = {"NUMBER", "NAME", "SUMMA", "upper(NAME)"};
-    spec.headings = {std::string("Номер"_cp), std::string("Наименование"_cp),
+    setup.top = 1, setup.left = 1, setup.bottom = 21, setup.right = 78;
+    setup.columns = {"NUMBER", "NAME", "SUMMA", "upper(NAME)"};
+    setup.headings = {std::string("Номер"_cp), std::string("Наименование"_cp),
                      std::string("Сумма"_cp), std::string("Имя"_cp)};
-    spec.user_function = "BENCHFUNC";
+    setup.user_function = "BENCHFUNC";
   }
   HeadlessBackend* screen;
   std::unique_ptr<Context> ctx;
-  BrowseSpec spec;
+  BrowseSetup setup;
 };
 
 void BM_BrowseOpen(benchmark::State& state) {
@@ -95,7 +95,7 @@ void BM_BrowseOpen(benchmark::State& state) {
   for (auto _ : state) {
     s.ctx->area().GoTop();
     s.screen->PushKey(key::kEsc);
-    Browse(*s.ctx, s.spec);
+    Browse(*s.ctx, s.setup);
   }
   state.SetLabel(state.range(0) ? "indexed" : "record order");
 }
@@ -109,7 +109,7 @@ void BM_BrowsePaging(benchmark::State& state) {
   for (auto _ : state) {
     s.ctx->area().GoTop();
     s.screen->PushKeys(keys);
-    Browse(*s.ctx, s.spec);
+    Browse(*s.ctx, s.setup);
     last = s.ctx->area().RecNo();
   }
   benchmark::DoNotOptimize(last);
@@ -127,7 +127,7 @@ void BM_BrowseFromTheEnd(benchmark::State& state) {
   for (auto _ : state) {
     s.ctx->area().GoTop();
     s.screen->PushKeys(keys);
-    Browse(*s.ctx, s.spec);
+    Browse(*s.ctx, s.setup);
   }
   state.SetItemsProcessed(state.iterations() * 101);
   state.SetLabel(state.range(0) ? "indexed, pages" : "record order, pages");

@@ -42,7 +42,7 @@ int Console::Alert(std::string_view message, const std::vector<std::string>& opt
 
   std::string under = SaveRect(top, left, bottom, right);
   int old_row = row_, old_col = col_, old_cursor = cursor_shape_;
-  ColorSpec old_color = color_;
+  ColorPairs old_color = color_;
   color_.standard = IsColor() ? kAlertColor : kMonoAlertColor;
   color_.enhanced = IsColor() ? kAlertSelected : kMonoAlertSelected;
   cursor_shape_ = 0;

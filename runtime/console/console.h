@@ -26,7 +26,7 @@ class Printer;  // runtime/console/printer.h
 
 // A parsed colour string: up to five attribute pairs (1 standard, 2 enhanced,
 // 3 border, 4 background, 5 unselected). Missing pairs take the defaults.
-struct ColorSpec {
+struct ColorPairs {
   std::string text = "W/N,N/W,N/N,N/N,N/W";  // canonical form of all five pairs
   uint8_t standard = 0x07;
   uint8_t enhanced = 0x70;
@@ -36,8 +36,8 @@ struct ColorSpec {
 };
 // Parses "w+/b,n/w,,,n/w" (letters N B G BG R RB GR W, "+" bright, "*" blink,
 // case-insensitive; an empty or missing pair keeps the value of `base`).
-// Attribute helpers: runtime/console/color_spec.h.
-ColorSpec ParseColor(std::string_view text, const ColorSpec& base = {});
+// Attribute helpers: runtime/console/color_pairs.h.
+ColorPairs ParseColor(std::string_view text, const ColorPairs& base = {});
 
 struct MenuItem {
   int row = 0, col = 0;
@@ -80,7 +80,7 @@ class Console {
   // Returns the previous text (canonical, so setting it back restores every
   // pair). An empty text restores the defaults.
   std::string SetColor(std::string_view text);
-  const ColorSpec& color() const { return color_; }
+  const ColorPairs& color() const { return color_; }
   bool IsColor() const;
 
   // --- Boxes and regions ----------------------------------------------------
@@ -158,7 +158,7 @@ class Console {
   CellGrid cells_{};
   int row_ = 0, col_ = 0;
   int cursor_shape_ = 1;
-  ColorSpec color_;
+  ColorPairs color_;
   std::deque<int> typeahead_;
   std::map<int, KeyAction> hot_keys_;
   int last_key_ = 0;

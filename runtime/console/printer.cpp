@@ -7,11 +7,11 @@ PrinterPort& Printer::port() {
   return *port_;
 }
 
-void Printer::SetTarget(std::string_view spec) {
-  if (spec.empty())
+void Printer::SetTarget(std::string_view setup) {
+  if (setup.empty())
     port_ = PrinterPort::FromEnvironment();
   else
-    port_ = std::make_unique<PrinterPort>(spec);
+    port_ = std::make_unique<PrinterPort>(setup);
 }
 
 void Printer::Track(std::string_view text) {

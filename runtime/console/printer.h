@@ -18,9 +18,9 @@ class Printer {
   Printer() = default;
   explicit Printer(std::unique_ptr<PrinterPort> port) : port_(std::move(port)) {}
 
-  // SET PRINTER TO <spec>: a sink spelled as VELT_LPT1 is ("" = back to LPT1
+  // SET PRINTER TO <setup>: a sink spelled as VELT_LPT1 is ("" = back to LPT1
   // of the environment).
-  void SetTarget(std::string_view spec);
+  void SetTarget(std::string_view setup);
   void SetPort(std::unique_ptr<PrinterPort> port) { port_ = std::move(port); }
 
   void SetOn(bool on) { on_ = on; }  // SET PRINTER ON/OFF

@@ -7,16 +7,16 @@
 
 namespace velt {
 
-PrinterPort::PrinterPort(std::string_view spec, std::string workdir) {
-  if (spec.empty()) {
+PrinterPort::PrinterPort(std::string_view setup, std::string workdir) {
+  if (setup.empty()) {
     mode_ = Mode::kUtf8File;
     target_ = workdir.empty() ? "lpt1.txt" : workdir + "/lpt1.txt";
-  } else if (spec[0] == '|') {
+  } else if (setup[0] == '|') {
     mode_ = Mode::kPipe;
-    target_ = std::string(spec.substr(1));
+    target_ = std::string(setup.substr(1));
   } else {
     mode_ = Mode::kRawFile;
-    target_ = std::string(spec);
+    target_ = std::string(setup);
   }
 }
 

@@ -28,9 +28,9 @@ class PrinterPort {
  public:
   enum class Mode { kUtf8File, kRawFile, kPipe };
 
-  // `spec` as VELT_LPT1 would hold it; `workdir` is where "lpt1.txt" goes
+  // `setup` as VELT_LPT1 would hold it; `workdir` is where "lpt1.txt" goes
   // ("" = the current directory).
-  PrinterPort(std::string_view spec, std::string workdir = "");
+  PrinterPort(std::string_view setup, std::string workdir = "");
   // From the environment variable.
   static std::unique_ptr<PrinterPort> FromEnvironment();
   ~PrinterPort();

@@ -53,12 +53,12 @@ struct Column {
 
 class Browser {
  public:
-  Browser(Context& ctx, const BrowseSpec& spec)
+  Browser(Context& ctx, const BrowseSetup& setup)
       : ctx_(ctx),
         con_(ctx.console()),
-        spec_(spec),
+        setup_(setup),
         area_(ctx.area()),
-        user_(ctx, spec.user_function) {}
+        user_(ctx, setup.user_function) {}
 
   int Run();
 
@@ -75,12 +75,12 @@ class Browser {
   void Refresh();
   void FixEof();
   int CallUser(int mode);
-  bool HasUser() const { return static_cast<bool>(spec_.user_fn) || user_.valid(); }
+  bool HasUser() const { return static_cast<bool>(setup_.user_fn) || user_.valid(); }
   int CellX() const;
 
   Context& ctx_;
   Console& con_;
-  const BrowseSpec& spec_;
+  const BrowseSetup& setup_;
   WorkArea& area_;
   UserFunction user_;
   std::vector<Column> cols_;
@@ -98,17 +98,17 @@ class Browser {
 
 int Browser::CellX() const {
   int i = col_ - left_col_;
-  return i >= 0 && i < static_cast<int>(col_x_.size()) ? col_x_[i] : spec_.left;
+  return i >= 0 && i < static_cast<int>(col_x_.size()) ? col_x_[i] : setup_.left;
 }
 
 void Browser::Layout() {
   col_x_.clear();
-  const int sep = static_cast<int>(spec_.column_sep.size());
-  int x = spec_.left;
+  const int sep = static_cast<int>(setup_.column_sep.size());
+  int x = setup_.left;
   last_visible_ = left_col_;
   for (int c = left_col_; c < static_cast<int>(cols_.size()); ++c) {
     if (c > left_col_) x += sep;
-    if (c > left_col_ && x + cols_[c].width - 1 > spec_.right) break;
+    if (c > left_col_ && x + cols_[c].width - 1 > setup_.right) break;
     col_x_.push_back(x);
     last_visible_ = c;
     x += cols_[c].width;
@@ -151,8 +151,8 @@ std::string Browser::CellText(const Column& c) {
 
 void Browser::DrawHeadings() {
   const uint8_t std_attr = con_.color().standard;
-  const int width = spec_.right - spec_.left + 1;
-  const int sep = static_cast<int>(spec_.column_sep.size());
+  const int width = setup_.right - setup_.left + 1;
+  const int sep = static_cast<int>(setup_.column_sep.size());
   for (int line = 0; line < head_lines_; ++line) {
     std::string row(width, ' ');
     for (std::size_t i = 0; i < col_x_.size(); ++i) {
@@ -160,51 +160,51 @@ void Browser::DrawHeadings() {
       std::string h = line < static_cast<int>(c.heading.size()) ? c.heading[line] : "";
       h = Fit(h, c.width);
       row.replace(
-          col_x_[i] - spec_.left, std::min<int>(c.width, width - (col_x_[i] - spec_.left)),
-          h.substr(0, std::max(0, std::min<int>(c.width, width - (col_x_[i] - spec_.left)))));
+          col_x_[i] - setup_.left, std::min<int>(c.width, width - (col_x_[i] - setup_.left)),
+          h.substr(0, std::max(0, std::min<int>(c.width, width - (col_x_[i] - setup_.left)))));
     }
-    con_.WriteAttr(spec_.top + line, spec_.left, row, std_attr);
+    con_.WriteAttr(setup_.top + line, setup_.left, row, std_attr);
   }
   auto separator_row = [&](const std::string& s, int screen_row) {
     if (s.empty()) return;
     std::string row(width, s[0]);
     for (std::size_t i = 1; i < col_x_.size(); ++i) {
-      int gap = col_x_[i] - sep - spec_.left;
+      int gap = col_x_[i] - sep - setup_.left;
       int off = gap + (sep - static_cast<int>(s.size())) / 2;
       for (int k = 0; k < static_cast<int>(s.size()); ++k)
         if (off + k >= 0 && off + k < width) row[off + k] = s[k];
     }
-    con_.WriteAttr(screen_row, spec_.left, row, std_attr);
+    con_.WriteAttr(screen_row, setup_.left, row, std_attr);
   };
-  if (head_lines_ > 0) separator_row(spec_.heading_sep, spec_.top + head_lines_);
-  if (!spec_.footing_sep.empty()) separator_row(spec_.footing_sep, spec_.bottom);
+  if (head_lines_ > 0) separator_row(setup_.heading_sep, setup_.top + head_lines_);
+  if (!setup_.footing_sep.empty()) separator_row(setup_.footing_sep, setup_.bottom);
 }
 
 void Browser::DrawRow(int r, bool has_record) {
   const uint8_t std_attr = con_.color().standard;
-  const int width = spec_.right - spec_.left + 1;
+  const int width = setup_.right - setup_.left + 1;
   std::string row(width, ' ');
   if (has_record) {
     for (std::size_t i = 0; i < col_x_.size(); ++i) {
       const Column& c = cols_[left_col_ + i];
-      int at = col_x_[i] - spec_.left;
+      int at = col_x_[i] - setup_.left;
       if (i > 0) {
-        int s = at - static_cast<int>(spec_.column_sep.size());
-        for (std::size_t k = 0; k < spec_.column_sep.size(); ++k)
-          if (s + static_cast<int>(k) < width) row[s + k] = spec_.column_sep[k];
+        int s = at - static_cast<int>(setup_.column_sep.size());
+        for (std::size_t k = 0; k < setup_.column_sep.size(); ++k)
+          if (s + static_cast<int>(k) < width) row[s + k] = setup_.column_sep[k];
       }
       std::string t = Fit(CellText(c), c.width);
       for (int k = 0; k < c.width && at + k < width; ++k) row[at + k] = t[k];
     }
   }
-  con_.WriteAttr(data_top_ + r, spec_.left, row, std_attr);
+  con_.WriteAttr(data_top_ + r, setup_.left, row, std_attr);
 }
 
 void Browser::DrawCurrentCell(bool highlighted) {
   if (empty_ || cols_.empty()) return;
   const Column& c = cols_[col_];
   int x = CellX();
-  int w = std::min(c.width, spec_.right - x + 1);
+  int w = std::min(c.width, setup_.right - x + 1);
   if (w <= 0) return;
   std::string t = Fit(CellText(c), w);
   uint8_t attr = highlighted ? con_.color().enhanced : con_.color().standard;
@@ -279,20 +279,20 @@ void Browser::Refresh() {
 
 int Browser::CallUser(int mode) {
   con_.SetPos(data_top_ + row_pos_, CellX());
-  if (spec_.user_fn) return spec_.user_fn(mode, col_ + 1);
+  if (setup_.user_fn) return setup_.user_fn(mode, col_ + 1);
   return user_.Call(mode, col_ + 1, browse_ret::kContinue);
 }
 
 int Browser::Run() {
-  const int ncols = static_cast<int>(spec_.columns.size());
+  const int ncols = static_cast<int>(setup_.columns.size());
   FixEof();
   bool any_heading = false;
   for (int i = 0; i < ncols; ++i) {
     Column c;
-    c.text = spec_.columns[i];
-    if (i < static_cast<int>(spec_.pictures.size())) c.picture = spec_.pictures[i];
-    if (i < static_cast<int>(spec_.headings.size()) && !spec_.headings[i].empty()) {
-      c.heading = SplitLines(spec_.headings[i]);
+    c.text = setup_.columns[i];
+    if (i < static_cast<int>(setup_.pictures.size())) c.picture = setup_.pictures[i];
+    if (i < static_cast<int>(setup_.headings.size()) && !setup_.headings[i].empty()) {
+      c.heading = SplitLines(setup_.headings[i]);
       any_heading = true;
     }
     if (IsBareName(c.text) && area_.used()) c.field = area_.FieldIndex(c.text);
@@ -311,8 +311,8 @@ int Browser::Run() {
   if (any_heading)
     for (const Column& c : cols_)
       head_lines_ = std::max(head_lines_, static_cast<int>(c.heading.size()));
-  data_top_ = spec_.top + head_lines_ + (head_lines_ > 0 ? 1 : 0);
-  int data_bottom = spec_.bottom - (spec_.footing_sep.empty() ? 0 : 1);
+  data_top_ = setup_.top + head_lines_ + (head_lines_ > 0 ? 1 : 0);
+  int data_bottom = setup_.bottom - (setup_.footing_sep.empty() ? 0 : 1);
   rows_ = std::max(1, data_bottom - data_top_ + 1);
   if (cols_.empty()) return 0;
 
@@ -484,8 +484,8 @@ int Browser::Run() {
 
 }  // namespace
 
-int Browse(Context& ctx, const BrowseSpec& spec) {
-  Browser b(ctx, spec);
+int Browse(Context& ctx, const BrowseSetup& setup) {
+  Browser b(ctx, setup);
   return b.Run();
 }
 

@@ -3,12 +3,12 @@
 // does not handle.
 //
 // How a caller drives it:
-//   BrowseSpec spec;
-//   spec.top = 2; spec.left = 45; spec.bottom = 22; spec.right = 78;
-//   spec.columns = {"DEBET", "KREDIT", "SUMMA"};
-//   spec.headings = {" Дебет"_cp, "Кpедит"_cp, "Сумма"_cp};
-//   spec.user_function = "OBORFUNC";   // looked up in ctx.functions()
-//   Browse(ctx, spec);
+//   BrowseSetup setup;
+//   setup.top = 2; setup.left = 45; setup.bottom = 22; setup.right = 78;
+//   setup.columns = {"DEBET", "KREDIT", "SUMMA"};
+//   setup.headings = {" Дебет"_cp, "Кpедит"_cp, "Сумма"_cp};
+//   setup.user_function = "OBORFUNC";   // looked up in ctx.functions()
+//   Browse(ctx, setup);
 //
 // User function: called as FN(mode, column) (column 1-based) by name through
 // the function table, or as `user_fn(mode, column)`; while it runs the console
@@ -58,7 +58,7 @@ namespace velt {
 
 class Context;
 
-struct BrowseSpec {
+struct BrowseSetup {
   int top = 0, left = 0, bottom = 24, right = 79;
   std::vector<std::string> columns;                  // expression texts (CP866)
   std::vector<std::string> pictures;                 // optional, per column ("" = none)
@@ -79,6 +79,6 @@ inline constexpr int kAbort = 0, kContinue = 1, kRefresh = 2, kAppend = 3;
 
 // Runs the browse until the user function returns 0 (or Enter/Esc without
 // one). Returns the column number current at the end (1-based).
-int Browse(Context& ctx, const BrowseSpec& spec);
+int Browse(Context& ctx, const BrowseSetup& setup);
 
 }  // namespace velt

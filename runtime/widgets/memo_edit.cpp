@@ -15,29 +15,29 @@ constexpr int kCtrlT = 20;
 
 class MemoEditor {
  public:
-  MemoEditor(Context& ctx, const MemoEditSpec& spec)
+  MemoEditor(Context& ctx, const MemoEditSetup& setup)
       : ctx_(ctx),
         con_(ctx.console()),
-        spec_(spec),
-        text_(spec.text),
-        user_(ctx, spec.user_function) {
-    rows_ = std::max(1, spec.bottom - spec.top + 1);
-    cols_ = std::max(1, spec.right - spec.left + 1);
-    line_length_ = spec.line_length > 0 ? spec.line_length : cols_;
+        setup_(setup),
+        text_(setup.text),
+        user_(ctx, setup.user_function) {
+    rows_ = std::max(1, setup.bottom - setup.top + 1);
+    cols_ = std::max(1, setup.right - setup.left + 1);
+    line_length_ = setup.line_length > 0 ? setup.line_length : cols_;
     text_.set_wrap(line_length_);
-    text_.SetCursor(spec.start_line - 1, spec.start_col);
-    top_ = std::max(0, text_.li() - std::clamp(spec.window_row, 0, rows_ - 1));
-    left_ = std::max(0, text_.ci() - std::clamp(spec.window_col, 0, cols_ - 1));
+    text_.SetCursor(setup.start_line - 1, setup.start_col);
+    top_ = std::max(0, text_.li() - std::clamp(setup.window_row, 0, rows_ - 1));
+    left_ = std::max(0, text_.ci() - std::clamp(setup.window_col, 0, cols_ - 1));
   }
 
   std::string Run();
 
  private:
   enum class Outcome { kGoOn, kSave, kAbandon };
-  bool HasUser() const { return static_cast<bool>(spec_.user_fn) || user_.valid(); }
+  bool HasUser() const { return static_cast<bool>(setup_.user_fn) || user_.valid(); }
   int CallUser(int mode) {
-    con_.SetPos(spec_.top + text_.li() - top_, spec_.left + text_.ci() - left_);
-    if (spec_.user_fn) return spec_.user_fn(mode, text_.li() + 1, text_.ci());
+    con_.SetPos(setup_.top + text_.li() - top_, setup_.left + text_.ci() - left_);
+    if (setup_.user_fn) return setup_.user_fn(mode, text_.li() + 1, text_.ci());
     return user_.Call(mode, text_.li() + 1, text_.ci(), 0);
   }
   void Draw();
@@ -55,7 +55,7 @@ class MemoEditor {
 
   Context& ctx_;
   Console& con_;
-  const MemoEditSpec& spec_;
+  const MemoEditSetup& setup_;
   MemoText text_;
   UserFunction user_;
   int rows_ = 1, cols_ = 1, line_length_ = 1;
@@ -83,9 +83,9 @@ void MemoEditor::Draw() {
       if (left_ < static_cast<int>(t.size())) s = t.substr(left_, cols_);
     }
     s.resize(cols_, ' ');
-    con_.WriteAttr(spec_.top + r, spec_.left, s, attr);
+    con_.WriteAttr(setup_.top + r, setup_.left, s, attr);
   }
-  con_.SetPos(spec_.top + text_.li() - top_, spec_.left + text_.ci() - left_);
+  con_.SetPos(setup_.top + text_.li() - top_, setup_.left + text_.ci() - left_);
 }
 
 bool MemoEditor::Handles(int k) const {
@@ -108,14 +108,14 @@ bool MemoEditor::Handles(int k) const {
     case key::kBackspace:
     case key::kDel:
     case key::kTab:
-      return spec_.editable;
+      return setup_.editable;
     default:
-      return k >= 32 && k <= 255 && spec_.editable;
+      return k >= 32 && k <= 255 && setup_.editable;
   }
 }
 
 MemoEditor::Outcome MemoEditor::Act(int k) {
-  const bool ed = spec_.editable;
+  const bool ed = setup_.editable;
   const int li = text_.li(), ci = text_.ci();
   switch (k) {
     case key::kEsc:
@@ -188,8 +188,8 @@ MemoEditor::Outcome MemoEditor::Act(int k) {
       if (ed) Changed(text_.DeleteWordRight());
       break;
     case key::kTab:
-      if (ed && spec_.tab_size > 0) {
-        int n = spec_.tab_size - ci % spec_.tab_size;
+      if (ed && setup_.tab_size > 0) {
+        int n = setup_.tab_size - ci % setup_.tab_size;
         if (ReadInsert(ctx_))
           Changed(text_.InsertBlanks(n));
         else
@@ -227,7 +227,7 @@ std::string MemoEditor::Run() {
       else if (ret >= 1 && ret <= 31) {
         Outcome o = Act(ret);
         if (o == Outcome::kSave) return text_.ToString();
-        if (o == Outcome::kAbandon) return spec_.text;
+        if (o == Outcome::kAbandon) return setup_.text;
       }
     }
   }
@@ -246,14 +246,14 @@ std::string MemoEditor::Run() {
       o = Answer(CallUser(changed_ ? memo_mode::kUnkeyChanged : memo_mode::kUnkey), k);
     }
     if (o == Outcome::kSave) return text_.ToString();
-    if (o == Outcome::kAbandon) return spec_.text;
+    if (o == Outcome::kAbandon) return setup_.text;
   }
 }
 
 }  // namespace
 
-std::string MemoEdit(Context& ctx, const MemoEditSpec& spec) {
-  MemoEditor e(ctx, spec);
+std::string MemoEdit(Context& ctx, const MemoEditSetup& setup) {
+  MemoEditor e(ctx, setup);
   return e.Run();
 }
 

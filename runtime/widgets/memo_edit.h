@@ -1,12 +1,12 @@
 // The memo editor: a multi-line text edited inside a window.
 //
 // How a caller drives it:
-//   MemoEditSpec spec;
-//   spec.text = notes; spec.top = 8; spec.left = 15; spec.bottom = 18; spec.right = 65;
-//   spec.user_function = "MFUNC"; spec.line_length = 255; spec.tab_size = 0;
-//   spec.start_line = line; spec.start_col = col;           // resume position
-//   spec.window_row = row_in_window; spec.window_col = col_in_window;
-//   std::string edited = MemoEdit(ctx, spec);
+//   MemoEditSetup setup;
+//   setup.text = notes; setup.top = 8; setup.left = 15; setup.bottom = 18; setup.right = 65;
+//   setup.user_function = "MFUNC"; setup.line_length = 255; setup.tab_size = 0;
+//   setup.start_line = line; setup.start_col = col;           // resume position
+//   setup.window_row = row_in_window; setup.window_col = col_in_window;
+//   std::string edited = MemoEdit(ctx, setup);
 //
 // Text: lines are separated by hard breaks "\r\n" (0x0D 0x0A); word wrap
 // breaks a line with a soft break "\x8D\n" (0x8D 0x0A), which stays in the
@@ -38,7 +38,7 @@
 // it waits (Console::WaitKey). In scroll mode Up/Down move the text under a
 // cursor that keeps its window row.
 //
-// Returns the edited text when saved, or `spec.text` unchanged when
+// Returns the edited text when saved, or `setup.text` unchanged when
 // abandoned. A read-only editor (editable false) moves but never changes it.
 #pragma once
 
@@ -49,7 +49,7 @@ namespace velt {
 
 class Context;
 
-struct MemoEditSpec {
+struct MemoEditSetup {
   std::string text;
   int top = 0, left = 0, bottom = 24, right = 79;
   bool editable = true;
@@ -71,6 +71,6 @@ inline constexpr int kDefault = 0, kIgnore = 32, kToggleWrap = 34, kToggleScroll
 inline constexpr int kInsert = 22, kSave = 23, kAbandon = 27;
 }  // namespace memo_ret
 
-std::string MemoEdit(Context& ctx, const MemoEditSpec& spec);
+std::string MemoEdit(Context& ctx, const MemoEditSetup& setup);
 
 }  // namespace velt

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "installed_fixture.h"
-#include "runtime/console/color_spec.h"
+#include "runtime/console/color_pairs.h"
 #include "runtime/console/key_codes.h"
 
 namespace velt::cards_test {
@@ -29,7 +29,7 @@ class CardTest : public ::testing::Test {
   }
   uint8_t Attr(int row, int col) { return inst.Attr(row, col); }
   uint8_t CinpPair(int pair) {
-    ColorSpec c = ParseColor(Cp866ToUtf8(dialog_color("CINP")));
+    ColorPairs c = ParseColor(Cp866ToUtf8(dialog_color("CINP")));
     return pair == 1 ? c.standard : pair == 2 ? c.enhanced : c.unselected;
   }
   std::string dialog_color(std::string_view name) { return inst.ctx().vars().Find(name)->str(); }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/console/color_spec.h"
+#include "runtime/console/color_pairs.h"
 #include "runtime/platform/cp866.h"
 #include "tests/console/console_fixture.h"
 
@@ -24,7 +24,7 @@ TEST(ColorStringTest, PairsLettersAndFlags) {
       {"w", 0x07, 0x70, 0x70},
   };
   for (const Case& c : cases) {
-    ColorSpec s = ParseColor(c.text);
+    ColorPairs s = ParseColor(c.text);
     EXPECT_EQ(s.standard, c.standard) << c.text;
     EXPECT_EQ(s.enhanced, c.enhanced) << c.text;
     EXPECT_EQ(s.unselected, c.unselected) << c.text;
@@ -32,8 +32,8 @@ TEST(ColorStringTest, PairsLettersAndFlags) {
 }
 
 TEST(ColorStringTest, EmptyAndMissingPairsKeepTheOldValue) {
-  ColorSpec base = ParseColor("w/b,gr+/r,,,b/w");
-  ColorSpec s = ParseColor(",n/g", base);
+  ColorPairs base = ParseColor("w/b,gr+/r,,,b/w");
+  ColorPairs s = ParseColor(",n/g", base);
   EXPECT_EQ(s.standard, 0x17);
   EXPECT_EQ(s.enhanced, 0x20);
   EXPECT_EQ(s.unselected, 0x71);

@@ -19,7 +19,7 @@ constexpr std::string_view kSorting = "Сортирую..."_cp;
 // Every index of the standard installation: the four orders, the turnover
 // index and the three dictionary indexes.
 const std::vector<std::string> kIndexes = {"veltnum.ntx",  "veltname.ntx", "veltdiv.ntx",
-                                           "veltspec.ntx", "oborot.ntx",   "balans.ntx",
+                                           "veltkind.ntx", "oborot.ntx",   "balans.ntx",
                                            "division.ntx", "species.ntx"};
 
 std::string Bytes(const fsys::path& p) {

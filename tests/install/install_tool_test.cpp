@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "does not fit DEBET N(14,2)"},
         SourceFault{"TooManyDecimals", "period/velt.dbf.csv", ",1.20,", ",1.205,", "more decimals"},
         SourceFault{"BadDate", "work/config.vlt.csv", "01.12.2026", "31.11.2026", "not a date"},
-        SourceFault{"UnknownColumn", "period/species.dic.csv", "D1,D2,DEBET,KREDIT",
+        SourceFault{"UnknownColumn", "period/kinds.dic.csv", "D1,D2,DEBET,KREDIT",
                     "D1,D2,DEBIT,KREDIT", "DEBIT is not a field"},
         SourceFault{"NoCp866Code", "period/balans.dic.csv", "", "90,Продажи €\n",
                     "without a CP866 code"},

@@ -128,14 +128,14 @@ TEST_F(Content, SampleAssetValuesRoundTrip) {
 }
 
 TEST_F(Content, SampleAssetsAreABalancedRegister) {
-  TableData v = Period("velt.dbf"), div = Period("division.dic"), spec = Period("species.dic");
+  TableData v = Period("velt.dbf"), div = Period("division.dic"), setup = Period("species.dic");
   std::set<double> numbers;
   const Date period_start = Date::FromYmd(2026, 12, 1);
   for (std::size_t r = 0; r < v.rows.size(); ++r) {
     SCOPED_TRACE("asset " + std::to_string(static_cast<int>(v.Num(r, "NUMBER"))));
     EXPECT_TRUE(numbers.insert(v.Num(r, "NUMBER")).second);
     EXPECT_GE(div.Find("D1", v.Num(r, "DIVISION")), 0);
-    EXPECT_GE(spec.Find("D1", v.Num(r, "SPECIES")), 0);
+    EXPECT_GE(setup.Find("D1", v.Num(r, "SPECIES")), 0);
     const double debet = v.Num(r, "DEBET"), kredit = v.Num(r, "KREDIT");
     EXPECT_GT(debet, 0);
     EXPECT_GE(kredit, 0);
@@ -167,7 +167,7 @@ TEST_F(Content, DictionariesGiveTheDepreciationAccounts) {
 TEST_F(Content, KeyPartsShareTheirWidths) {
   TableData oborot = Period("oborot.dbf"), velt = Period("velt.dbf"), cfg = Work("config.vlt"),
             come = Period("come.vlt"), bal = Period("balans.dic"), div = Period("division.dic"),
-            spec = Period("species.dic");
+            setup = Period("species.dic");
   auto same = [](const FieldDesc& a, const FieldDesc& b, const std::string& what) {
     EXPECT_EQ(a.type, FieldType::kNumeric) << what;
     EXPECT_EQ(a.width, b.width) << what;
@@ -181,12 +181,12 @@ TEST_F(Content, KeyPartsShareTheirWidths) {
   same(come.Field("DEBET"), account, "come DEBET");
   same(come.Field("KREDIT"), account, "come KREDIT");
   same(bal.Field("D1"), account, "balans D1");
-  for (const TableData* d : {&div, &spec}) {
+  for (const TableData* d : {&div, &setup}) {
     same(d->Field("DEBET"), account, "dictionary DEBET");
     same(d->Field("KREDIT"), account, "dictionary KREDIT");
   }
   same(div.Field("D1"), velt.Field("DIVISION"), "division code");
-  same(spec.Field("D1"), velt.Field("SPECIES"), "species code");
+  same(setup.Field("D1"), velt.Field("SPECIES"), "species code");
   for (const char* amount : {"DEBET", "KREDIT", "SALDO", "ASUMMA"})
     same(velt.Field(amount), cfg.Field("FORMAT"), amount);
   same(oborot.Field("SUMMA"), cfg.Field("FORMAT"), "posting amount");

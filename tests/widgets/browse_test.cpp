@@ -33,8 +33,8 @@ class BrowseTest : public WidgetTest {
               rows);
   }
   // A browse over rows 1..(1 + 1 heading + 1 separator + `data_rows`).
-  BrowseSpec Spec(int data_rows) {
-    BrowseSpec s;
+  BrowseSetup Window(int data_rows) {
+    BrowseSetup s;
     s.top = 1;
     s.left = 0;
     s.bottom = 2 + data_rows;
@@ -44,7 +44,7 @@ class BrowseTest : public WidgetTest {
     return s;
   }
   // A user function that logs every call; Esc in mode 4 ends, `answer` decides otherwise.
-  void Logging(BrowseSpec& s, std::function<int(int mode)> answer = {}) {
+  void Logging(BrowseSetup& s, std::function<int(int mode)> answer = {}) {
     s.user_fn = [this, answer](int mode, int col) {
       calls.push_back(
           {mode, col, static_cast<int>(ctx->area().RecNo()), mode == 4 ? con().LastKey() : 0});
@@ -63,7 +63,7 @@ class BrowseTest : public WidgetTest {
 
 TEST_F(BrowseTest, AnEmptyTableReportsItselfOnceBeforeAnyKey) {
   MakeTable("empty.dbf", {{"NUM", FieldType::kNumeric, 3, 0}}, {});
-  BrowseSpec s = Spec(3);
+  BrowseSetup s = Window(3);
   s.columns = {"NUM"};
   s.headings = {"N"};
   Logging(s);
@@ -80,7 +80,7 @@ TEST_F(BrowseTest, StartedAtEndOfFileItGoesToTheLastRecord) {
   Numbers(5);
   ctx->area().Goto(6);
   ASSERT_TRUE(ctx->area().Eof());
-  BrowseSpec s = Spec(3);
+  BrowseSetup s = Window(3);
   Logging(s, [](int) { return 0; });
   Browse(*ctx, s);
   ASSERT_EQ(calls.size(), 1u);
@@ -90,7 +90,7 @@ TEST_F(BrowseTest, StartedAtEndOfFileItGoesToTheLastRecord) {
 
 TEST_F(BrowseTest, TopAndBottomAreReportedEvenWithKeysPending) {
   Numbers(5);
-  BrowseSpec s = Spec(3);
+  BrowseSetup s = Window(3);
   Logging(s);
   Keys({key::kUp, key::kDown, key::kCtrlPgDn, key::kDown, key::kPgUp, key::kEsc});
   Browse(*ctx, s);
@@ -103,7 +103,7 @@ TEST_F(BrowseTest, TopAndBottomAreReportedEvenWithKeysPending) {
 
 TEST_F(BrowseTest, IdleCallOnceAfterEveryKeyWhenNothingIsPending) {
   Numbers(2);
-  BrowseSpec s = Spec(3);
+  BrowseSetup s = Window(3);
   int idle = 0;
   Logging(s, [&](int mode) {
     if (mode == 0) screen->PushKey(++idle == 1 ? key::kDown : key::kEsc);
@@ -126,7 +126,7 @@ TEST_F(BrowseTest, LayoutHeadingsSeparatorsAndMemo) {
   ctx->area().Put(1, Value::Num(12.5, 7, 2));
   ctx->area().Put(2, Value::Char("note", true));
   ctx->area().GoTop();
-  BrowseSpec s;
+  BrowseSetup s;
   s.top = 0, s.left = 0, s.bottom = 6, s.right = 59;
   s.columns = {"NAME", "SUMMA", "NOTES", "upper(NAME)"};
   s.headings = {std::string("Наименование;объекта"_cp), std::string("Сумма"_cp), "", ""};
@@ -164,7 +164,7 @@ TEST_F(BrowseTest, UserFunctionByNameSeesTheCellPositionAndMayReRead) {
     c.area().Put(1, Value::Char("new "));
     return Value::Int(2);
   });
-  BrowseSpec s = Spec(3);
+  BrowseSetup s = Window(3);
   s.user_function = "testfunc";
   Keys({key::kDown, key::kRight, key::kEnter});
   Check([&] { EXPECT_EQ(Text(4, 6, 4), "new "); });
@@ -177,7 +177,7 @@ TEST_F(BrowseTest, UserFunctionByNameSeesTheCellPositionAndMayReRead) {
 
 TEST_F(BrowseTest, WithoutUserFunctionEnterOrEscEnds) {
   Numbers(4);
-  BrowseSpec s = Spec(2);
+  BrowseSetup s = Window(2);
   Keys({key::kPgDn, key::kF2, key::kEnter});  // F2 is ignored
   Browse(*ctx, s);
   EXPECT_EQ(ctx->area().RecNo(), 3u);
@@ -193,7 +193,7 @@ TEST_F(BrowseTest, AColumnThatFailsIsReportedOnceThenShownBlank) {
     ++raised;
     return ErrorResult{};  // "Пропустить": the default
   });
-  BrowseSpec s = Spec(3);
+  BrowseSetup s = Window(3);
   s.columns = {"NUM", "NAME+UNDEFINED"};
   Keys({key::kDown, key::kPgDn, key::kEsc});
   Browse(*ctx, s);
@@ -205,7 +205,7 @@ TEST_F(BrowseTest, HotKeysRunBeforeTheUserFunction) {
   Numbers(2);
   int hot = 0;
   con().SetKey(key::kF2, [&](int) { ++hot; });
-  BrowseSpec s = Spec(2);
+  BrowseSetup s = Window(2);
   Logging(s);
   Keys({key::kF2, key::kEsc});
   Browse(*ctx, s);
@@ -218,7 +218,7 @@ TEST_F(BrowseTest, FilterIsHonoured) {
   ctx->area().SetFilter([this] { return static_cast<int>(ctx->area().GetNum(0)) % 2 == 0; },
                         "NUM%2=0");
   ctx->area().GoTop();
-  BrowseSpec s = Spec(4);
+  BrowseSetup s = Window(4);
   Check([&] {
     EXPECT_EQ(screen->TextAt(3, 0, 3), "  2");
     EXPECT_EQ(screen->TextAt(4, 0, 3), "  4");
@@ -250,7 +250,7 @@ TEST_F(BrowseTest, TheHighlightedRowIsTheCurrentRecordWhenTheFilterHidesIt) {
     ctx->area().SetFilter([this] { return static_cast<int>(ctx->area().GetNum(0)) % 2 == 0; },
                           "NUM%2=0");
     ctx->area().Goto(c.start);
-    BrowseSpec s = Spec(4);
+    BrowseSetup s = Window(4);
     std::string shown;  // the highlighted row's NUM and NAME when Esc is read
     uint32_t current = 0;
     s.user_fn = [&](int mode, int) {
@@ -277,7 +277,7 @@ TEST_F(BrowseTest, TheHighlightedRowIsTheCurrentRecordWhenTheFilterHidesIt) {
 
 TEST_F(BrowseTest, ColumnsScrollSideways) {
   Numbers(1);
-  BrowseSpec s = Spec(1);
+  BrowseSetup s = Window(1);
   s.right = 9;  // room for "NUM" (3) + " │ " + "NAME" (4) = 10
   s.columns = {"NUM", "NAME", "NUM*2"};
   s.headings = {"N", "Name", "Dbl"};
@@ -293,7 +293,7 @@ TEST_F(BrowseTest, ADataKeyEditsTheCellInPlace) {
   // The glossary's way: the key goes back into the buffer and the field is
   // edited at the current cell, where the console position stands.
   Numbers(2);
-  BrowseSpec s = Spec(3);
+  BrowseSetup s = Window(3);
   s.user_fn = [this](int mode, int col) {
     if (mode != 4) return 1;
     int k = con().LastKey();
@@ -312,7 +312,7 @@ TEST_F(BrowseTest, ADataKeyEditsTheCellInPlace) {
 
 TEST_F(BrowseTest, AppendModeShowsTheBlankRecordAfterTheLast) {
   Numbers(2);
-  BrowseSpec s = Spec(4);
+  BrowseSetup s = Window(4);
   Logging(s, [](int mode) { return mode == 4 ? 3 : 1; });
   Keys({key::kIns});
   Check([&] {
@@ -328,7 +328,7 @@ TEST_F(BrowseTest, AppendModeShowsTheBlankRecordAfterTheLast) {
 
 TEST_F(BrowseTest, PagingKeepsTheScreenRowAndStopsAtTheEnds) {
   Numbers(10);
-  BrowseSpec s = Spec(3);
+  BrowseSetup s = Window(3);
   Logging(s);
   Keys({key::kDown, key::kPgDn});
   Check([&] {

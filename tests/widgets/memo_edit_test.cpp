@@ -18,14 +18,14 @@ std::ostream& operator<<(std::ostream& os, const Call& c) {
 
 class MemoEditTest : public WidgetTest {
  protected:
-  MemoEditSpec Spec(std::string text) {
-    MemoEditSpec s;
+  MemoEditSetup Editor(std::string text) {
+    MemoEditSetup s;
     s.text = std::move(text);
     s.top = 5, s.left = 10, s.bottom = 8, s.right = 29;  // 4 rows of 20 columns
     return s;
   }
   // Logs every call; `answer` gives the return code.
-  void Logging(MemoEditSpec& s, std::function<int(const Call&)> answer) {
+  void Logging(MemoEditSetup& s, std::function<int(const Call&)> answer) {
     s.user_fn = [this, answer](int mode, int line, int col) {
       Call c{mode, line, col, mode == 1 || mode == 2 ? con().LastKey() : 0};
       calls.push_back(c);
@@ -37,16 +37,16 @@ class MemoEditTest : public WidgetTest {
 
 TEST_F(MemoEditTest, WithoutUserFunctionEscAbandonsAndCtrlWSaves) {
   Keys({'X', key::kEsc});
-  EXPECT_EQ(MemoEdit(*ctx, Spec("abc")), "abc");
+  EXPECT_EQ(MemoEdit(*ctx, Editor("abc")), "abc");
   Keys({key::kEnd, 'X', key::kEnter, 'y', key::kCtrlW});
-  EXPECT_EQ(MemoEdit(*ctx, Spec("abc")), "abcX\r\ny");
+  EXPECT_EQ(MemoEdit(*ctx, Editor("abc")), "abcX\r\ny");
 }
 
 TEST_F(MemoEditTest, StartConversationIdleAndKeysPassedOn) {
   // Like the text editor: at start it switches word wrap off (34), then lets
   // the editor start; F5 (not an editor key) arrives in mode 2 after a change
   // and 23 ends the edit keeping the text.
-  MemoEditSpec s = Spec("line one\r\nline two");
+  MemoEditSetup s = Editor("line one\r\nline two");
   s.line_length = 255;
   int init = 0;
   Logging(s, [&](const Call& c) {
@@ -66,7 +66,7 @@ TEST_F(MemoEditTest, StartConversationIdleAndKeysPassedOn) {
 }
 
 TEST_F(MemoEditTest, UnchangedTextGivesModeOneAndEscByDefaultAbandons) {
-  MemoEditSpec s = Spec("abc");
+  MemoEditSetup s = Editor("abc");
   Logging(s, [](const Call&) { return 0; });
   Keys({key::kF7, key::kRight, 'Z', key::kEsc});
   EXPECT_EQ(MemoEdit(*ctx, s), "abc");
@@ -80,7 +80,7 @@ TEST_F(MemoEditTest, UnchangedTextGivesModeOneAndEscByDefaultAbandons) {
 
 TEST_F(MemoEditTest, ReturnCodesActOnTheEditor) {
   // 22 toggles the shared insert mode, 32 ignores the key, 27 abandons.
-  MemoEditSpec s = Spec("abc");
+  MemoEditSetup s = Editor("abc");
   Logging(s, [](const Call& c) {
     if (c.key == key::kIns) return 22;
     if (c.key == key::kCtrlY) return 32;  // would delete the line
@@ -94,7 +94,7 @@ TEST_F(MemoEditTest, ReturnCodesActOnTheEditor) {
 }
 
 TEST_F(MemoEditTest, WordWrapIsOnAtStartAndUsesSoftBreaks) {
-  MemoEditSpec s = Spec("");
+  MemoEditSetup s = Editor("");
   s.line_length = 10;
   Keys({});
   for (char c : std::string("hello wonderful")) Keys({c});
@@ -105,7 +105,7 @@ TEST_F(MemoEditTest, WordWrapIsOnAtStartAndUsesSoftBreaks) {
 TEST_F(MemoEditTest, ResumesAtTheGivenPositionAndShowsTheCursorThere) {
   std::string text;
   for (int i = 1; i <= 12; ++i) text += "line " + std::to_string(i) + "\r\n";
-  MemoEditSpec s = Spec(text);
+  MemoEditSetup s = Editor(text);
   s.start_line = 10, s.start_col = 3, s.window_row = 2, s.window_col = 3;
   Logging(s, [](const Call& c) { return c.key == key::kF2 ? 23 : 0; });
   Check([&] {
@@ -125,7 +125,7 @@ TEST_F(MemoEditTest, UserFunctionByName) {
     EXPECT_EQ(a.size(), 3u);
     return Value::Int(a[0].num() == 1 ? 23 : 0);
   });
-  MemoEditSpec s = Spec("2+2");
+  MemoEditSetup s = Editor("2+2");
   s.user_function = "CalcFunc";
   Keys({key::kF10});
   EXPECT_EQ(MemoEdit(*ctx, s), "2+2");

@@ -246,6 +246,8 @@ Status ReadSourceTable(const std::string& path, SourceTable* out) {
         t.samples = true;
       } else if (d.rfind("structure", 0) == 0 && d.size() > 9 && (d[9] == ' ' || d[9] == '\t')) {
         t.structure = Trim(d.substr(9));
+      } else if (d.rfind("file", 0) == 0 && d.size() > 4 && (d[4] == ' ' || d[4] == '\t')) {
+        t.target = Trim(d.substr(4));
       } else {
         return SourceError(path, r.line, "unknown directive @" + d);
       }

@@ -5,6 +5,8 @@
 //   # comment                      whole line, outside a quoted cell
 //   @structure velt.str            the fields come from that structure file
 //   @samples                       the records are sample data (--no-samples)
+//   @file species.dic              the output file's name, when it differs from
+//                                  the source's name without ".csv"
 //   NUMBER:N:6:0,NAME:C:30,...     typed header: NAME:TYPE[:LEN[:DEC]]
 //   NUMBER,NAME,...                bare header (with @structure): a subset of
 //                                  the structure's fields, in any order
@@ -24,7 +26,7 @@
 namespace velt::install {
 
 struct SourceTable {
-  std::string target;       // output file name: the source's name without ".csv"
+  std::string target;       // output file name: "@file", else the source's name without ".csv"
   std::string source_path;  // for messages
   std::string structure;    // "@structure" file name; empty with a typed header
   bool samples = false;     // "@samples"

@@ -1,4 +1,4 @@
-#include "runtime/console/color_spec.h"
+#include "runtime/console/color_pairs.h"
 
 #include <cctype>
 
@@ -75,8 +75,8 @@ std::string ColorPairText(uint8_t attr) {
   return s;
 }
 
-ColorSpec ParseColor(std::string_view text, const ColorSpec& base) {
-  ColorSpec out = base;
+ColorPairs ParseColor(std::string_view text, const ColorPairs& base) {
+  ColorPairs out = base;
   uint8_t* slots[5] = {&out.standard, &out.enhanced, &out.border, &out.background, &out.unselected};
   int i = 0;
   std::size_t pos = 0;
