@@ -389,6 +389,22 @@ Status DbfFile::Sync() {
   return memo_.Sync();
 }
 
+Status DbfFile::Settle(int64_t* size, int64_t* mtime_ns) {
+  if (fd_ < 0) return Fail(gen::kRead, "Table not open");
+  if (!read_only_) {
+    if (pending_) return Fail(gen::kWrite, "Record not written");
+    Status s = FlushTail();
+    if (!s.ok()) return s;
+    if (modified_) StampDate();
+    modified_ = false;  // the date is written: closing need not write it again
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, "Read error", errno);
+  *size = st.st_size;
+  *mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return Status::Ok();
+}
+
 Status DbfFile::Adopt(int fd) {
   DropWindow();
   DropWriteMap();

@@ -98,6 +98,18 @@ Status Table::ScanDeletedMarks(const std::function<void(uint32_t, bool)>& fn) {
   return Status::Ok();
 }
 
+// Rebuilt files carry no table state (the table's was not final while they
+// were written): recorded once all are in place. A crash before that leaves
+// indexes that the next open rebuilds.
+Status Table::StampNewIndexes() {
+  StampIndexes();
+  for (auto& idx : indexes_) {
+    Status s = idx.ntx->Sync();
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
 Status Table::Pack() {
   Status s = NeedExclusive("pack");
   if (!s.ok()) return s;
@@ -196,6 +208,8 @@ Status Table::Pack() {
   Status t = ReopenIndexes();
   if (s.ok()) s = t;
   if (!s.ok()) return s;
+  s = StampNewIndexes();
+  if (!s.ok()) return s;
   return GoTop();
 }
 
@@ -243,6 +257,8 @@ Status Table::Zap() {
   }
   t = ReopenIndexes();
   if (s.ok()) s = t;
+  if (!s.ok()) return s;
+  s = StampNewIndexes();
   if (!s.ok()) return s;
   return GoTop();
 }

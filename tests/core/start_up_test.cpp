@@ -61,7 +61,10 @@ TEST_F(CoreTest, FirstStartOnAnEmptyPeriodCreatesEverything) {
   EXPECT_EQ(RecordCount((period / "velt.dbf").string()), 32u);
 }
 
-TEST_F(CoreTest, RebuildWordBuildsEveryIndexAgainOthersKeepStaleOnes) {
+// An index records the table state it was made from: one made stale by a
+// change behind the program's back is rebuilt at the next start, with the
+// notice, without the rebuild word; the rebuild word builds all of them.
+TEST_F(CoreTest, RebuildWordBuildsEveryIndexAgainAStaleOneIsRebuiltAtAnyStart) {
   Install();
   {
     Copy first;
@@ -79,8 +82,10 @@ TEST_F(CoreTest, RebuildWordBuildsEveryIndexAgainOthersKeepStaleOnes) {
     Copy plain;
     Leave(plain);
     VELT_B(*plain.ctx, Value::Char(""));
-    EXPECT_FALSE(plain.Showed(10, 34, kSorting));
-    EXPECT_EQ(Bytes(period / "veltnum.ntx"), stale);
+    for (const char* ntx : {"veltnum.ntx", "veltname.ntx", "veltdiv.ntx", "veltkind.ntx"})
+      EXPECT_TRUE(NoticeShown(plain, ntx)) << ntx;
+    EXPECT_FALSE(NoticeShown(plain, "oborot.ntx"));  // its table was not touched
+    EXPECT_NE(Bytes(period / "veltnum.ntx"), stale);
   }
   {
     Copy rebuild;
