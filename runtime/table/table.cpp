@@ -1,6 +1,7 @@
 #include "runtime/table/table.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,7 +46,7 @@ void Table::Close() {
   if (!failed.ok() && owner_.hooks().report_close_error) owner_.hooks().report_close_error(failed.info());
   // Indexes of a table whose held records could not be written get no
   // stamp: the next open rebuilds them from what the file really holds.
-  if (failed.ok()) StampIndexes();
+  if (failed.ok()) StampIndexes(true);
   Unlock();
   CloseIndexes();
   dbf_.Close();
@@ -674,12 +675,23 @@ Status Table::CurrentStamp(TableStamp* out) {
   return Status::Ok();
 }
 
-void Table::StampIndexes() {
+void Table::StampIndexes(bool releasing) {
   if (indexes_.empty() || dbf_.read_only() || dirty_) return;
   TableStamp st;
   if (!CurrentStamp(&st).ok()) return;
   for (auto& idx : indexes_)
     if (!dbf_.shared() || !idx.ntx->HeldElsewhere()) idx.ntx->SetSource(st);
+  if (!releasing) return;
+  // File times advance in ticks of a few milliseconds: a write by another
+  // program in the tick of our last write would leave the time unchanged.
+  // Holding the table until the tick has passed makes any later write show.
+  for (int waited = 0; waited < 50; ++waited) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec > st.mtime_ns) break;
+    timespec step{0, 1000000};
+    nanosleep(&step, nullptr);
+  }
 }
 
 bool Table::IndexAgrees(const NtxIndex& probe, std::string* why) {

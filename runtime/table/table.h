@@ -140,8 +140,10 @@ class Table {
   Status CurrentStamp(TableStamp* out);
   // Tells every open index that it agrees with the table as it is now, when
   // this area is the only one holding it; written at its next clean flush.
-  // Nothing is recorded when the table cannot be written whole.
-  void StampIndexes();
+  // Nothing is recorded when the table cannot be written whole. When the
+  // table is about to be released, waits until a write by anyone else can
+  // no longer leave the file's time as recorded.
+  void StampIndexes(bool releasing = false);
   Status StampNewIndexes();
   // fn(recno, deleted) for every record, in record order.
   Status ScanDeletedMarks(const std::function<void(uint32_t, bool)>& fn);
