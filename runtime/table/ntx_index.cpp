@@ -1,4 +1,5 @@
 #include "runtime/table/ntx_index.h"
+#include "runtime/platform/dos_error.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -131,14 +132,14 @@ NtxBuilder::~NtxBuilder() = default;
 Status NtxBuilder::Fail(int err) {
   file_.Abort();
   return Status::Error(gen::kWrite, std::string("Index write error: ") + std::strerror(err), path_,
-                       "index", err);
+                       "index", DosErrorCode(err));
 }
 
 Status NtxBuilder::Start() {
   int rc = file_.Create(path_);
   if (rc)
     return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path_,
-                         "index", rc);
+                         "index", DosErrorCode(rc));
   std::vector<uint8_t> zero(kPage, 0);  // header page, written last
   rc = file_.Write(zero.data(), zero.size());
   if (rc) return Fail(rc);
@@ -327,7 +328,7 @@ Status NtxIndex::Open(const std::string& path, bool read_only, bool* left_in_use
   if (fd_ < 0) {
     int e = errno;
     return Status::Error(gen::kOpen, std::string("Open error: ") + std::strerror(e), path, "index",
-                         e == ENOENT ? 2 : e);
+                         DosErrorCode(e));
   }
   auto fail = [&](const std::string& what) {
     Status s = Corrupt(what);
@@ -449,7 +450,7 @@ Status NtxIndex::NewPage(Page** out, uint32_t* no) {
 
 Status NtxIndex::WriteFail(int rc) const {
   return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path_,
-                       "index", rc);
+                       "index", DosErrorCode(rc));
 }
 
 Status NtxIndex::WriteHeader(uint16_t flags) {

@@ -1,4 +1,5 @@
 #include "runtime/table/table.h"
+#include "runtime/platform/dos_error.h"
 
 #include <fcntl.h>
 #include <time.h>
@@ -788,11 +789,11 @@ Status Table::LockReplacement(const std::string& temp_path, int* new_fd) {
   int fd = ::open(temp_path.c_str(), O_RDWR);
   if (fd < 0)
     return Status::Error(gen::kOpen, std::string("Open error: ") + std::strerror(errno), temp_path,
-                         "open");
+                         "open", DosErrorCode(errno));
   int rc = TryLock(fd, LockKind::kWrite, 0, kLockOpenLen);
   if (rc) {
     ::close(fd);
-    return Status::Error(gen::kLock, "Lock failed", temp_path, "lock", rc);
+    return Status::Error(gen::kLock, "Lock failed", temp_path, "lock", DosErrorCode(rc));
   }
   *new_fd = fd;
   return Status::Ok();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "runtime/platform/file_system.h"
+#include "runtime/platform/dos_error.h"
 #include "runtime/table/field_codec.h"
 #include "runtime/table/index_build.h"
 #include "runtime/table/table.h"
@@ -20,7 +21,7 @@ constexpr uint32_t kChunkRecords = 8192;
 
 Status WriteFail(const std::string& path, int rc) {
   return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path, "write",
-                       rc);
+                       DosErrorCode(rc));
 }
 
 void StampToday(DbfHeader* h) {
@@ -290,7 +291,7 @@ Status Table::Total(const std::string& dest, const std::vector<std::string>& sum
   int rc = out.Create(dest);
   if (rc)
     return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), dest,
-                         "total", rc);
+                         "total", DosErrorCode(rc));
   std::string head = SerializeDbfHeader(h);
   Writer w(out);
   rc = w.Add(head.data(), head.size());

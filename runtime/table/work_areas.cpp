@@ -1,4 +1,5 @@
 #include "runtime/table/work_areas.h"
+#include "runtime/platform/dos_error.h"
 
 #include <cstring>
 #include <ctime>
@@ -58,6 +59,11 @@ Status WorkArea::Use(const std::string& name, const OpenOptions& opts) {
     s.info().can_retry = true;
     s.info().can_default = true;
     return s;
+  }
+  if (!opts.read_only) {
+    // What an atomic write of a crashed run left beside the table.
+    fs::RemoveLeftovers(*path);
+    fs::RemoveLeftovers(MemoPathFor(*path));
   }
   auto t = std::make_unique<Table>(owner_, *this);
   Status s = t->Open(*path, opts);
@@ -179,6 +185,7 @@ Status WorkArea::OpenIndex(const std::string& file, const std::string& rebuild_k
     s.info().can_default = true;
     return s;
   }
+  if (!table_->dbf().read_only()) fs::RemoveLeftovers(*path);
   std::string key_text;
   {
     NtxIndex probe;
@@ -329,7 +336,7 @@ Status WorkAreas::Create(const std::string& file, const std::vector<FieldDesc>& 
   if (rc == 0) rc = out.Commit();
   if (rc)
     return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path,
-                         "create", rc);
+                         "create", DosErrorCode(rc));
   if (h.has_memo()) return MemoFile::CreateEmpty(MemoPathFor(path));
   return Status::Ok();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/platform/cp866.h"
+#include "runtime/platform/dos_error.h"
 #include "runtime/platform/file_system.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/files/file_utils.h"
@@ -54,7 +55,7 @@ ErrorInfo FileError(int gen_code, std::string_view description, std::string file
                     const char* operation) {
   ErrorInfo e;
   e.gen_code = gen_code;
-  e.os_code = err;
+  e.os_code = DosErrorCode(err);
   e.subsystem = "VELT";
   e.description = std::string(description);
   e.filename = std::move(file);
