@@ -136,6 +136,40 @@ TEST_F(CoreTest, MissingStructureFileGoesToTheErrorHandler) {
   EXPECT_FALSE(fsys::exists(dir / "2027.01" / "velt.dbf"));
 }
 
+// A file name from a configuration table that leads outside the working
+// directory is refused with a message naming it, and the file there is left
+// alone (before, an ordinary start replaced it with an index).
+TEST_F(CoreTest, AConfiguredNameOutsideTheWorkingDirectoryTouchesNothing) {
+  Install();
+  // The field holds 12 characters: "../../" and a name of this run.
+  const fsys::path victim = dir.parent_path() / ("v" + std::to_string(::getpid() % 100000));
+  { std::ofstream(victim) << "user data"; }
+  const std::string name = "../../" + victim.filename().string();
+  WithTable("index.vlt", [&](WorkArea& a) {
+    a.Goto(1);
+    ASSERT_TRUE(a.Put(a.FieldIndex("INDEX_NTX"), Value::Char(name)).ok());
+  });
+  Copy c;
+  int alerts = 0;
+  auto skip_if_named = [&] {
+    for (int r = 0; r < 25; ++r)
+      if (c.Text(r, 0, 80).find("Имя файла вне рабочего каталога"_cp) != std::string::npos) {
+        ++alerts;
+        return std::vector<int>{key::kRight, key::kEnter};  // Пропустить
+      }
+    return std::vector<int>{key::kEsc, key::kEnter};  // the journal: leave it
+  };
+  // The name is refused where the index is built and where it is opened.
+  c.Then(skip_if_named);
+  c.Then(skip_if_named);
+  c.Then(skip_if_named);
+  VELT_B(*c.ctx, Value::Char("/A"));
+  EXPECT_EQ(alerts, 2);
+  EXPECT_EQ(Bytes(victim), "user data");
+  EXPECT_TRUE(c.stages.empty());
+  fsys::remove(victim);
+}
+
 TEST(CommandWord, RebuildAndSchemeRules) {
   struct Case {
     const char* word;
