@@ -15,6 +15,7 @@
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/file_system.h"
 #include "runtime/platform/terminal_backend.h"
+#include "runtime/platform/termination.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Closing the terminal or a SIGTERM ends the program as "Завершить" does.
+  velt::InstallTerminationHandlers();
   int code = 0;
   std::string message;
   {
@@ -71,6 +74,8 @@ int main(int argc, char** argv) {
       }
     } catch (const velt::ProgramExit& e) {
       code = e.code;
+    } catch (const velt::TerminationSignal& t) {
+      code = 128 + t.signo;
     }
     ctx.areas().CloseAll();
     ctx.console().backend().Shutdown();
