@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/register_all.h"
+#include "core/start_up.h"
 #include "formula/formula_engine.h"
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"
@@ -50,6 +51,8 @@ struct Copy {
       ADD_FAILURE() << stages.size() << " stage(s) of the scenario never reached "
                     << "(did the code under test run?)";
     ExpectScriptUsedUp(*screen, "Copy");
+    for (const std::string& step : MissingSteps(*ctx))
+      ADD_FAILURE() << "start-up ran " << step << " through an empty slot";
     engine.reset();
     ctx.reset();
   }
