@@ -11,6 +11,7 @@
 #include "periods/summavelt.h"
 #include "runtime/error/errorsys.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/editor/ed.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
 
@@ -24,6 +25,7 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterDialogFunctions(t);
   RegisterFileFunctions(t);
   RegisterFormatFunctions(t);
+  RegisterEditorFunctions(t);
   InstallCore(ctx);
   // The subsystems: their functions, and their journal keys through
   // AddJournalKey (core/journal_keys.h).
