@@ -10,6 +10,7 @@
 #include "periods/raschet.h"
 #include "periods/summavelt.h"
 #include "runtime/error/errorsys.h"
+#include "ui/calculator/calculator.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/editor/ed.h"
 #include "ui/files/file_utils.h"
@@ -26,6 +27,7 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterFileFunctions(t);
   RegisterFormatFunctions(t);
   RegisterEditorFunctions(t);
+  RegisterCalculatorFunctions(t);
   InstallCore(ctx);
   // The subsystems: their functions, and their journal keys through
   // AddJournalKey (core/journal_keys.h).

@@ -10,6 +10,7 @@
 #include "core/period.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/browse.h"
+#include "ui/calculator/calculator.h"
 
 namespace velt {
 namespace {
@@ -171,7 +172,7 @@ void VELT_B(Context& ctx, const Value& param1_in) {
   INITCOLOR(ctx, Value::Char(param1));
   INITPMSG(ctx);
   CallIfRegistered(ctx, "INITFORMUL");
-  CallIfRegistered(ctx, "INITCALC");
+  INITCALC(ctx);
   INITMENU(ctx);
   INITCONFIG(ctx);
 

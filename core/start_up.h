@@ -6,7 +6,8 @@
 // Functions of other subsystems are called by name through the function
 // table, and only when they are registered, so each subsystem joins the
 // start-up by registering them:
-//   INITFORMUL, INITCALC   after INITPMSG (formula and calculator state);
+//   INITFORMUL             after INITPMSG (formula state; the calculator's
+//                          INITCALC follows it, called directly);
 //   INITFILTER             in the main loop whenever the frame is redrawn
 //                          (selection line and stored filter);
 //   MARKRECALL             by CLOSEDBF, before the asset table is closed.

@@ -25,7 +25,7 @@ TEST_F(CoreTest, SubsystemFunctionsAreCalledByNameAtTheirPlace) {
       return Value();
     });
   };
-  for (const char* name : {"INITFORMUL", "INITCALC", "INITFILTER", "MARKRECALL"}) record(name);
+  for (const char* name : {"INITFORMUL", "INITFILTER", "MARKRECALL"}) record(name);
   // A restarted browse (RETR 0) does not redraw the frame; REDRAW does.
   AddJournalKey(*c.ctx, 'r', [](Context& ctx) {
     ctx.vars().Assign("REDRAW", Value::Bool(true));
@@ -35,9 +35,10 @@ TEST_F(CoreTest, SubsystemFunctionsAreCalledByNameAtTheirPlace) {
   c.ThenKeys({'n', 'r', key::kEsc, key::kEnter});
   VELT_B(*c.ctx, Value::Char(""));
   EXPECT_EQ(calls,
-            (std::vector<std::string>{"INITFORMUL config closed", "INITCALC config closed",
-                                      "INITFILTER after the frame", "INITFILTER after the frame",
-                                      "MARKRECALL assets open"}));
+            (std::vector<std::string>{"INITFORMUL config closed", "INITFILTER after the frame",
+                                      "INITFILTER after the frame", "MARKRECALL assets open"}));
+  // The calculator's start-up is a direct call: Tab is bound once VELT_B ran.
+  EXPECT_TRUE(c.ctx->console().HasKey(key::kTab));
 }
 
 TEST(Mouse, EventsBecomeKeysOnlyWhileOpen) {
