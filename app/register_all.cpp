@@ -12,7 +12,9 @@
 #include "periods/raschet.h"
 #include "periods/summavelt.h"
 #include "runtime/error/errorsys.h"
+#include "ui/calculator/calculator.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/editor/ed.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
 #include "ui/hooks/feature_hooks.h"
@@ -27,6 +29,8 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterDialogFunctions(t);
   RegisterFileFunctions(t);
   RegisterFormatFunctions(t);
+  RegisterEditorFunctions(t);
+  RegisterCalculatorFunctions(t);
   InstallCore(ctx);
   // The subsystems: their functions, and their journal keys through
   // AddJournalKey (core/journal_keys.h).
