@@ -9,6 +9,7 @@
 #include "periods/period_keys.h"
 #include "periods/raschet.h"
 #include "periods/summavelt.h"
+#include "reports/report_functions.h"
 #include "runtime/error/errorsys.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/files/file_utils.h"
@@ -35,6 +36,8 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterCalculationFunctions(t);
   RegisterTotalsFunctions(t);
   InstallPeriodJournalKeys(ctx);
+  RegisterReportFunctions(t);
+  InstallReportHooks(ctx);
 }
 
 }  // namespace velt
