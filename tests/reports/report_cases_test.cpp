@@ -9,7 +9,9 @@
 
 #include "cards/filter_apply.h"
 #include "periods/period_support.h"
+#include "periods/raschet.h"
 #include "periods/scratch_guard.h"
+#include "periods/summavelt.h"
 #include "reports/grouped_reports.h"
 #include "reports/print_menu.h"
 #include "reports/report_support.h"
@@ -23,6 +25,18 @@ namespace {
 void WriteTemplate(const std::string& work, const std::string& name, const std::string& utf8) {
   std::ofstream out(work + "/" + name, std::ios::binary);
   out << Cp(utf8);
+}
+
+// Lines of a UTF-8 text, form feeds removed.
+std::vector<std::string> Split(const std::string& utf8) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = utf8.find("\r\n", start)) != std::string::npos; start = nl + 2) {
+    std::string line = utf8.substr(start, nl - start);
+    std::erase(line, '\f');
+    out.push_back(line);
+  }
+  return out;
 }
 
 // The detail lines' asset numbers, in print order.
@@ -243,6 +257,36 @@ TEST(PrintMenu, ItemsAndTheRememberedItem) {
   EXPECT_NE(Cp866ToUtf8(inst.Printed()).find("АМОРТИЗАЦИОННАЯ ВЕДОМОСТЬ"), std::string::npos);
   EXPECT_NE(box_after.find("Обоpот по балансовой"), std::string::npos) << "the box is shown again";
   EXPECT_EQ(box_after.find("Печатаю"), std::string::npos) << "what the report drew is gone";
+}
+
+// The terminal scenario without the main menu: the print box run
+// through its menu slot, VELT_LPT1 unset (lpt1.txt, UTF-8), after the
+// month's calculation of the current asset; the grand total line agrees
+// with the totals window's figures.
+TEST(PrintMenu, RegisterGrandTotalAgreesWithTheTotals) {
+  InstalledReports inst;
+  Context& ctx = inst.ctx();
+  ctx.console().printer().SetPort(std::make_unique<PrinterPort>("", inst.work()));
+  inst.GoToAsset(4004);
+  ASSERT_TRUE(RunCalculation(ctx));
+  ctx.areas().Select(1);
+  RegisterTotals t;
+  ASSERT_TRUE(ComputeTotals(ctx, &t));
+  ASSERT_NE(t.charged, 0);
+  inst.answers.Add({key::kDown, key::kEnter, key::kEnter, key::kEnter, key::kEsc});
+  Hooks(ctx).menu_boxes[4](ctx, 2, 41, 10, 64);
+  inst.answers.ExpectAllUsed();
+  std::ifstream in(inst.work() + "/lpt1.txt", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::vector<double> total;
+  for (const std::string& l : Split(ss.str()))
+    if (StartsWith(l, "ВСЕГО")) total = LastNumbers(l, 4);
+  ASSERT_EQ(total.size(), 4u) << ss.str();
+  EXPECT_NEAR(total[0], t.closing, 0.001);
+  EXPECT_NEAR(total[1], t.charged, 0.001);
+  EXPECT_NEAR(total[2], t.wear_closing, 0.001);
+  EXPECT_NEAR(total[3], t.closing - t.wear_closing, 0.001);
 }
 
 }  // namespace
