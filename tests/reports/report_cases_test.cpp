@@ -242,6 +242,7 @@ TEST(PrintMenu, ItemsAndTheRememberedItem) {
   EXPECT_EQ(prompts[5], Cp(" Ведомость-ордер  1.00"));
   EXPECT_EQ(prompts[6], Cp(" Ведомость-ордер  2.00"));
   ASSERT_TRUE(Hooks(ctx).menu_boxes[4]);
+  EXPECT_TRUE(Hooks(ctx).ques_print && Hooks(ctx).mprints && Hooks(ctx).dblpt1);
   // Down to the register, Enter, by division, Да; the box comes back on the
   // register; Esc leaves.
   std::string box_after;
