@@ -1,8 +1,10 @@
 #include "app/register_all.h"
 
 #include "cards/card_form.h"
+#include "cards/menu_index.h"
 #include "cards/select_functions.h"
 #include "core/core_functions.h"
+#include "core/journal.h"
 #include "dictionaries/dict_lookup.h"
 #include "formula/formula_functions.h"
 #include "periods/oborot_window.h"
@@ -13,6 +15,7 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
+#include "ui/menu/menu_functions.h"
 
 namespace velt {
 
@@ -25,12 +28,16 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterFileFunctions(t);
   RegisterFormatFunctions(t);
   InstallCore(ctx);
+  // Placeholders first: a subsystem's own key, added below, replaces them.
+  InstallNotBuiltJournalKeys(ctx);
+  InstallMenu(ctx);
   // The subsystems: their functions, and their journal keys through
   // AddJournalKey (core/journal_keys.h).
   RegisterDictionaryFunctions(t);
   RegisterCardFunctions(t);
   InstallCardJournalKeys(ctx);
   InstallSelection(ctx);
+  InstallIndexMenu(ctx);
   RegisterOborotFunctions(t);
   RegisterCalculationFunctions(t);
   RegisterTotalsFunctions(t);

@@ -18,6 +18,8 @@
 #include <string>
 
 #include "runtime/expr/context.h"
+// The menus' hot-key handlers DELKEY ... MINUSKEY, LEFTKEYMEN, RIGHTKEYME.
+#include "ui/menu/menu_keys.h"
 
 namespace velt {
 
@@ -32,26 +34,13 @@ int JOURFUNC(Context& ctx, int mode, int fld_ptr);
 // Added to the key table by InstallCore (core_functions.h).
 void SpaceMark(Context& ctx);
 void EscExit(Context& ctx);
-// Adds the core's own keys (Space, Esc) to the context's key table.
+// Adds the core's own keys to the context's key table: Space, Esc, F9 (the
+// settings, TUNE) and F10 (the main menu, MENUMAIN).
 void InstallCoreJournalKeys(Context& ctx);
-
-// Hot-key handlers bound by the menus: set LAST_USER to the key, RETR_USER to
-// .T., and stuff one Esc (LEVEL 1) or two (LEVEL 2) to close the menus.
-void HotKeyCommand(Context& ctx, int key);
-void DELKEY(Context& ctx);
-void INSKEY(Context& ctx);
-void F4KEY(Context& ctx);
-void F5KEY(Context& ctx);
-void F6KEY(Context& ctx);
-void F7KEY(Context& ctx);
-void F8KEY(Context& ctx);
-void F9KEY(Context& ctx);
-void SPACEKEY(Context& ctx);
-void PLUSKEY(Context& ctx);
-void MINUSKEY(Context& ctx);
-// Esc, Left (or Right), Enter: the sub-menu closes and its neighbour opens.
-void LEFTKEYMEN(Context& ctx);
-void RIGHTKEYME(Context& ctx);
+// F5 (computation tables) and F8 (month switching) until their subsystems
+// are linked in: the one-line "not in this version" message. Call it before
+// the subsystems add their keys, which then replace these.
+void InstallNotBuiltJournalKeys(Context& ctx);
 
 // The title screen in colour CT until a key is pressed.
 void DRAWTITLE(Context& ctx);
