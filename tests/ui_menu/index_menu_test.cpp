@@ -3,6 +3,8 @@
 // configuration with more orders than the screen holds.
 #include "cards/menu_index.h"
 
+#include <algorithm>
+
 #include "menu_fixture.h"
 #include "runtime/console/key_codes.h"
 #include "ui/menu/drop_down.h"
@@ -21,6 +23,21 @@ class IndexMenuTest : public ::testing::Test {
 };
 
 bool Lit(Program& r, int row) { return r.Attr(row, kCol) == r.Enhanced("CMENU"); }
+
+// The names the journal shows on its rows 3..21 (the column after the mark
+// and the number).
+std::vector<std::string> ShownNames(Program& r) {
+  std::vector<std::string> names;
+  for (int row = 3; row <= 21; ++row) {
+    const std::string text = r.Row(row);
+    const std::size_t number = text.find('\xB3');
+    if (number == std::string::npos) continue;
+    const std::size_t a = text.find('\xB3', number + 1), b = text.find('\xB3', a + 1);
+    if (a == std::string::npos || b == std::string::npos) continue;
+    names.push_back(text.substr(a + 1, b - a - 1));
+  }
+  return names;
+}
 
 int StoredOrder(Program& r) {
   WorkArea& cfg = r.ctx().areas().area(9);
@@ -46,6 +63,10 @@ TEST_F(IndexMenuTest, OrdersRebuildAndTheStoredOrder) {
     r.Then("journal by name", [&] {
       EXPECT_EQ(r.ctx().areas().area(1).Order(), 2);
       EXPECT_EQ(StoredOrder(r), 2);
+      // The rows were read anew in the new order.
+      const std::vector<std::string> names = ShownNames(r);
+      EXPECT_EQ(names.size(), 19u);
+      EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << r.screen().ScreenUtf8();
       EXPECT_EQ(r.Number("LEVEL2_3"), 4);
       EXPECT_EQ(r.Number("LEVEL1"), 3);
       EXPECT_EQ(r.Text(3, kCol, 22).find("Сортировать"_cp), std::string::npos);  // menu closed

@@ -156,6 +156,7 @@ TEST_F(MainMenuTest, HotKeysCloseTheMenuAndTheJournalActs) {
        "Лицевые счета?"_cp},
       {"F4 in a box", {key::kF10, key::kEnter, key::kF4}, "Сделать pачет?"_cp},
       {"Ins at the bar", {key::kF10, key::kRight, key::kIns}, "Новую каpточку?"_cp},
+      {"F9 in a box", {key::kF10, key::kEnter, key::kF9}, " Н А С Т Р О Й К А "_cp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
