@@ -222,6 +222,15 @@ TEST_F(MainMenuTest, LeftAndRightMoveBetweenBoxesAndWrap) {
 // back on their own item, but LEVEL2_5 keeps the last key item chosen.
 TEST_F(MainMenuTest, ServiceItemsThatRunAFunctionBringTheBoxBack) {
   Program r;
+  // The about screen, leaving something drawn over the box: the box's own
+  // image puts it back.
+  auto about = Hooks(r.ctx()).about;
+  ASSERT_TRUE(about);
+  Hooks(r.ctx()).about = [about](Context& c) {
+    about(c);
+    c.console().Write(3, 51, "XXXXXXXX");
+    c.console().Write(20, 5, "XXXXXXXX");
+  };
   // " Сервис " by wrapping left from " Учет "; item 5 " Пометить     {Space}".
   r.ThenKeys("journal", {key::kF10, key::kLeft, key::kLeft, key::kEnter});
   r.Then("box of Сервис", [&] {
@@ -247,6 +256,8 @@ TEST_F(MainMenuTest, ServiceItemsThatRunAFunctionBringTheBoxBack) {
   });
   r.Then("box back on the about item", [&] {
     EXPECT_FALSE(r.ScreenHas("Версия 10.96"_cp));
+    EXPECT_EQ(r.Text(3, 51, 21), " Hемного обо мне...  "_cp);
+    EXPECT_FALSE(r.ScreenHas("XXXXXXXX"));
     EXPECT_TRUE(Lit(r, 3, 51));
     EXPECT_EQ(r.Number("LEVEL2_5"), 5);
     return Keys{key::kDown, key::kEnter};
