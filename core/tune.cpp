@@ -31,7 +31,9 @@ constexpr std::string_view kSpeciesNtx = "species.ntx";
 constexpr std::string_view kDivisionDic = "division.dic";
 constexpr std::string_view kDivisionNtx = "division.ntx";
 
-bool BySpecies(Context& ctx) { return core::AllTrim(core::TextVar(ctx, "RASHETDIC")) == kSpeciesDic; }
+bool BySpecies(Context& ctx) {
+  return core::AllTrim(core::TextVar(ctx, "RASHETDIC")) == kSpeciesDic;
+}
 
 void SwitchDictionary(Context& ctx) {
   const bool species = BySpecies(ctx);

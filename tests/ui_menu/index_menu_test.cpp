@@ -1,10 +1,9 @@
 // The box of " Индекс ": the orders with "√" on the one in force, choosing an
 // order (the journal's and the stored one), rebuilding every index, and a
 // configuration with more orders than the screen holds.
-#include "cards/menu_index.h"
-
 #include <algorithm>
 
+#include "cards/menu_index.h"
 #include "menu_fixture.h"
 #include "runtime/console/key_codes.h"
 #include "ui/menu/drop_down.h"
@@ -15,7 +14,7 @@ namespace {
 const Keys kLeave = {key::kEsc, key::kEnter};
 const Keys kOpenIndexBox = {key::kF10, key::kRight, key::kRight, key::kEnter};
 const Keys kOpenLastBox = {key::kF10, key::kEnter};  // the bar opens on the title used last
-constexpr int kCol = 30;  // the box's first inner column
+constexpr int kCol = 30;                             // the box's first inner column
 
 class IndexMenuTest : public ::testing::Test {
  protected:

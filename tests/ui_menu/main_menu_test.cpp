@@ -152,7 +152,8 @@ TEST_F(MainMenuTest, HotKeysCloseTheMenuAndTheJournalActs) {
   const Case cases[] = {
       {"Del at the bar", {key::kF10, key::kDel}, "Лицевые счета?"_cp},
       {"Del in a box", {key::kF10, key::kEnter, key::kDown, key::kDel}, "Лицевые счета?"_cp},
-      {"Del at the bar after a box", {key::kF10, key::kEnter, key::kEsc, key::kDel},
+      {"Del at the bar after a box",
+       {key::kF10, key::kEnter, key::kEsc, key::kDel},
        "Лицевые счета?"_cp},
       {"F4 in a box", {key::kF10, key::kEnter, key::kF4}, "Сделать pачет?"_cp},
       {"Ins at the bar", {key::kF10, key::kRight, key::kIns}, "Новую каpточку?"_cp},
@@ -289,8 +290,9 @@ TEST_F(MainMenuTest, WhatIsNotBuiltSaysSo) {
   Case cases[] = {
       {"F5 in the journal", {key::kF5}, 0},
       {"F8 in the journal", {key::kF8}, 0},
-      {"Таблица {F5} in the menu", {key::kF10, key::kEnter, key::kEnd, key::kUp, key::kUp,
-                                    key::kEnter}, 0},
+      {"Таблица {F5} in the menu",
+       {key::kF10, key::kEnter, key::kEnd, key::kUp, key::kUp, key::kEnter},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

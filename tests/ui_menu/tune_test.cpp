@@ -30,7 +30,8 @@ class TuneTest : public ::testing::Test {
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     WorkArea& cfg = r.ctx().areas().area(9);
     const std::size_t header = static_cast<unsigned char>(data.at(8)) |
-                               static_cast<std::size_t>(static_cast<unsigned char>(data.at(9))) << 8;
+                               static_cast<std::size_t>(static_cast<unsigned char>(data.at(9)))
+                                   << 8;
     std::size_t offset = header + 1;  // the deleted flag
     const int f = cfg.FieldIndex(field);
     for (int i = 0; i < f; ++i) offset += static_cast<std::size_t>(cfg.Field(i).width);

@@ -83,7 +83,8 @@ int DropDown::ChooseFitting(const std::vector<int>& prompt_lines, int start) {
       con.Write(row, x1_, lines_[i].text.substr(0, static_cast<std::size_t>(x2_ - x1_ + 1)));
   }
   for (int line : prompt_lines)
-    items.push_back({y1_ + 1 + line, x1_ + 1, Padded(lines_[static_cast<std::size_t>(line)].text), {}});
+    items.push_back(
+        {y1_ + 1 + line, x1_ + 1, Padded(lines_[static_cast<std::size_t>(line)].text), {}});
   return con.Menu(items, start);
 }
 

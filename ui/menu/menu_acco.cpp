@@ -19,14 +19,10 @@ struct Line {
 };
 // Every item stands for the journal key beside it.
 constexpr Line kLines[] = {
-    {" Создать      {INS}"_cp, key::kIns},
-    {" Коppектиpовать    "_cp, key::kEnter},
-    {" Удалить      {DEL}"_cp, key::kDel},
-    {" Сумма         {F3}"_cp, key::kF3},
-    {" Расчитать     {F4}"_cp, key::kF4},
-    {" Таблица       {F5}"_cp, key::kF5},
-    {" Дата          {F8}"_cp, key::kF8},
-    {"█───────────────────█"_cp, kSeparator},
+    {" Создать      {INS}"_cp, key::kIns}, {" Коppектиpовать    "_cp, key::kEnter},
+    {" Удалить      {DEL}"_cp, key::kDel}, {" Сумма         {F3}"_cp, key::kF3},
+    {" Расчитать     {F4}"_cp, key::kF4},  {" Таблица       {F5}"_cp, key::kF5},
+    {" Дата          {F8}"_cp, key::kF8},  {"█───────────────────█"_cp, kSeparator},
     {" Выход             "_cp, key::kEsc},
 };
 

@@ -42,7 +42,9 @@ void InstallMenu(Context& ctx) {
   RegisterMenuFunctions(ctx.functions());
   FeatureHooks& h = Hooks(ctx);
   h.menu_boxes[1] = [](Context& c, int y1, int x1, int y2, int x2) { MENUACCO(c, y1, x1, y2, x2); };
-  h.menu_boxes[5] = [](Context& c, int y1, int x1, int y2, int x2) { MENUREGIM(c, y1, x1, y2, x2); };
+  h.menu_boxes[5] = [](Context& c, int y1, int x1, int y2, int x2) {
+    MENUREGIM(c, y1, x1, y2, x2);
+  };
 }
 
 }  // namespace velt

@@ -14,8 +14,8 @@ struct HotKey {
 
 // The journal keys that stay live at both menu levels.
 constexpr HotKey kCommandKeys[] = {
-    {key::kDel, &DELKEY}, {key::kIns, &INSKEY},     {key::kF4, &F4KEY}, {key::kF5, &F5KEY},
-    {key::kF6, &F6KEY},   {key::kF7, &F7KEY},       {key::kF8, &F8KEY}, {key::kF9, &F9KEY},
+    {key::kDel, &DELKEY},     {key::kIns, &INSKEY}, {key::kF4, &F4KEY}, {key::kF5, &F5KEY},
+    {key::kF6, &F6KEY},       {key::kF7, &F7KEY},   {key::kF8, &F8KEY}, {key::kF9, &F9KEY},
     {key::kSpace, &SPACEKEY}, {'+', &PLUSKEY},      {'-', &MINUSKEY},
 };
 // At the bar Left and Right move the bar itself.

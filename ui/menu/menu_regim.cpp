@@ -25,16 +25,11 @@ struct Line {
   int key;
 };
 constexpr Line kLines[] = {
-    {" Hемного обо мне...  "_cp, kAbout},
-    {"█─────────────────────█"_cp, kSeparator},
-    {" Калькулятор    {Tab}"_cp, kCalculator},
-    {" Выбрать         {F6}"_cp, key::kF6},
-    {" Искать          {F7}"_cp, key::kF7},
-    {" Пометить     {Space}"_cp, key::kSpace},
-    {" Заселектировать  {+}"_cp, '+'},
-    {" Разселектировать {-}"_cp, '-'},
-    {"█─────────────────────█"_cp, kSeparator},
-    {" Настройка       {F9}"_cp, key::kF9},
+    {" Hемного обо мне...  "_cp, kAbout},       {"█─────────────────────█"_cp, kSeparator},
+    {" Калькулятор    {Tab}"_cp, kCalculator},  {" Выбрать         {F6}"_cp, key::kF6},
+    {" Искать          {F7}"_cp, key::kF7},     {" Пометить     {Space}"_cp, key::kSpace},
+    {" Заселектировать  {+}"_cp, '+'},          {" Разселектировать {-}"_cp, '-'},
+    {"█─────────────────────█"_cp, kSeparator}, {" Настройка       {F9}"_cp, key::kF9},
 };
 
 }  // namespace
