@@ -127,8 +127,17 @@ void EscExit(Context& ctx) {
 void InstallCoreJournalKeys(Context& ctx) {
   AddJournalKey(ctx, key::kSpace, [](Context& c) { SpaceMark(c); });
   AddJournalKey(ctx, key::kEsc, [](Context& c) { EscExit(c); });
-  AddJournalKey(ctx, key::kF9, [](Context& c) { TuneFromJournal(c); });
-  AddJournalKey(ctx, key::kF10, [](Context& c) { MENUMAIN(c); });
+  // A fault inside the settings or the menu goes to the error handler and the
+  // journal goes on.
+  AddJournalKey(ctx, key::kF9, [](Context& c) {
+    c.Protect([&] {
+      TuneFromJournal(c);
+      return Value();
+    });
+  });
+  AddJournalKey(ctx, key::kF10, [](Context& c) {
+    c.Protect([&] { return Value::Char(MENUMAIN(c)); });
+  });
 }
 
 void InstallNotBuiltJournalKeys(Context& ctx) {

@@ -7,6 +7,7 @@
 #include "core/journal.h"
 #include "menu_fixture.h"
 #include "runtime/console/key_codes.h"
+#include "runtime/expr/eval_error.h"
 #include "ui/hooks/feature_hooks.h"
 #include "ui/menu/drop_down.h"
 #include "ui/menu/not_built.h"
@@ -341,6 +342,29 @@ TEST_F(MainMenuTest, ExitItemAsksTheExitQuestion) {
   r.Go();
   EXPECT_FALSE(r.ctx().vars().Find("PRGEXIT")->log());
   EXPECT_EQ(r.Number("LEVEL2_1"), 8);
+}
+
+// A fault inside a box goes to the error handler; the menu still closes with
+// the journal's screen put back and no hot key left bound.
+TEST_F(MainMenuTest, AFaultInABoxLeavesTheJournalAsItWas) {
+  Program r;
+  Hooks(r.ctx()).menu_boxes[6] = [](Context& c, int y1, int x1, int y2, int x2) {
+    DropDown box(c, y1, x1, y2, x2, {BoxLine::Prompt(" сохранить    "_cp)});
+    if (box.Choose(1) != 0) ThrowEval(gen::kNoVar, "Variable does not exist", "SAVEARHIV");
+  };
+  std::string journal;
+  r.Then("journal", [&] {
+    journal = Grid(r);
+    return Keys{key::kF10, key::kLeft, key::kEnter, key::kEnter};
+  });
+  r.Then("journal after the fault", [&] {
+    EXPECT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(Grid(r), journal);
+    EXPECT_TRUE(NoMenuKeysBound(r));
+    EXPECT_EQ(r.ctx().vars().Find("LEVEL"), nullptr);
+    return kLeave;
+  });
+  r.Go();
 }
 
 }  // namespace
