@@ -1,5 +1,5 @@
-// The journal screen: its frame and titles, the key function of its browse,
-// the hot-key handlers the menus bind, and the title screen.
+// The journal screen: its frame and titles, the key function of its browse
+// with its own keys, and the title screen.
 //
 // Screen (80x25): frame of IBOX in colour C; " В Е Д О М О С Т Ь " centred
 // on row 0 in CL; the period title from column X_MAX-15 of row 0 (15 blocks in
