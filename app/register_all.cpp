@@ -4,6 +4,7 @@
 #include "cards/select_functions.h"
 #include "core/core_functions.h"
 #include "dictionaries/dict_lookup.h"
+#include "dictionaries/glossary.h"
 #include "formula/formula_functions.h"
 #include "periods/oborot_window.h"
 #include "periods/period_keys.h"
@@ -13,6 +14,7 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
+#include "ui/hooks/feature_hooks.h"
 
 namespace velt {
 
@@ -28,6 +30,10 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   // The subsystems: their functions, and their journal keys through
   // AddJournalKey (core/journal_keys.h).
   RegisterDictionaryFunctions(t);
+  RegisterGlossaryFunctions(t);
+  Hooks(ctx).menu_boxes[2] = [](Context& c, int y1, int x1, int y2, int x2) {
+    MENUDICT(c, y1, x1, y2, x2);
+  };
   RegisterCardFunctions(t);
   InstallCardJournalKeys(ctx);
   InstallSelection(ctx);
