@@ -83,3 +83,23 @@ inline std::vector<Entry> ReadDictionary(const std::string& file) {
 }
 
 }  // namespace velt::gloss_test
+
+namespace velt::gloss_test {
+
+// Rewrites the records of a table before the program starts: `edit` runs on
+// it opened exclusively in a work area of its own.
+inline void EditTable(const std::string& file, const std::function<void(WorkArea&)>& edit) {
+  WorkAreas areas;
+  WorkArea& a = areas.area(1);
+  ASSERT_TRUE(a.Use(file).ok()) << file;
+  edit(a);
+  a.Close();
+}
+
+// Appends a record of text fields (by name) to an open table.
+inline void AppendTexts(WorkArea& a, const std::vector<std::pair<std::string, std::string>>& f) {
+  ASSERT_TRUE(a.AppendBlank().ok());
+  for (const auto& [name, utf8] : f) ASSERT_TRUE(a.Put(a.FieldIndex(name), Value::Char(Cp(utf8))).ok());
+}
+
+}  // namespace velt::gloss_test

@@ -21,7 +21,7 @@ TEST(GlossScreen, BoxOpensTheChosenDictionaryAndComesBackOnIt) {
     EXPECT_EQ(inst.At(24, 0, 10), "██████████");
     EXPECT_NE(inst.Row(24).find(" МЕНЮ:INSСозд.EnterВводDEL"), std::string::npos);
     EXPECT_NE(inst.Row(24).find("F5ПечатьF6ИскатьESCВыход"), std::string::npos);
-    EXPECT_EQ(inst.At(1, 1, 45), "Код   Подразделение          Дебет    Кредит   ");
+    EXPECT_EQ(inst.At(1, 1, 44), "Код   Подразделение          Дебет    Кредит");
     EXPECT_NE(inst.Row(3).find("  1 │ Механический цех"), std::string::npos);
     EXPECT_NE(inst.Row(8).find("  6 │ Фирменный магазин"), std::string::npos);
     EXPECT_NE(inst.Row(23).find("─┴─"), std::string::npos);
