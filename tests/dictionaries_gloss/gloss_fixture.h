@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ class Scenario {
  public:
   explicit Scenario(Installed& inst) : inst_(inst) {
     RegisterGlossaryFunctions(inst_.ctx().functions());
+    // A wait past the script gets Esc, so that the screens unwind; one that
+    // keeps waiting (a key that no longer ends its screen) ends the test.
+    inst_.screen().set_on_exhausted([this]() -> int {
+      if (++past_script_ > kPastScriptLimit) throw std::runtime_error("the script was used up");
+      return key::kEsc;
+    });
   }
   ~Scenario() { Verify(); }
 
@@ -54,7 +61,8 @@ class Scenario {
 
  private:
   Installed& inst_;
-  int stages_ = 0, reached_ = 0;
+  static constexpr int kPastScriptLimit = 20;
+  int stages_ = 0, reached_ = 0, past_script_ = 0;
   bool verified_ = false;
 };
 
