@@ -8,6 +8,7 @@
 #include "core/core_functions.h"
 #include "core/journal.h"
 #include "dictionaries/dict_lookup.h"
+#include "dictionaries/glossary.h"
 #include "formula/formula_functions.h"
 #include "periods/oborot_window.h"
 #include "periods/period_keys.h"
@@ -42,6 +43,10 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   // The subsystems: their functions, and their journal keys through
   // AddJournalKey (core/journal_keys.h).
   RegisterDictionaryFunctions(t);
+  RegisterGlossaryFunctions(t);
+  Hooks(ctx).menu_boxes[2] = [](Context& c, int y1, int x1, int y2, int x2) {
+    MENUDICT(c, y1, x1, y2, x2);
+  };
   RegisterCardFunctions(t);
   InstallCardJournalKeys(ctx);
   InstallSelection(ctx);
