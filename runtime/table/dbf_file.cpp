@@ -217,9 +217,20 @@ void DbfFile::StampDate() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  char d[3];
+  // Date and record count together: a count that another program left wrong
+  // must not survive our write (readers that trust it lose or refuse rows).
+  char d[7];
   EncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, d);
-  fs::PWriteAll(fd_, d, 3, 1);
+  uint32_t n = written_count();
+  struct stat st;
+  if (shared_ && ::fstat(fd_, &st) == 0 && st.st_size > header_.header_length) {
+    // Other stations append too: the file's length is the truth.
+    uint64_t available =
+        static_cast<uint64_t>(st.st_size - header_.header_length) / header_.record_length;
+    n = static_cast<uint32_t>(std::min<uint64_t>(available, 0xFFFFFFFFull));
+  }
+  EncodeCount(n, &d[3]);
+  fs::PWriteAll(fd_, d, 7, 1);
 }
 
 Status DbfFile::Read(uint32_t recno, char* buf) {
