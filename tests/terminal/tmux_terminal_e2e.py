@@ -5,8 +5,8 @@ like: tmux runs it on a fresh standard installation
   - with the pointer moving over the deletion question: by default the
     terminal is asked for clicks and drags only, and a motion report with no
     button held changes nothing ("Нет" stays highlighted); with
-    VELT_MOUSE_MOTION=1 any motion is asked for and the same motion moves
-    the highlight;
+    VELT_MOUSE_MOTION=1 any motion is asked for and the same motion flips
+    the answer;
   - under LANG=C (no UTF-8 in the locale): the Russian texts and the frames
     are shown all the same;
   - in a window smaller than 80x25: the message says how to leave, and Esc
@@ -166,12 +166,21 @@ def deletion_question(run):
     return row, col
 
 
-def answers_after_motion(row, col):
-    # The pointer enters at one cell and moves one cell right, then back.
-    for c in (col - 6, col - 5, col - 6):
+def answers_after_motion(row, col, expect):
+    """Moves the pointer over the answers (one cell right, back, right
+    again: three moves, each flips the answer when motion counts), then
+    presses Right, which flips it once more: its effect on the screen shows
+    that the motion before it was read. Returns the answer highlighted then
+    (waiting up to 10 s for `expect`)."""
+    for c in (col - 6, col - 5, col - 6, col - 5):
         mouse_report(35, c, row)
-    mouse_report(35, col - 5, row)
-    return highlighted(screen(escapes=True).splitlines(), row)
+    keys("Right")
+    end = time.monotonic() + 10
+    while True:
+        got = highlighted(screen(escapes=True).splitlines(), row)
+        if got == [expect] or time.monotonic() > end:
+            return got
+        time.sleep(0.05)
 
 
 def mouse(work):
@@ -180,12 +189,17 @@ def mouse(work):
     if pane_flag("mouse_all_flag") != "0" or pane_flag("mouse_button_flag") != "1":
         fail("default mouse mode: all-motion %s, button-motion %s (0 and 1 expected)"
              % (pane_flag("mouse_all_flag"), pane_flag("mouse_button_flag")))
-    if highlighted(screen(escapes=True).splitlines(), row) != ["Нет"]:
-        fail("the question does not start on \"Нет\"")
-    got = answers_after_motion(row, col)
-    if got != ["Нет"]:
-        fail("pointer motion without a button changed the answer to %r" % got)
-    keys("Enter")  # "Нет": nothing is deleted
+    end = time.monotonic() + 10
+    while highlighted(screen(escapes=True).splitlines(), row) != ["Нет"]:
+        if time.monotonic() > end:
+            fail("the question does not start on \"Нет\"")
+        time.sleep(0.05)
+    # The motion is left out: Right alone moves "Нет" to "Да".
+    got = answers_after_motion(row, col, "Да")
+    if got != ["Да"]:
+        fail("pointer motion without a button changed the answer (%r after Right)" % got)
+    keys("Left")  # back to "Нет": nothing is deleted
+    keys("Enter")
     out = wait_for("В Ы Б О Р К А")
     if QUESTION in out:
         fail("the question stayed")
@@ -196,9 +210,10 @@ def mouse(work):
     row, col = deletion_question(run)
     if pane_flag("mouse_all_flag") != "1":
         fail("VELT_MOUSE_MOTION=1 does not ask for all motion")
-    got = answers_after_motion(row, col)
-    if got != ["Да"]:
-        fail("with VELT_MOUSE_MOTION=1 the motion of one cell should highlight \"Да\", got %r" % got)
+    # Three moves and Right: four flips, "Нет" again.
+    got = answers_after_motion(row, col, "Нет")
+    if got != ["Нет"]:
+        fail("with VELT_MOUSE_MOTION=1 each move should flip the answer (%r after Right)" % got)
     keys("Escape")
     wait_for("В Ы Б О Р К А")
     if run.leave() != "0":
