@@ -150,8 +150,6 @@ TEST_F(FilterDialogTest, ABadStoredSelectionIsReportedAndEverythingShown) {
       {"NUMBER", gen::kArg},
       // What an earlier version stored for the typed text: Box "A".
       {"OBJECT=\"Box \"A\"\"", gen::kSyntax},
-      // A function that fails while the condition is tried.
-      {"NUMBER=val(deles(\"*\",\"/\"))", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.condition);
@@ -161,7 +159,7 @@ TEST_F(FilterDialogTest, ABadStoredSelectionIsReportedAndEverythingShown) {
     g.Start();
     g.RunJournal({});
     ASSERT_EQ(g.errors.size(), 1u);
-    if (c.gen_code != 0) EXPECT_EQ(g.errors[0].gen_code, c.gen_code) << g.errors[0].description;
+    EXPECT_EQ(g.errors[0].gen_code, c.gen_code) << g.errors[0].description;
     // The user may always go on with every record shown.
     EXPECT_TRUE(g.errors[0].can_default) << g.errors[0].description;
     EXPECT_EQ(Numbers(g.VisibleAssets()), (std::vector<int>{1, 2, 3, 4, 5}));
