@@ -1,4 +1,5 @@
 #include "runtime/table/work_areas.h"
+#include "runtime/platform/dos_error.h"
 
 #include <cstring>
 #include <ctime>
@@ -58,6 +59,11 @@ Status WorkArea::Use(const std::string& name, const OpenOptions& opts) {
     s.info().can_retry = true;
     s.info().can_default = true;
     return s;
+  }
+  if (!opts.read_only) {
+    // What an atomic write of a crashed run left beside the table.
+    fs::RemoveLeftovers(*path);
+    fs::RemoveLeftovers(MemoPathFor(*path));
   }
   auto t = std::make_unique<Table>(owner_, *this);
   Status s = t->Open(*path, opts);
@@ -162,7 +168,10 @@ Status WorkArea::OpenIndex(const std::string& file, const std::string& rebuild_k
   auto rebuild = [&](const std::string& path, const std::string& key_text) {
     KeyFn k;
     Status s = compiled(key_text, &k);
+    const auto& notice = owner_.hooks().index_rebuild;
+    if (s.ok() && notice) notice(path, false);
     if (s.ok()) s = table_->CreateIndex(path, key_text, k);
+    if (notice) notice(path, true);
     if (s.ok()) s = table_->OpenIndex(path, k);
     return s;
   };
@@ -176,6 +185,7 @@ Status WorkArea::OpenIndex(const std::string& file, const std::string& rebuild_k
     s.info().can_default = true;
     return s;
   }
+  if (!table_->dbf().read_only()) fs::RemoveLeftovers(*path);
   std::string key_text;
   {
     NtxIndex probe;
@@ -192,10 +202,16 @@ Status WorkArea::OpenIndex(const std::string& file, const std::string& rebuild_k
       return s;
     }
     key_text = probe.info().key_text;
+    // An index of another key (another table's, or an old configuration's)
+    // would answer seeks in the wrong terms.
+    if (!rebuild_key.empty() && key_text != rebuild_key) return rebuild(*path, rebuild_key);
+    // One made from another state of the table (written by another tool, or
+    // a crash between the table and its indexes) points at the wrong
+    // records. A writer of another station that holds it keeps it right.
+    std::string why;
+    if (!probe.HeldElsewhere() && !table_->IndexAgrees(probe, &why))
+      return rebuild(*path, key_text);
   }
-  // No check of the entry count against the record count here: an index
-  // left stale by changes made while it was closed is kept as it is, and
-  // rebuilt only when the application asks for it.
   KeyFn k;
   Status s = compiled(key_text, &k);
   if (!s.ok()) return s;
@@ -320,7 +336,7 @@ Status WorkAreas::Create(const std::string& file, const std::vector<FieldDesc>& 
   if (rc == 0) rc = out.Commit();
   if (rc)
     return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path,
-                         "create", rc);
+                         "create", DosErrorCode(rc));
   if (h.has_memo()) return MemoFile::CreateEmpty(MemoPathFor(path));
   return Status::Ok();
 }

@@ -65,6 +65,11 @@ struct ExpressionHooks {
   // the read itself gives 0 or "" as last_status() says. May throw to end the
   // program.
   std::function<void(const ErrorInfo& damage)> report_damage = {};
+  // Told before (done false) and after (done true) an index is rebuilt by
+  // an open that found it unusable (left in use by a crash, made for
+  // another key, or not made from the table as it is), so that the wait is
+  // shown. Must not throw.
+  std::function<void(const std::string& index_path, bool done)> index_rebuild = {};
 };
 
 struct OpenOptions {
