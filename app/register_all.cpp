@@ -1,8 +1,10 @@
 #include "app/register_all.h"
 
 #include "cards/card_form.h"
+#include "cards/filter_apply.h"
 #include "cards/menu_index.h"
 #include "cards/select_functions.h"
+#include "cards/select_marks.h"
 #include "core/core_functions.h"
 #include "core/journal.h"
 #include "dictionaries/dict_lookup.h"
@@ -15,6 +17,7 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
+#include "ui/hooks/feature_hooks.h"
 #include "ui/menu/menu_functions.h"
 
 namespace velt {
@@ -42,6 +45,12 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterCalculationFunctions(t);
   RegisterTotalsFunctions(t);
   InstallPeriodJournalKeys(ctx);
+
+  // Calls from a library to one above it (ui/hooks/feature_hooks.h).
+  FeatureHooks& h = Hooks(ctx);
+  h.mark_recall = [](Context& c) { MARKRECALL(c); };
+  h.init_filter = [](Context& c) { INITFILTER(c); };
+  h.raschet = [](Context& c) { RASCHET(c); };
 }
 
 }  // namespace velt
