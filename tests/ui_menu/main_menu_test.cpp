@@ -4,7 +4,9 @@
 // is not built.
 #include "ui/menu/main_menu.h"
 
+#include "app/register_all.h"
 #include "core/journal.h"
+#include "core/journal_keys.h"
 #include "menu_fixture.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/expr/eval_error.h"
@@ -365,6 +367,22 @@ TEST_F(MainMenuTest, AFaultInABoxLeavesTheJournalAsItWas) {
     return kLeave;
   });
   r.Go();
+}
+
+// The program's registration links the menu in: F10, F9, the boxes of this
+// build and the about screen; F5 and F8 answer, by their subsystem or by the
+// "not in this version" message.
+TEST(MenuLinks, RegisterAllLinksTheMenuIn) {
+  Context ctx(std::make_unique<HeadlessBackend>());
+  FormulaEngine engine(ctx);
+  RegisterAll(ctx, engine);
+  const FeatureHooks& h = Hooks(ctx);
+  for (int t : {1, 3, 5}) EXPECT_TRUE(h.menu_boxes[static_cast<std::size_t>(t)]) << t;
+  EXPECT_TRUE(h.about);
+  for (int k : {key::kF5, key::kF8, key::kF9, key::kF10}) EXPECT_TRUE(HasJournalKey(ctx, k)) << k;
+  for (const char* fn : {"MENUMAIN", "MENUACCO", "MENUREGIM", "MENUINDEX", "ONKEYMENUP",
+                         "OFKEYMENUP", "ONKEYMENUD", "OFKEYMENUD", "TUNE"})
+    EXPECT_NE(ctx.functions().Find(fn), nullptr) << fn;
 }
 
 }  // namespace
