@@ -192,6 +192,7 @@ TEST_F(MainMenuTest, LeftAndRightMoveBetweenBoxesAndWrap) {
     DropDown box(c, y1, x1, y2, x2, {BoxLine::Prompt(" сохранить    "_cp)});
     while (box.Choose(1) != 0) box.Restore();
   };
+  Hooks(r.ctx()).menu_boxes[2] = nullptr;  // as if the glossary were not linked in
   r.ThenKeys("journal", {key::kF10, key::kEnter, key::kLeft});
   r.Then("box of Архив, by wrapping left", [&] {
     EXPECT_EQ(archive_opened, 1);
