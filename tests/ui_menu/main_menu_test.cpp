@@ -267,10 +267,25 @@ TEST_F(MainMenuTest, ServiceItemsThatRunAFunctionBringTheBoxBack) {
     EXPECT_EQ(r.Number("LEVEL2_5"), 5);
     return Keys{key::kDown, key::kEnter};
   });
+  r.Then("calculator from the item", [&] {
+    EXPECT_TRUE(r.ScreenHas(" К А Л Ь К У Л Я Т О Р "_cp));
+    return Keys{key::kEsc};
+  });
   r.Then("box back on the calculator item", [&] {
+    EXPECT_FALSE(r.ScreenHas(" К А Л Ь К У Л Я Т О Р "_cp));
     EXPECT_TRUE(Lit(r, 5, 51));
     EXPECT_EQ(r.Text(5, 51, 21), " Калькулятор    {Tab}"_cp);
     EXPECT_EQ(r.Number("LEVEL2_5"), 5);
+    return Keys{key::kDown, key::kTab};
+  });
+  // Tab opens the calculator in the menu too; the box goes on where it was.
+  r.Then("calculator by Tab", [&] {
+    EXPECT_TRUE(r.ScreenHas(" К А Л Ь К У Л Я Т О Р "_cp));
+    return Keys{key::kEsc};
+  });
+  r.Then("box still on its item", [&] {
+    EXPECT_FALSE(r.ScreenHas(" К А Л Ь К У Л Я Т О Р "_cp));
+    EXPECT_TRUE(Lit(r, 6, 51));
     return Keys{key::kEsc, key::kEsc, key::kF10, key::kEnter};
   });
   r.Then("next opening on the last key item", [&] {
