@@ -1,10 +1,13 @@
 #include "app/register_all.h"
 
 #include "cards/card_form.h"
+#include "cards/filter_apply.h"
 #include "cards/select_functions.h"
 #include "core/core_functions.h"
 #include "dictionaries/dict_lookup.h"
 #include "formula/formula_functions.h"
+#include "periods/archive.h"
+#include "periods/month_functions.h"
 #include "periods/oborot_window.h"
 #include "periods/period_keys.h"
 #include "periods/raschet.h"
@@ -13,6 +16,7 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
+#include "ui/hooks/feature_hooks.h"
 
 namespace velt {
 
@@ -34,7 +38,10 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterOborotFunctions(t);
   RegisterCalculationFunctions(t);
   RegisterTotalsFunctions(t);
+  RegisterMonthFunctions(t);
   InstallPeriodJournalKeys(ctx);
+  Hooks(ctx).menu_boxes[6] = MENUARHIV;
+  Hooks(ctx).init_filter = INITFILTER;
 }
 
 }  // namespace velt

@@ -32,6 +32,11 @@ struct FeatureHooks {
   // The about screen.
   std::function<void(Context&)> about;
 
+  // --- Selection -----------------------------------------------------------------
+  // Applies the configured selection to the asset table (area 1) and draws
+  // its line; goes to the first record.
+  std::function<void(Context&)> init_filter;
+
   // --- Printing ----------------------------------------------------------------
   // "Печатать?": true to print.
   std::function<bool(Context&)> ques_print;
