@@ -20,7 +20,6 @@
 namespace velt {
 namespace {
 
-constexpr int kConfigArea = 9;
 constexpr std::string_view kTitle = " ТЕКУЩАЯ ДАТА "_cp;
 constexpr std::string_view kYearSuffix = " г."_cp;
 constexpr std::string_view kQuestion = "Будем переводить на новый месяц?"_cp;
@@ -38,13 +37,6 @@ Date WorkingDate(Context& ctx) {
   return v.is_date() ? v.date() : Date();
 }
 
-// Writes the date into the configuration record (reaching the file when the
-// record is next written), as the box does after every change.
-void PutWorkingDate(Context& ctx, const Date& d) {
-  WorkArea& cfg = ctx.areas().area(kConfigArea);
-  const int f = cfg.FieldIndex("T_DATE");
-  if (cfg.used() && f >= 0) ctx.Check([&] { return cfg.Put(f, Value::DateV(d)); });
-}
 
 std::string Trim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -144,7 +136,7 @@ void INPMONTH(Context& ctx) {
       year = TypedYear(text.str());
     }
     if (con.LastKey() != key::kEsc && year > 0 && IsValidYmd(year, month, 1))
-      PutWorkingDate(ctx, Date::FromYmd(year, month, 1));
+      StoreWorkingDate(ctx, Date::FromYmd(year, month, 1));
   }
 
   const Date new_date = WorkingDate(ctx);
