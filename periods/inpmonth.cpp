@@ -9,6 +9,7 @@
 #include "core/period.h"
 #include "periods/month_switch.h"
 #include "periods/period_support.h"
+#include "periods/switch_probe.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/file_system.h"
@@ -27,6 +28,18 @@ constexpr std::string_view kWait = "Ж д и т е . . .  Перевожу вс�
 constexpr std::string_view kReplaceTitle = " З А М Е Н А "_cp;
 constexpr std::string_view kReplaceAsk = "Данные месяца %s будут заменены. Заменить?"_cp;
 constexpr std::string_view kKeptNote = "Прежние данные месяца сохранены в "_cp;
+
+constexpr int kConfigArea = 9;
+
+// Writes the date into the configuration record, as the box does after every
+// change. It reaches the file when the record is next written (at the latest
+// when the program ends), so a crash while the box is open keeps the old date.
+void PutWorkingDate(Context& ctx, const Date& d) {
+  WorkArea& cfg = ctx.areas().area(kConfigArea);
+  const int f = cfg.FieldIndex("T_DATE");
+  if (cfg.used() && f >= 0) ctx.Check([&] { return cfg.Put(f, Value::DateV(d)); });
+  ProbeAt(ctx, "date-box");
+}
 
 int IntVar(Context& ctx, std::string_view name) { return core::IntVar(ctx, name); }
 
@@ -136,7 +149,7 @@ void INPMONTH(Context& ctx) {
       year = TypedYear(text.str());
     }
     if (con.LastKey() != key::kEsc && year > 0 && IsValidYmd(year, month, 1))
-      StoreWorkingDate(ctx, Date::FromYmd(year, month, 1));
+      PutWorkingDate(ctx, Date::FromYmd(year, month, 1));
   }
 
   const Date new_date = WorkingDate(ctx);

@@ -53,7 +53,7 @@ bool StoreWorkingDate(Context& ctx, const Date& d) {
   const int f = cfg.FieldIndex("T_DATE");
   if (!cfg.used() || f < 0) return false;
   return ctx.Check([&] { return cfg.Put(f, Value::DateV(d)); }) &&
-         ProbeAt(ctx, "date") == 0 && ctx.Check([&] { return cfg.Commit(); });
+         ctx.Check([&] { return cfg.Commit(); });
 }
 
 void OpenCurrentMonth(Context& ctx, bool rebuild) {

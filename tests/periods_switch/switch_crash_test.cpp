@@ -56,6 +56,9 @@ struct ChildPlan {
   rlim_t file_limit = 0;     // RLIMIT_FSIZE (0 = none): a real write failure
   bool expect_warning = false;
   bool switch_month = true;  // false: only start and leave (the next start)
+  // The date box's choice put on disk as soon as it is made, as another
+  // writer of the configuration record (the settings) could do.
+  bool flush_box_date = false;
 };
 
 // Runs the program in a child process in `work`; returns the wait status.
@@ -77,6 +80,12 @@ int RunChild(const std::string& work, const ChildPlan& plan, int parent_kill_ms 
       c.ctx->set_error_handler([](Context&, const ErrorInfo&) { return ErrorResult{}; });
       int points = 0, fails = 0;
       c.ctx->State<SwitchProbe>().at = [&](std::string_view point) {
+        // Whatever else writes the configuration record (the settings, say)
+        // may put the date of the box on disk before the switch starts.
+        if (point == "date-box") {
+          if (plan.flush_box_date) c.ctx->areas().area(9).Commit();
+          return 0;
+        }
         ++points;
         if (plan.kill_at == points) ::raise(SIGKILL);
         if (point == plan.fail_point && ++fails == plan.fail_nth) return ENOSPC;
@@ -249,6 +258,7 @@ TEST_F(SwitchCrashTest, KilledAtAnyPointTheNextStartIsSound) {
     const std::string work = Fresh("kill_point_" + std::to_string(k));
     ChildPlan plan;
     plan.kill_at = k;
+    plan.flush_box_date = true;
     int status = RunChild(work, plan);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "point " << k;
     ExpectNextStartSound(work, "killed at probe point " + std::to_string(k));
