@@ -37,6 +37,10 @@ constexpr KeyLegend kLegend[] = {{"Enter", "Ввод"_cp},
 constexpr std::string_view kFields[] = {"NAME", "DEBET", "KREDIT", "translate(substr(SUMMA,1,50))"};
 constexpr std::string_view kHeadings[] = {"Имя"_cp, "Дебет"_cp, "Кpедит"_cp, "Фоpмула pасчета"_cp};
 constexpr std::string_view kEditFields[] = {"NAME", "DEBET", "KREDIT", "SUMMA"};
+// The browse sizes a column by its value on the first record shown; the
+// formula column is padded to its 50 characters so that a short first
+// formula does not cut the longer ones below it.
+constexpr std::string_view kFormulaShown = "padr(translate(substr(SUMMA,1,50)),50)";
 
 void EditFormula(Context& ctx, WorkArea& t) {
   const int f = t.FieldIndex("SUMMA");
@@ -115,6 +119,7 @@ void COMETABLE(Context& ctx) {
   setup.bottom = y_max - 1;
   setup.right = x_max - 1;
   for (std::string_view f : kFields) setup.columns.emplace_back(f);
+  setup.columns[3] = std::string(kFormulaShown);
   for (std::string_view h : kHeadings) setup.headings.emplace_back(h);
   setup.heading_sep = "\xC4\xC4\xC4";  // "───"
   setup.column_sep = "  ";
