@@ -78,12 +78,12 @@ void Fill(const std::string& period, int n) {
   a.Close();
 }
 
-void StartUp(Context& ctx) {
+void StartUp(Context& ctx, FormulaEngine& engine) {
   INITSETS(ctx);
   INITVARS(ctx);
   INITCOLOR(ctx, Value::Char(""));
   INITPMSG(ctx);
-  CallIfRegistered(ctx, "INITFORMUL");
+  engine.INITFORMUL();
   INITMENU(ctx);
   INITCONFIG(ctx);
   ctx.vars().SetPublic("CUR_PATH", Value::Char(GETDIR()));
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     Context ctx(std::make_unique<HeadlessBackend>());
     FormulaEngine engine(ctx);
     RegisterAll(ctx, engine);
-    StartUp(ctx);
+    StartUp(ctx, engine);
     const Date dec = Date::FromYmd(2026, 12, 1), jan = Date::FromYmd(2027, 1, 1);
     for (int r = 0; r < runs; ++r) {
       auto t0 = std::chrono::steady_clock::now();
