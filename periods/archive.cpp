@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/journal.h"
 #include "core/memvars.h"
 #include "core/period.h"
 #include "core/start_up.h"
@@ -20,6 +19,7 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/files/file_utils.h"
 #include "ui/hooks/feature_hooks.h"
+#include "ui/menu/menu_keys.h"
 
 namespace velt {
 namespace {
@@ -42,27 +42,6 @@ std::string Why(const DirResult& r) {
   return Utf8ToCp866(fs::BaseName(r.file) + ": " + std::strerror(r.error));
 }
 
-// The hot keys of a box of the main menu, bound while it waits.
-struct BoxHotKeys {
-  explicit BoxHotKeys(Context& ctx) : con(ctx.console()) {
-    const int keys[] = {key::kDel, key::kIns, key::kF4, key::kF5, key::kF6, key::kF7,
-                        key::kF8,  key::kF9,  key::kSpace, '+', '-'};
-    for (int k : keys) {
-      con.SetKey(k, [&ctx](int key) { HotKeyCommand(ctx, key); });
-      bound.push_back(k);
-    }
-    con.SetKey(key::kLeft, [&ctx](int) { LEFTKEYMEN(ctx); });
-    con.SetKey(key::kRight, [&ctx](int) { RIGHTKEYME(ctx); });
-    bound.push_back(key::kLeft);
-    bound.push_back(key::kRight);
-  }
-  ~BoxHotKeys() {
-    for (int k : bound) con.ClearKey(k);
-  }
-  Console& con;
-  std::vector<int> bound;
-};
-
 void ApplySelection(Context& ctx) {
   FeatureHooks& h = Hooks(ctx);
   if (h.init_filter) h.init_filter(ctx);
@@ -83,7 +62,7 @@ void MENUARHIV(Context& ctx, int y1, int x1, int y2, int x2) {
     std::vector<MenuItem> items;
     for (int i = 0; i < 4; ++i) items.push_back({y1 + 1 + i, x1 + 1, std::string(kItems[i]), {}});
     {
-      BoxHotKeys hot(ctx);
+      MenuHotKeys hot(ctx, /*box=*/true);
       item = con.Menu(items, item < 1 ? 1 : item);
     }
     if (item == 0) break;
