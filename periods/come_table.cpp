@@ -47,7 +47,12 @@ void EditFormula(Context& ctx, WorkArea& t) {
   if (f < 0) return;
   const int y = core::IntVar(ctx, "Y_SRM"), x = core::IntVar(ctx, "X_SRM");
   Value old = t.Get(f);
-  std::string text = ED(ctx, y - 5, x - 25, y + 5, x + 25, old.is_char() ? old.str() : "");
+  // A character field comes padded to its width: the editor gets the formula
+  // itself, so that the end of its line is the end of the formula.
+  std::string text = old.is_char() ? old.str() : std::string();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  text = ED(ctx, y - 5, x - 25, y + 5, x + 25, text);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   const FieldDesc& d = t.Field(f);
   // A memo field holds any length; a character field keeps what fits, and
   // the user is told rather than find the formula cut later.

@@ -1,5 +1,7 @@
 // F5 on the standard installation: the computation-table editor, its
 // columns, in-place edits, insertion and deletion, and printing.
+#include <fstream>
+
 #include "month_fixture.h"
 #include "ui/format/value_format.h"
 #include "ui/hooks/feature_hooks.h"
@@ -115,6 +117,61 @@ TEST_F(ComeTableTest, F5PrintsThroughTheTablePrintOrSaysItIsMissing) {
   EXPECT_EQ(fields, (std::vector<std::string>{"NAME", "DEBET", "KREDIT", "translate(substr(SUMMA,1,50))"}));
   EXPECT_EQ(titles.size(), 4u);
   EXPECT_EQ(title, " Т А Б Л И Ц А  Р А С Ч Е Т О В "_cp);
+}
+
+// The formula is edited in the editor window: Enter opens it on the text, a
+// letter opens it without typing itself; what the editor returns is stored.
+TEST_F(ComeTableTest, TheFormulaIsEditedInTheEditor) {
+  Copy c;
+  c.ThenKeys({key::kF5});
+  c.ThenKeys({key::kRight, key::kRight, key::kRight, key::kEnter});
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "a = inr(debet*15/1200); iif(a, 0, a)"_cp)) << c.screen->ScreenUtf8();
+    return Keys{key::kEnd, '+', '1', key::kEsc};
+  });
+  c.ThenKeys({key::kDown, 'q'});
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "kredit+summa"_cp)) << c.screen->ScreenUtf8();
+    return Keys{key::kEsc};
+  });
+  c.Then([&] {
+    EXPECT_NE(c.Text(3, 0, 80).find("IIF(A,0,A)+1"), std::string::npos) << c.screen->RowUtf8(3);
+    return Keys{key::kEsc};
+  });
+  c.Then([&] { return kLeave; });
+  Run(c);
+  const Table t = Come();
+  auto summa = [&](std::size_t r) {
+    std::string s = t.rows[r][static_cast<std::size_t>(t.Col("SUMMA"))];
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  };
+  EXPECT_EQ(summa(0), "a = inr(debet*15/1200); iif(a, 0, a)+1");
+  EXPECT_EQ(summa(1), "kredit+summa");
+}
+
+// F5 through the table print of the print engine: lpt1.txt of the working
+// directory (the printer when VELT_LPT1 is unset) gets the grid.
+TEST_F(ComeTableTest, F5PrintsTheTableToThePrinter) {
+  ::unsetenv("VELT_LPT1");
+  Copy c;
+  c.ThenKeys({key::kF5});
+  c.ThenKeys({key::kF5});
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "Печатать?"_cp)) << c.screen->ScreenUtf8();
+    return Keys{key::kEnter};
+  });
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, " Т А Б Л И Ц А  Р А С Ч Е Т О В "_cp));
+    return Keys{key::kEsc};
+  });
+  c.Then([&] { return kLeave; });
+  Run(c);
+  std::ifstream in(dir / "lpt1.txt", std::ios::binary);
+  std::string printed((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(printed.find("Т А Б Л И Ц А  Р А С Ч Е Т О В"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("A=INR(DEBET*15/1200);IIF(A,0,A)"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("KREDIT"), std::string::npos);
 }
 
 }  // namespace
