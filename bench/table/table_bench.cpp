@@ -2,13 +2,16 @@
 // own process so that its peak memory is its own.
 //   table_bench generate DIR N   bench.dbf with N records, bench.csv for sqlite
 //   table_bench build DIR        index on str(NUMBER)+str(DIVISION)
-//   table_bench scan DIR         SUM(DEBET) over records passing a filter (warm)
+//   table_bench scan DIR         SUM(DEBET) over records passing a filter (warm), in C++
+//   table_bench escan DIR        the same with filter and sum as expression texts
+//                                through the evaluator, as the program runs them
 //   table_bench seek DIR N       N random seeks, each reading its record; writes seek.sql
 //   table_bench packprep DIR     pack.dbf: 10% deleted, two indexes built
 //   table_bench pack DIR         pack of pack.dbf with its two indexes open
 // Each prints "name seconds peak_rss_mb [extra]".
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/expr/context.h"
 #include "runtime/platform/file_system.h"
+#include "runtime/platform/headless_backend.h"
 #include "runtime/table/work_areas.h"
 #include "runtime/value/number_rules.h"
 
@@ -133,6 +138,36 @@ int Scan(const std::string& dir) {
   return 0;
 }
 
+// The program's path: the filter and the summed field are expression texts
+// compiled by the evaluator (as the journal's stored selection and the totals
+// use them); each round scans the whole table once.
+int ExprScan(const std::string& dir) {
+  Context ctx(std::make_unique<HeadlessBackend>());
+  ctx.areas().set_working_dir(dir);
+  WorkArea& a = ctx.areas().area(1);
+  ctx.areas().Select(1);
+  Check(a.Use("bench.dbf"));
+  a.SetFilter(ctx.eval().ConditionOf("DIVISION < 500"), "DIVISION < 500");
+  KeyFn debet = ctx.eval().KeyOf("DEBET");
+  double sum = 0, best = 1e9;
+  uint32_t n = 0;
+  std::vector<double> times;
+  for (int round = 0; round < 11; ++round) {  // the first round warms the cache
+    double t0 = Now();
+    sum = 0;
+    n = 0;
+    for (Check(a.GoTop()); !a.Eof(); Check(a.Skip(1))) {
+      sum += debet().num();
+      ++n;
+    }
+    if (round > 0) times.push_back(Now() - t0);
+  }
+  std::sort(times.begin(), times.end());
+  best = times[times.size() / 2];
+  std::printf("escan %.4f %.1f %.2f %u %.1f\n", best, PeakMb(), sum, n, a.RecCount() / best / 1e6);
+  return n > 0 ? 0 : 1;
+}
+
 int Seek(const std::string& dir, uint32_t count) {
   WorkAreas areas;
   areas.set_working_dir(dir);
@@ -207,6 +242,7 @@ int main(int argc, char** argv) {
     return velt::Generate(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
   if (cmd == "build" && argc == 3) return velt::Build(argv[2]);
   if (cmd == "scan" && argc == 3) return velt::Scan(argv[2]);
+  if (cmd == "escan" && argc == 3) return velt::ExprScan(argv[2]);
   if (cmd == "seek" && argc == 4)
     return velt::Seek(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
   if (cmd == "packprep" && argc == 3) return velt::PackPrepare(argv[2]);
