@@ -398,6 +398,7 @@ void NtxIndex::Close() {
   fd_ = -1;
   in_use_ = false;
   cache_.clear();
+  spare_.clear();
   cached_ = 0;
 }
 
@@ -406,15 +407,30 @@ void NtxIndex::Abandon() {
   fd_ = -1;
   in_use_ = false;
   cache_.clear();
+  spare_.clear();
   cached_ = 0;
 }
 
 void NtxIndex::MaybeEvict() {
   if (cached_ < kMaxCachedPages) return;
-  // Rare and simple: write back and drop everything.
-  Flush();
-  for (auto& p : cache_) p.reset();
-  cached_ = 0;
+  // Changes must reach the file before their pages go; when they cannot, the
+  // pages stay (the fault comes back from the next flush) and nothing is lost.
+  if (!Flush().ok()) return;
+  // Leaves go, inner pages stay: every seek passes through them and they are
+  // few. The dropped pages are kept for reuse, so reading on allocates nothing.
+  for (auto& p : cache_) {
+    if (!p || p->kind() != kLeaf) continue;
+    spare_.push_back(std::move(p));
+    --cached_;
+  }
+}
+
+std::unique_ptr<NtxIndex::Page> NtxIndex::TakePage() {
+  if (spare_.empty()) return std::make_unique<Page>();
+  std::unique_ptr<Page> p = std::move(spare_.back());
+  spare_.pop_back();
+  p->dirty = false;
+  return p;
 }
 
 Status NtxIndex::GetPage(uint32_t no, Page** out) {
@@ -424,9 +440,12 @@ Status NtxIndex::GetPage(uint32_t no, Page** out) {
     *out = cache_[no].get();
     return Status::Ok();
   }
-  auto p = std::make_unique<Page>();
+  std::unique_ptr<Page> p = TakePage();
   int64_t got = fs::PReadFull(fd_, p->data, kPage, static_cast<int64_t>(no) * kPage);
-  if (got != kPage) return Corrupt("short page " + std::to_string(no));
+  if (got != kPage) {
+    spare_.push_back(std::move(p));
+    return Corrupt("short page " + std::to_string(no));
+  }
   int cap = p->kind() == kLeaf ? leaf_capacity() : inner_capacity();
   if ((p->kind() != kLeaf && p->kind() != kInner) || p->count() > cap)
     return Corrupt("page " + std::to_string(no));
@@ -438,7 +457,7 @@ Status NtxIndex::GetPage(uint32_t no, Page** out) {
 }
 
 Status NtxIndex::NewPage(Page** out, uint32_t* no) {
-  auto p = std::make_unique<Page>();
+  std::unique_ptr<Page> p = TakePage();
   std::memset(p->data, 0, kPage);
   p->dirty = true;
   *no = page_count_++;

@@ -161,6 +161,7 @@ class NtxIndex {
   Status SkipEmptyForward(Pos* pos);
   Status SkipEmptyBackward(Pos* pos);
   void MaybeEvict();
+  std::unique_ptr<Page> TakePage();  // a spare page, or a new one
   Status BeginChange();
   Status WriteHeader(uint16_t flags);
   Status WriteFail(int rc) const;
@@ -181,6 +182,7 @@ class NtxIndex {
   bool source_dirty_ = false;  // source_ differs from the header on disk
   std::vector<std::unique_ptr<Page>> cache_;
   uint32_t cached_ = 0;
+  std::vector<std::unique_ptr<Page>> spare_;  // evicted, for reuse
 };
 
 // CRC-32 (IEEE) of a byte range, for the header page.

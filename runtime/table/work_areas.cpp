@@ -40,7 +40,6 @@ std::string UpperAlias(const std::string& path) {
 WorkArea::WorkArea(WorkAreas& owner, int number) : owner_(owner), number_(number) {}
 WorkArea::~WorkArea() { Close(); }
 
-bool WorkArea::used() const { return table_ != nullptr; }
 const std::string& WorkArea::alias() const { return table_ ? table_->alias : kEmpty; }
 const std::string& WorkArea::path() const { return table_ ? table_->dbf().path() : kEmpty; }
 const Status& WorkArea::open_warning() const {
@@ -73,6 +72,8 @@ Status WorkArea::Use(const std::string& name, const OpenOptions& opts) {
   }
   t->alias = opts.alias.empty() ? UpperAlias(*path) : Cp866Upper(opts.alias);
   table_ = std::move(t);
+  static uint64_t last_serial = 0;
+  serial_ = ++last_serial;
   if (!open_warning().ok() && owner_.hooks().report_open_warning)
     owner_.hooks().report_open_warning(open_warning().info());
   return Status::Ok();
@@ -81,6 +82,7 @@ Status WorkArea::Use(const std::string& name, const OpenOptions& opts) {
 void WorkArea::Close() {
   if (table_) table_->Close();
   table_.reset();
+  serial_ = 0;
 }
 
 int WorkArea::FieldCount() const {
@@ -260,8 +262,6 @@ WorkAreas::WorkAreas() : working_dir_(fs::CurrentDir()) {
 
 WorkAreas::~WorkAreas() { CloseAll(); }
 
-WorkArea& WorkAreas::area(int n) { return *areas_[n - 1]; }
-void WorkAreas::Select(int n) { current_ = n; }
 
 WorkArea* WorkAreas::Find(std::string_view alias) {
   std::string up = Cp866Upper(alias);

@@ -150,6 +150,8 @@ TEST_F(FilterDialogTest, ABadStoredSelectionIsReportedAndEverythingShown) {
       {"NUMBER", gen::kArg},
       // What an earlier version stored for the typed text: Box "A".
       {"OBJECT=\"Box \"A\"\"", gen::kSyntax},
+      // A function that fails while the condition is tried.
+      {"NUMBER=val(deles(\"*\",\"/\"))", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.condition);
@@ -158,10 +160,15 @@ TEST_F(FilterDialogTest, ABadStoredSelectionIsReportedAndEverythingShown) {
     g.SetConfig("L_FILTER", Value::Char(c.condition));
     g.Start();
     g.RunJournal({});
-    ASSERT_EQ(g.errors.size(), 1u);
-    EXPECT_EQ(g.errors[0].gen_code, c.gen_code) << g.errors[0].description;
+    if (c.gen_code != 0) {
+      ASSERT_EQ(g.errors.size(), 1u);
+      EXPECT_EQ(g.errors[0].gen_code, c.gen_code) << g.errors[0].description;
+    } else {
+      // The refused file operation, then what its default does to val().
+      ASSERT_FALSE(g.errors.empty());
+    }
     // The user may always go on with every record shown.
-    EXPECT_TRUE(g.errors[0].can_default) << g.errors[0].description;
+    for (const ErrorInfo& e : g.errors) EXPECT_TRUE(e.can_default) << e.description;
     EXPECT_EQ(Numbers(g.VisibleAssets()), (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(g.Config("L_FILTER"), c.condition);
   }

@@ -98,7 +98,7 @@ TEST_F(FileFaults, AReadErrorOnOpenIsTheOpensError) {
     fs::ScopedFileIo use(disk);
     Status s = A().Use("people");
     EXPECT_FALSE(s.ok());
-    EXPECT_EQ(s.info().os_code, DosErrorCode(EIO));  // DOS "write fault", as everywhere
+    EXPECT_EQ(s.info().os_code, DosErrorCode(EIO));
     EXPECT_FALSE(A().used());
   }
   EXPECT_EQ(Reread(), (std::vector<int>{1, 2, 3, 4, 5}));
@@ -112,7 +112,7 @@ TEST_F(FileFaults, ASyncThatFailsIsAWriteErrorOfTheCommit) {
   fs::ScopedFileIo use(disk);
   Status s = A().Commit();
   EXPECT_EQ(s.info().gen_code, gen::kWrite);
-  EXPECT_EQ(s.info().os_code, DosErrorCode(EIO));  // DOS "write fault", as everywhere
+  EXPECT_EQ(s.info().os_code, DosErrorCode(EIO));
   EXPECT_EQ(disk.count(Op::kSync), 1);
 }
 
