@@ -136,3 +136,19 @@ TEST_F(ProgramTest, TheCardsF3EditsTheNoteAndTheTableKeepsIt) {
 
 }  // namespace
 }  // namespace velt
+
+namespace velt {
+namespace {
+
+TEST_F(ProgramTest, TheEditorsAndTheCalculatorsFunctionsAreRegisteredByName) {
+  Copy c;
+  for (const char* name : {"ED", "MFUNC", "FINDFILE", "INITCALC", "CALCULATOR", "EDCALC",
+                           "CALCFUNC"})
+    EXPECT_TRUE(c.ctx->functions().Contains(name)) << name;
+  // The user functions by name, with no editor or calculator running: 0.
+  EXPECT_EQ(c.ctx->EvalText("MFUNC(0, 1, 0)").num(), 0);
+  EXPECT_EQ(c.ctx->EvalText("CALCFUNC(0, 1, 0)").num(), 0);
+}
+
+}  // namespace
+}  // namespace velt
