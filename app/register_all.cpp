@@ -1,7 +1,9 @@
 #include "app/register_all.h"
 
 #include "cards/card_form.h"
+#include "cards/filter_apply.h"
 #include "cards/select_functions.h"
+#include "cards/select_marks.h"
 #include "core/core_functions.h"
 #include "dictionaries/dict_lookup.h"
 #include "formula/formula_functions.h"
@@ -15,6 +17,7 @@
 #include "ui/editor/ed.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
+#include "ui/hooks/feature_hooks.h"
 
 namespace velt {
 
@@ -39,6 +42,12 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterCalculationFunctions(t);
   RegisterTotalsFunctions(t);
   InstallPeriodJournalKeys(ctx);
+
+  // Calls from a library to one above it (ui/hooks/feature_hooks.h).
+  FeatureHooks& h = Hooks(ctx);
+  h.mark_recall = [](Context& c) { MARKRECALL(c); };
+  h.init_filter = [](Context& c) { INITFILTER(c); };
+  h.raschet = [](Context& c) { RASCHET(c); };
 }
 
 }  // namespace velt

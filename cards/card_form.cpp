@@ -16,6 +16,7 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/editor/ed.h"
 #include "ui/format/value_format.h"
+#include "ui/hooks/feature_hooks.h"
 
 namespace velt {
 namespace {
@@ -125,7 +126,13 @@ void RunCard(Context& ctx, const std::vector<CardField>& fields) {
       } else if (k == key::kF3) {
         EditNotes(ctx);
       } else if (k == key::kF4) {
-        CallIfRegistered(ctx, "RASCHET");
+        if (const auto& raschet = Hooks(ctx).raschet)
+          ctx.Protect([&] {
+            raschet(ctx);
+            return Value();
+          });
+        else
+          WARNWRITE(ctx, "Расчет не подключен"_cp);
         OBOROT(ctx);
       }
     }
