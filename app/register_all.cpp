@@ -11,6 +11,7 @@
 #include "periods/period_keys.h"
 #include "periods/raschet.h"
 #include "periods/summavelt.h"
+#include "reports/report_functions.h"
 #include "runtime/error/errorsys.h"
 #include "ui/calculator/calculator.h"
 #include "ui/dialogs/dialogs.h"
@@ -42,6 +43,8 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterCalculationFunctions(t);
   RegisterTotalsFunctions(t);
   InstallPeriodJournalKeys(ctx);
+  RegisterReportFunctions(t);
+  InstallReportHooks(ctx);
 
   // Calls from a library to one above it (ui/hooks/feature_hooks.h).
   FeatureHooks& h = Hooks(ctx);
