@@ -1,5 +1,10 @@
 // The calculator and the card's note in the whole program (start-up binds
 // Tab, the journal, the card): what the user does, stage by stage.
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+
 #include "core/start_up.h"
 #include "runtime/console/key_codes.h"
 #include "tests/core/core_fixture.h"
@@ -139,6 +144,38 @@ TEST_F(ProgramTest, TheCardsF3EditsTheNoteAndTheTableKeepsIt) {
 
 namespace velt {
 namespace {
+
+// F5 in the editor prints the text through the print engine to LPT1, here a
+// file named by VELT_LPT1 (raw CP866 bytes); editing then goes on.
+TEST_F(ProgramTest, F5InTheEditorPrintsTheNoteToLpt1) {
+  const std::string lpt1 = (dir / "printer.out").string();
+  ::setenv("VELT_LPT1", lpt1.c_str(), 1);
+  Copy c;
+  Stage(c, [&] { return Keys{key::kEnter}; });
+  Stage(c, [&] { return Keys{key::kF3}; });
+  Stage(c, [&] { return Keys{key::kF5}; });
+  Stage(c, [&] {
+    std::string shown;
+    for (int r = 0; r < 25; ++r) shown += c.Text(r, 0, 80);
+    EXPECT_NE(shown.find("Печатать?"_cp), std::string::npos);
+    return Keys{key::kEnter};  // Да
+  });
+  Stage(c, [&] {
+    EXPECT_EQ(c.Text(17, 17, 8), std::string("М Е Н Ю:"_cp)) << "back in the editor";
+    return Keys{'Z', key::kEsc};  // editing goes on at the start, in overwrite mode
+  });
+  Stage(c, [&] { return Keys{key::kEsc}; });
+  Stage(c, [&] { return Keys{key::kEsc, key::kEnter}; });
+  VELT_B(*c.ctx, Value::Char(""));
+  ::unsetenv("VELT_LPT1");
+  EXPECT_EQ(reached, stages);
+  EXPECT_TRUE(c.stages.empty());
+  const std::string note = Notes()[1001];
+  ASSERT_EQ(note.substr(0, 10), std::string("Zирпичное,"_cp));
+  std::ifstream in(lpt1, std::ios::binary);
+  const std::string printed((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(printed, std::string("К"_cp) + note.substr(1)) << "the note as it was at F5";
+}
 
 TEST_F(ProgramTest, TheEditorsAndTheCalculatorsFunctionsAreRegisteredByName) {
   Copy c;
