@@ -6,7 +6,9 @@
 
 #include "editor_fixture.h"
 #include "runtime/console/key_codes.h"
+#include "runtime/platform/file_io.h"
 #include "runtime/widgets/get_read.h"
+#include "tests/support/faulty_files.h"
 #include "ui/hooks/feature_hooks.h"
 
 namespace velt {
@@ -229,6 +231,38 @@ TEST_F(EdTest, AnUnwritableNameIsReportedAndTheTextIsKept) {
   }
   EXPECT_EQ(ReadFile("ro.txt"), "old contents");
   EXPECT_FALSE(std::filesystem::exists(dir / "nodir"));
+}
+
+TEST_F(EdTest, ADiskFullOrAReadFaultIsReportedAndNothingIsLost) {
+  WriteFile("out.txt", "old contents");
+  FaultyFiles faults;
+  fs::ScopedFileIo use(faults);
+  faults.DiskFullAt(1, 1);  // one byte of the three goes out
+  Keys({key::kF7});
+  Name("out.txt");
+  Keys({key::kEnter, key::kEnter});
+  Stage([&] {
+    EXPECT_NE(GridRowUtf8(con().cells(), 12).find("Файл не записан: out.txt, нет места на диске"),
+              std::string::npos)
+        << GridRowUtf8(con().cells(), 12);
+  });
+  Keys({' ', 'Z', key::kEsc});
+  EXPECT_EQ(Edit("abc"), "Zbc");
+  EXPECT_EQ(ReadFile("out.txt"), "old contents") << "the old file is whole";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1)
+      << "no temporary file left behind";
+
+  faults.FailAt(fs::FileOp::kRead, 1, EIO);
+  Keys({key::kF6});
+  Name("out.txt");
+  Keys({key::kEnter});
+  Stage([&] {
+    EXPECT_NE(GridRowUtf8(con().cells(), 12).find("Файл не прочитан: out.txt, ошибка ввода-вывода"),
+              std::string::npos)
+        << GridRowUtf8(con().cells(), 12);
+  });
+  Keys({' ', key::kEsc});
+  EXPECT_EQ(Edit("abc"), "abc");
 }
 
 TEST_F(EdTest, ExportWithTheNameCancelledStillAsksAndWritesNothing) {
