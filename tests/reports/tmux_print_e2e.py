@@ -91,13 +91,13 @@ def main():
         total = None
         while time.monotonic() < end and total is None:
             if os.path.exists(lpt):
-                with open(lpt, encoding="utf-8") as f:
+                with open(lpt, encoding="utf-8", newline="") as f:
                     for line in f.read().split("\r\n"):
                         if line.lstrip("\f").startswith("ВСЕГО"):
                             total = [float(x) for x in NUM.findall(line)]
             time.sleep(0.1)
         if total is None:
-            sys.exit("no grand total in lpt1.txt")
+            sys.exit("no grand total in lpt1.txt:\n" + screen() + "\n" + (open(lpt, encoding="utf-8", errors="replace").read()[-600:] if os.path.exists(lpt) else "(no file)"))
         want = [closing, charged, wear_closing, round(closing - wear_closing, 2)]
         if [round(x, 2) for x in total] != [round(x, 2) for x in want]:
             sys.exit("grand total %s, totals window %s" % (total, want))
