@@ -145,6 +145,38 @@ TEST_F(ProgramTest, TheCardsF3EditsTheNoteAndTheTableKeepsIt) {
 namespace velt {
 namespace {
 
+// Tab in the main menu (the bar and a box) opens the calculator; the menu goes
+// on where it was when it closes.
+TEST_F(ProgramTest, TabInTheMainMenu) {
+  Copy c;
+  Stage(c, [&] { return Keys{key::kF10}; });
+  Stage(c, [&] {
+    EXPECT_EQ(c.Text(1, 6, 68).substr(0, 8), std::string("  Учет  "_cp)) << "the bar";
+    return Keys{key::kTab};
+  });
+  Stage(c, [&] {
+    EXPECT_TRUE(CalculatorShown(c)) << "Tab at the bar";
+    return Keys{key::kEsc};
+  });
+  Stage(c, [&] {
+    EXPECT_FALSE(CalculatorShown(c));
+    EXPECT_EQ(c.Text(1, 6, 8), std::string("  Учет  "_cp)) << "the bar is back";
+    return Keys{key::kEnter, key::kTab};
+  });
+  Stage(c, [&] {
+    EXPECT_TRUE(CalculatorShown(c)) << "Tab in a box";
+    return Keys{key::kEsc};
+  });
+  Stage(c, [&] {
+    EXPECT_EQ(c.Text(3, 7, 8), std::string(" Создать"_cp)) << "the box is back";
+    return Keys{key::kEsc, key::kEsc};
+  });
+  Stage(c, [&] { return Keys{key::kEsc, key::kEnter}; });
+  VELT_B(*c.ctx, Value::Char(""));
+  EXPECT_EQ(reached, stages);
+  EXPECT_TRUE(c.stages.empty());
+}
+
 // F5 in the editor prints the text through the print engine to LPT1, here a
 // file named by VELT_LPT1 (raw CP866 bytes); editing then goes on.
 TEST_F(ProgramTest, F5InTheEditorPrintsTheNoteToLpt1) {
