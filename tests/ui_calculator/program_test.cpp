@@ -86,7 +86,7 @@ TEST_F(ProgramTest, TabInTheJournalAndInTheCardAndF8TypesIntoTheCardField) {
     EXPECT_NE(c.Text(2, 24, 6).find('5'), std::string::npos) << c.Text(2, 24, 6);
     return Keys{key::kEnter};
   });
-  Stage(c, [&] { return Keys{key::kEsc}; });              // leave the card
+  Stage(c, [&] { return Keys{key::kEsc}; });               // leave the card
   Stage(c, [&] { return Keys{key::kEsc, key::kEnter}; });  // leave the program
   VELT_B(*c.ctx, Value::Char(""));
   EXPECT_EQ(reached, stages);
@@ -110,8 +110,8 @@ TEST_F(ProgramTest, TheCardsF3EditsTheNoteAndTheTableKeepsIt) {
     EXPECT_EQ(c.Text(7, 49, 6), std::string("К[000]"_cp));
     EXPECT_EQ(c.Text(8, 15, 10), std::string("Кирпичное,"_cp)) << "the sample asset's note";
     EXPECT_EQ(c.Text(9, 15, 11), std::string("Капитальный"_cp));
-    return Keys{key::kCtrlY, key::kCtrlY} + KeysOf("Первая строка") + Keys{key::kEnter} + KeysOf("вторая строка") +
-           Keys{key::kEnter};
+    return Keys{key::kCtrlY, key::kCtrlY} + KeysOf("Первая строка") + Keys{key::kEnter} +
+           KeysOf("вторая строка") + Keys{key::kEnter};
   });
   Stage(c, [&] {
     Keys k;
@@ -211,8 +211,8 @@ TEST_F(ProgramTest, F5InTheEditorPrintsTheNoteToLpt1) {
 
 TEST_F(ProgramTest, TheEditorsAndTheCalculatorsFunctionsAreRegisteredByName) {
   Copy c;
-  for (const char* name : {"ED", "MFUNC", "FINDFILE", "INITCALC", "CALCULATOR", "EDCALC",
-                           "CALCFUNC"})
+  for (const char* name :
+       {"ED", "MFUNC", "FINDFILE", "INITCALC", "CALCULATOR", "EDCALC", "CALCFUNC"})
     EXPECT_TRUE(c.ctx->functions().Contains(name)) << name;
   // The user functions by name, with no editor or calculator running: 0.
   EXPECT_EQ(c.ctx->EvalText("MFUNC(0, 1, 0)").num(), 0);

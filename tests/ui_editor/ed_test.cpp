@@ -101,8 +101,8 @@ TEST_F(EdTest, ShadowOnlyWhenTheWindowLeavesRoomForIt) {
     Stage([&, c, r, col, rr, cc] {
       const bool bottom_shadow = c.y2 < 24 && Attr(r, col) == 0x07;
       const bool right_shadow = c.x2 < 79 && Attr(rr, cc) == 0x07;
-      EXPECT_EQ(bottom_shadow || right_shadow, c.shadow) << c.y1 << "," << c.x1 << "," << c.y2
-                                                         << "," << c.x2;
+      EXPECT_EQ(bottom_shadow || right_shadow, c.shadow)
+          << c.y1 << "," << c.x1 << "," << c.y2 << "," << c.x2;
       EXPECT_EQ(Text(c.y1, c.x1, 1)[0], kBlockCh);
       EXPECT_EQ(Text(c.y2, c.x2, 1)[0], kBlockCh);
     });
@@ -213,8 +213,8 @@ TEST_F(EdTest, AnUnwritableNameIsReportedAndTheTextIsKept) {
   struct Case {
     const char* name;
     const char* reason;
-  } cases[] = {{"nodir/out.txt", "нет такого каталога"}, {"sub", "это каталог"},
-               {"ro.txt", "нет доступа"}};
+  } cases[] = {
+      {"nodir/out.txt", "нет такого каталога"}, {"sub", "это каталог"}, {"ro.txt", "нет доступа"}};
   for (const Case& c : cases) {
     if (root && std::string(c.name) == "ro.txt") continue;
     const std::string line = "Файл не записан: " + std::string(c.name) + ", " + c.reason;

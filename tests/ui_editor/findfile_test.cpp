@@ -73,7 +73,9 @@ TEST(TextFiles, WhatIsTakenForUtf8) {
   } cases[] = {
       {"plain ASCII\r\n", false},
       {"Привет, мир\n", true},
-      {"\xEF\xBB\xBF" "Ёлка", true},
+      {"\xEF\xBB\xBF"
+       "Ёлка",
+       true},
       {Utf8ToCp866("Привет"), false},
       // CP866 "раз" happens to be a valid UTF-8 sequence, of a non-Cyrillic letter.
       {Utf8ToCp866("раз"), false},

@@ -142,8 +142,7 @@ int ReadTextFile(const std::string& path, std::string* text) {
 int WriteTextFile(const std::string& path, std::string_view text, TextEncoding enc) {
   if (fs::IsDirectory(path)) return EISDIR;
   if (fs::Exists(path) && ::access(path.c_str(), W_OK) != 0) return errno;
-  const std::string bytes =
-      enc == TextEncoding::kUtf8 ? EditorTextToUtf8(text) : std::string(text);
+  const std::string bytes = enc == TextEncoding::kUtf8 ? EditorTextToUtf8(text) : std::string(text);
   fs::AtomicFile f;
   if (int err = f.Create(path)) return err;
   if (int err = f.Write(bytes.data(), bytes.size())) return err;
