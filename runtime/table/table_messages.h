@@ -10,6 +10,13 @@
 namespace velt::table_msg {
 
 inline constexpr std::string_view kOpen = "Ошибка открытия файла"_cp;
+inline constexpr std::string_view kNotFound = "Ошибка открытия: файл не найден"_cp;
+inline constexpr std::string_view kNoTable = "Рабочая область не занята"_cp;
+inline constexpr std::string_view kNoField = "Нет такого поля"_cp;
+inline constexpr std::string_view kKeyNotEvaluated = "Ключ индекса не вычисляется: "_cp;
+inline constexpr std::string_view kCreateOpen = "Ошибка создания: файл открыт"_cp;
+inline constexpr std::string_view kCreate = "Ошибка создания: "_cp;
+inline constexpr std::string_view kNotStructure = "Это не таблица структуры: нет поля "_cp;
 inline constexpr std::string_view kInUse = "Файл занят другой программой"_cp;
 inline constexpr std::string_view kLock = "Ошибка блокировки файла"_cp;
 inline constexpr std::string_view kRead = "Ошибка чтения"_cp;
@@ -17,6 +24,7 @@ inline constexpr std::string_view kWrite = "Ошибка записи"_cp;
 inline constexpr std::string_view kReadOnly = "Таблица открыта только для чтения"_cp;
 inline constexpr std::string_view kAppendLock = "Не удалось заблокировать добавление записи"_cp;
 inline constexpr std::string_view kReserve = "Номер новой записи не может быть выделен"_cp;
+inline constexpr std::string_view kNotWrittenOnClose = "Запись не записана при закрытии таблицы"_cp;
 // "Запись N вне таблицы"
 inline constexpr std::string_view kRecord = "Запись "_cp;
 inline constexpr std::string_view kOutOfRange = " вне таблицы"_cp;
