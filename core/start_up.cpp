@@ -11,6 +11,7 @@
 #include "formula/formula_engine.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/browse.h"
+#include "ui/calculator/calculator.h"
 #include "ui/hooks/feature_hooks.h"
 
 namespace velt {
@@ -192,7 +193,7 @@ void VELT_B(Context& ctx, const Value& param1_in) {
   INITCOLOR(ctx, Value::Char(param1));
   INITPMSG(ctx);
   FormulaEngineOf(ctx).INITFORMUL();
-  CallIfRegistered(ctx, "INITCALC");
+  INITCALC(ctx);
   INITMENU(ctx);
   INITCONFIG(ctx);
 
