@@ -27,7 +27,10 @@ import tempfile
 import time
 
 VELT, INSTALL = (os.path.abspath(a) for a in sys.argv[1:3])
-SOCKET = "velt_terminal_e2e_%d" % os.getpid()
+# Each run gets a tmux server of its own: a server that is still going away
+# after kill-server must not meet the next run's new-session.
+SOCKET = None
+RUNS = 0
 QUESTION = "Лицевые счета?"
 
 
@@ -144,6 +147,9 @@ class Run:
 
     def __init__(self, work, env="", width=80, height=25):
         self.dir = installation(work)
+        global SOCKET, RUNS
+        RUNS += 1
+        SOCKET = "velt_terminal_e2e_%d_%d" % (os.getpid(), RUNS)
         self.rc = os.path.join(work, "rc")
         if os.path.exists(self.rc):
             os.remove(self.rc)
@@ -277,7 +283,8 @@ def main():
         plain_locale(work)
         small_window(work)
     finally:
-        tmux("kill-server", check=False)
+        if SOCKET:
+            tmux("kill-server", check=False)
         shutil.rmtree(work, ignore_errors=True)
     print("terminal: all stages passed")
 
