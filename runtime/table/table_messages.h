@@ -24,6 +24,8 @@ inline constexpr std::string_view kWrite = "Ошибка записи"_cp;
 inline constexpr std::string_view kReadOnly = "Таблица открыта только для чтения"_cp;
 inline constexpr std::string_view kAppendLock = "Не удалось заблокировать добавление записи"_cp;
 inline constexpr std::string_view kReserve = "Номер новой записи не может быть выделен"_cp;
+inline constexpr std::string_view kNotOpen = "Таблица не открыта"_cp;
+inline constexpr std::string_view kNotWritten = "Запись не записана"_cp;
 inline constexpr std::string_view kNotWrittenOnClose = "Запись не записана при закрытии таблицы"_cp;
 // "Запись N вне таблицы"
 inline constexpr std::string_view kRecord = "Запись "_cp;
