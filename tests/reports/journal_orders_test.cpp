@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "tests/reports/installed_reports.h"
 #include "tests/reports/report_figures.h"
 
@@ -138,6 +141,31 @@ TEST(JournalOrders, ColumnsPerCorrespondingAccountAgreeWithTheTables) {
   }
 }
 
+// Narrows the last field of a table (FORMAT, the last field of "config.vlt")
+// to `width`, keeping the last `width` bytes of its stored value.
+void NarrowLastField(const std::string& path, int width) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  auto byte = [&](std::size_t at) -> std::size_t { return static_cast<unsigned char>(b[at]); };
+  const std::size_t count = byte(4) | byte(5) << 8, head = byte(8) | byte(9) << 8;
+  const std::size_t rec = byte(10) | byte(11) << 8;
+  std::size_t last = 32;
+  while (b[last + 32] != '\x0D') last += 32;
+  const std::size_t old_width = byte(last + 16), w = static_cast<std::size_t>(width);
+  std::string out = b.substr(0, head);
+  out[last + 16] = static_cast<char>(w);
+  const std::size_t new_rec = rec - old_width + w;
+  out[10] = static_cast<char>(new_rec & 0xFF);
+  out[11] = static_cast<char>(new_rec >> 8);
+  for (std::size_t r = 0; r < count; ++r) {
+    const std::size_t at = head + r * rec;
+    out += b.substr(at, rec - old_width) + b.substr(at + rec - w, w);
+  }
+  out += '\x1A';
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
+}
+
 TEST(JournalOrders, MonthWithoutTurnoversHasNoAccountColumns) {
   InstalledReports inst;
   inst.SetConfig("IS_LIST", Value::Bool(false));
@@ -152,6 +180,29 @@ TEST(JournalOrders, MonthWithoutTurnoversHasNoAccountColumns) {
   EXPECT_EQ(lines[rule + 2].substr(20), "!      на      !    приход    !    расход    !      на      ");
   const std::size_t len_sum = static_cast<std::size_t>(inst.ctx().vars().Find("LEN_SUM")->num());
   EXPECT_EQ(lines[rule], std::string(20 + 4 * (len_sum + 1), '-'));
+}
+
+// An amount too wide for the amount format (here FORMAT narrowed to N(10,2),
+// under the cost of the sample buildings) prints as asterisks in its column;
+// nothing goes to the error handler and the order is printed to its end.
+TEST(JournalOrders, AnAmountTooWideForTheFormatPrintsAsAsterisks) {
+  InstalledReports inst(kMonth, [](const std::string& work) {
+    NarrowLastField(work + "/config.vlt", 10);
+  });
+  ASSERT_EQ(inst.ctx().vars().Find("LEN_SUM")->num(), 10);
+  inst.SetConfig("IS_LIST", Value::Bool(false));
+  inst.SetConfig("LEN_LPT1", Value::Num(200, 3, 0));
+  inst.answers.Add({key::kEnter});
+  std::vector<std::string> lines = PrintedLines(BuildJournalOrder(inst.ctx(), false));
+  inst.answers.ExpectAllUsed();
+  EXPECT_TRUE(inst.errors.empty()) << (inst.errors.empty() ? "" : inst.errors[0].description);
+  std::size_t stars = 0, total = 0;
+  for (const std::string& l : lines) {
+    if (l.find("!**********!") != std::string::npos) ++stars;
+    if (l.rfind("       ИТОГО        !", 0) == 0) ++total;
+  }
+  EXPECT_GT(stars, 0u);
+  EXPECT_EQ(total, 1u);  // the order went on to its grand total
 }
 
 }  // namespace
