@@ -165,7 +165,7 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
     const Value d2 = dict.Get(f_d2);
     text += (d2.is_char() ? d2.str() : std::string()) + "!";
     const Value d1 = dict.Get(f_d1);
-    assets.SetFilter([&assets, f_group, d1] { return SameCode(assets.Get(f_group), d1); },
+    assets.SetFilter(GroupCondition(assets, f_group, d1),
                      (numdic == 1 ? "DIVISION" : "SPECIES") + std::string("=C->D1"));
     ctx.Check([&] { return assets.GoTop(); });
     std::fill(drec.begin(), drec.end(), 0.0);
