@@ -1,7 +1,9 @@
 #include "app/register_all.h"
 
 #include "cards/card_form.h"
+#include "cards/filter_apply.h"
 #include "cards/select_functions.h"
+#include "cards/select_marks.h"
 #include "core/core_functions.h"
 #include "dictionaries/dict_lookup.h"
 #include "formula/formula_functions.h"
@@ -11,9 +13,12 @@
 #include "periods/summavelt.h"
 #include "reports/report_functions.h"
 #include "runtime/error/errorsys.h"
+#include "ui/calculator/calculator.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/editor/ed.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
+#include "ui/hooks/feature_hooks.h"
 
 namespace velt {
 
@@ -25,6 +30,8 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterDialogFunctions(t);
   RegisterFileFunctions(t);
   RegisterFormatFunctions(t);
+  RegisterEditorFunctions(t);
+  RegisterCalculatorFunctions(t);
   InstallCore(ctx);
   // The subsystems: their functions, and their journal keys through
   // AddJournalKey (core/journal_keys.h).
@@ -38,6 +45,12 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   InstallPeriodJournalKeys(ctx);
   RegisterReportFunctions(t);
   InstallReportHooks(ctx);
+
+  // Calls from a library to one above it (ui/hooks/feature_hooks.h).
+  FeatureHooks& h = Hooks(ctx);
+  h.mark_recall = [](Context& c) { MARKRECALL(c); };
+  h.init_filter = [](Context& c) { INITFILTER(c); };
+  h.raschet = [](Context& c) { RASCHET(c); };
 }
 
 }  // namespace velt

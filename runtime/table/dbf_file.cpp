@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "runtime/platform/file_io.h"
 #include "runtime/platform/file_lock.h"
 #include "runtime/platform/file_system.h"
 
@@ -66,8 +67,8 @@ Status DbfFile::Open(const std::string& path, bool shared, bool read_only) {
   read_only_ = read_only;
   // No access-time updates where the system allows it: every random record
   // read would otherwise touch the inode.
-  fd_ = ::open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_NOATIME);
-  if (fd_ < 0 && errno == EPERM) fd_ = ::open(path.c_str(), read_only ? O_RDONLY : O_RDWR);
+  fd_ = fs::OpenFd(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_NOATIME);
+  if (fd_ < 0 && errno == EPERM) fd_ = fs::OpenFd(path.c_str(), read_only ? O_RDONLY : O_RDWR);
   if (fd_ < 0) {
     int e = errno;
     Status s = Fail(gen::kOpen, "Open error", e);
@@ -385,7 +386,7 @@ Status DbfFile::Sync() {
   Status s = FlushTail();
   if (!s.ok()) return s;
   if (modified_) StampDate();
-  if (::fdatasync(fd_) != 0) return Fail(gen::kWrite, "Write error", errno);
+  if (int e = fs::DataSync(fd_)) return Fail(gen::kWrite, "Write error", e);
   return memo_.Sync();
 }
 
