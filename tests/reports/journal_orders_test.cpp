@@ -138,6 +138,34 @@ TEST(JournalOrders, ColumnsPerCorrespondingAccountAgreeWithTheTables) {
   }
 }
 
+// The order shown in the editor: F5 prints what the editor holds, Esc leaves.
+TEST(JournalOrders, PreviewInTheEditorPrintsWithF5) {
+  std::string built;
+  {
+    InstalledReports inst(kMonth);
+    inst.answers.Add({key::kDown, key::kEnter});
+    built = BuildJournalOrder(inst.ctx(), true);
+  }
+  InstalledReports inst(kMonth);
+  std::string shown;
+  int waits = 0;
+  inst.screen().set_on_exhausted([&] {
+    static const int keys[] = {key::kDown, key::kEnter, key::kF5, key::kEnter, key::kEsc};
+    if (waits == 2) shown = inst.screen().ScreenUtf8();
+    return waits < 5 ? keys[waits++] : key::kEsc;
+  });
+  ORDER2LPT1(inst.ctx());
+  EXPECT_EQ(waits, 5) << "every scripted key was read";
+  EXPECT_NE(shown.find("ВЕДОМОСТЬ-ОРДЕР ПО СЧЕТУ 2"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("F5"), std::string::npos) << "the editor's key legend";
+  const std::string printed = inst.Printed();
+  ASSERT_FALSE(printed.empty());
+  EXPECT_EQ(printed, built) << "the editor prints the order as it was built";
+  EXPECT_NE(Cp866ToUtf8(printed).find("по видам основных средств"), std::string::npos);
+  EXPECT_EQ(inst.ctx().areas().area(1).FilterText(), "");
+  EXPECT_FALSE(inst.ctx().areas().area(2).used());
+}
+
 TEST(JournalOrders, MonthWithoutTurnoversHasNoAccountColumns) {
   InstalledReports inst;
   inst.SetConfig("IS_LIST", Value::Bool(false));
