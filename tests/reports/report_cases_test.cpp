@@ -333,6 +333,21 @@ TEST(PrintMenu, ItemsAndTheRememberedItem) {
   EXPECT_EQ(box_after.find("Печатаю"), std::string::npos) << "what the report drew is gone";
 }
 
+// A journal key pressed in the box closes both menu levels and becomes the
+// journal's command.
+TEST(PrintMenu, JournalHotKeyLeavesTheBox) {
+  InstalledReports inst;
+  Context& ctx = inst.ctx();
+  inst.answers.Add({key::kDel});
+  Hooks(ctx).menu_boxes[4](ctx, 2, 41, 10, 64);
+  inst.answers.ExpectAllUsed();
+  ASSERT_NE(ctx.vars().Find("LAST_USER"), nullptr);
+  EXPECT_EQ(ctx.vars().Find("LAST_USER")->num(), key::kDel);
+  EXPECT_EQ(ctx.console().NextKey(), key::kEsc) << "the second Esc is left for the bar";
+  EXPECT_FALSE(ctx.console().HasKey(key::kDel)) << "the box's hot keys are unbound";
+  EXPECT_EQ(inst.Printed(), "");
+}
+
 // The terminal scenario without the main menu: the print box run
 // through its menu slot, VELT_LPT1 unset (lpt1.txt, UTF-8), after the
 // month's calculation of the current asset; the grand total line agrees
