@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
       Must(a.Put(a.FieldIndex("DEBET"), Value::Num(cost, 14, 2)));
       Must(a.Put(a.FieldIndex("KREDIT"), Value::Num(wear, 14, 2)));
       Must(a.Put(a.FieldIndex("SALDO"), Value::Num(cost - wear, 14, 2)));
+      // In service for a while: the computation table charges nothing in
+      // the month an asset is put into service.
+      if (a.FieldIndex("MONTHS") >= 0) Must(a.Put(a.FieldIndex("MONTHS"), Value::Num(12 + i % 100, 4, 0)));
       Must(a.Delete());  // marked for the calculation
     }
     a.Close();
@@ -110,6 +113,17 @@ int main(int argc, char** argv) {
   auto t0 = std::chrono::steady_clock::now();
   RunCalculation(ctx);
   const double calc = Seconds(t0);
+  uint32_t postings = 0;
+  {
+    WorkArea& t = ctx.areas().area(8);
+    Must(t.Use("oborot.dbf"));
+    postings = t.RecCount();
+    t.Close();
+  }
+  if (postings == 0) {
+    std::fprintf(stderr, "the calculation posted nothing\n");
+    return 1;
+  }
   ctx.areas().Select(1);
   ctx.vars().Assign("MARK", Value::Int(0));  // the card print: one card
 
@@ -132,7 +146,7 @@ int main(int argc, char** argv) {
       {"ORDER1LPT1 journal order 01", [](Context& c) { return BuildJournalOrder(c, false).size(); }},
       {"ORDER2LPT1 journal order 02", [](Context& c) { return BuildJournalOrder(c, true).size(); }},
   };
-  std::printf("assets: %d; monthly calculation (RASCHET): %.3f s\n", n, calc);
+  std::printf("assets: %d, postings: %u; monthly calculation (RASCHET): %.3f s\n", n, postings, calc);
   for (const Report& r : reports) {
     std::vector<double> times, cpu;
     std::uintmax_t bytes = 0;
