@@ -168,6 +168,8 @@ void TurnoverTotals::PerAccount(double number, double account, bool account_is_d
   }
 }
 
-void SetVar(Context& ctx, std::string_view name, Value v) { ctx.vars().Assign(name, std::move(v)); }
+void SetVar(Context& ctx, const std::string& name, Value v) {
+  ctx.vars().AssignCanonical(name, std::move(v));
+}
 
 }  // namespace velt

@@ -102,7 +102,8 @@ class TurnoverTotals {
 };
 
 // Sets the memory variable (a private of the running report when declared
-// there) by name.
-void SetVar(Context& ctx, std::string_view name, Value v);
+// there) by name. The reports' names are already canonical (upper case, at
+// most ten letters), which saves converting them for every asset.
+void SetVar(Context& ctx, const std::string& name, Value v);
 
 }  // namespace velt
