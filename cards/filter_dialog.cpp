@@ -8,6 +8,7 @@
 #include "cards/select_marks.h"
 #include "cards/select_support.h"
 #include "core/memvars.h"
+#include "dictionaries/dict_lookup.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/expr/eval_error.h"
 #include "runtime/expr/operators.h"
@@ -74,23 +75,13 @@ bool DictionaryAvailable(Context& ctx, const std::string& dbf) {
   return dbf.find('.') == std::string::npos && areas.Resolve(dbf + ".dbf").has_value();
 }
 
-Value CallIfThere(Context& ctx, std::string_view name, std::vector<Value> args) {
-  const NativeFn* fn = ctx.functions().Find(name);
-  if (fn == nullptr) return Value();
-  NativeFn call = *fn;
-  return ctx.Protect([&] { return call(ctx, Args(args.data(), args.size())); });
-}
-
 // What the user sees for a criterion value, before it becomes text.
 Value Shown(Context& ctx, const Criterion& c, const Value& v) {
   switch (c.kind) {
     case Criterion::Kind::kDictionary: {
       if (!DictionaryAvailable(ctx, c.dbf))
         return Value::Char(std::string(kMissingDictionaryWidth, ' '));
-      if (!ctx.functions().Contains("MDICT")) return v;
-      return CallIfThere(
-          ctx, "MDICT",
-          {Value::Char(c.scr), v, Value::Char(c.cod), Value::Char(c.dbf), Value::Char(c.ntx)});
+      return ctx.Protect([&] { return MDICT(ctx, c.scr, v, c.cod, c.dbf, c.ntx); });
     }
     case Criterion::Kind::kLogical:
       return v.is_char() ? ctx.EvalText(v.str()) : Value();
@@ -148,13 +139,12 @@ void Change(Context& ctx, const Criterion& c, Value& v, int row, int col) {
   Console& con = ctx.console();
   switch (c.kind) {
     case Criterion::Kind::kDictionary: {
-      if (!DictionaryAvailable(ctx, c.dbf) || !ctx.functions().Contains("DICTFIND")) return;
+      if (!DictionaryAvailable(ctx, c.dbf)) return;
       // The line may have been chosen by its first letter: the look-up must
       // still open its pick list, not take the letter as a typed code.
       con.SetLastKey(key::kEnter);
-      Value picked = CallIfThere(ctx, "DICTFIND",
-                                 {v, Value::Char(c.cod), Value::Char(c.scr), Value::Char(c.label),
-                                  Value::Char(c.dbf), Value::Char(c.ntx)});
+      Value picked = ctx.Protect(
+          [&] { return DICTFIND(ctx, v, c.cod, c.scr, c.label, c.dbf, c.ntx); });
       if (picked.type() == v.type()) v = picked;
       return;
     }

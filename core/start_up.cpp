@@ -8,8 +8,11 @@
 #include "core/memvars.h"
 #include "core/mouse.h"
 #include "core/period.h"
+#include "formula/formula_engine.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/browse.h"
+#include "ui/calculator/calculator.h"
+#include "ui/hooks/feature_hooks.h"
 
 namespace velt {
 namespace {
@@ -81,6 +84,25 @@ bool CallIfRegistered(Context& ctx, std::string_view name) {
   return true;
 }
 
+namespace {
+struct Missing {
+  std::vector<std::string> steps;
+};
+}  // namespace
+
+std::vector<std::string>& MissingSteps(Context& ctx) { return ctx.State<Missing>().steps; }
+
+void RunStep(Context& ctx, const std::function<void(Context&)>& step, std::string_view name) {
+  if (!step) {
+    MissingSteps(ctx).emplace_back(name);
+    return;
+  }
+  ctx.Protect([&] {
+    step(ctx);
+    return Value();
+  });
+}
+
 void INITSETS(Context& ctx) {
   Settings& s = ctx.settings();
   s.scoreboard = false;
@@ -132,7 +154,7 @@ void INITMENU(Context& ctx) {
 }
 
 std::string CLOSEDBF(Context& ctx) {
-  CallIfRegistered(ctx, "MARKRECALL");
+  RunStep(ctx, Hooks(ctx).mark_recall, "MARKRECALL");
   ctx.areas().Select(1);
   ctx.areas().area(1).Close();
   return " ";
@@ -143,7 +165,7 @@ void MainLoop(Context& ctx) {
     if (core::FlagVar(ctx, "REDRAW")) {
       DRAWVELT(ctx);
       DRAWDATE(ctx);
-      CallIfRegistered(ctx, "INITFILTER");
+      RunStep(ctx, Hooks(ctx).init_filter, "INITFILTER");
       ctx.vars().Assign("REDRAW", Value::Bool(false));
     }
     ctx.console().SetColor(core::TextVar(ctx, "C"));
@@ -170,8 +192,8 @@ void VELT_B(Context& ctx, const Value& param1_in) {
   INITVARS(ctx);
   INITCOLOR(ctx, Value::Char(param1));
   INITPMSG(ctx);
-  CallIfRegistered(ctx, "INITFORMUL");
-  CallIfRegistered(ctx, "INITCALC");
+  FormulaEngineOf(ctx).INITFORMUL();
+  INITCALC(ctx);
   INITMENU(ctx);
   INITCONFIG(ctx);
 

@@ -3,17 +3,20 @@
 // messages, menu memory), the configuration, the period directory with its
 // tables, then the journal in a loop until the user leaves.
 //
-// Functions of other subsystems are called by name through the function
-// table, and only when they are registered, so each subsystem joins the
-// start-up by registering them:
-//   INITFORMUL, INITCALC   after INITPMSG (formula and calculator state);
-//   INITFILTER             in the main loop whenever the frame is redrawn
-//                          (selection line and stored filter);
-//   MARKRECALL             by CLOSEDBF, before the asset table is closed.
+// Steps of the libraries below the core are called directly (INITFORMUL
+// after INITPMSG). Steps of the libraries above it go through the slots of
+// Hooks(ctx) (ui/hooks/feature_hooks.h) that app/register_all.cpp fills:
+//   init_filter   in the main loop whenever the frame is redrawn
+//                 (selection line and stored filter);
+//   mark_recall   by CLOSEDBF, before the asset table is closed.
+// A step whose slot is empty is noted in MissingSteps(ctx); the scenario
+// tests fail on any.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/expr/context.h"
 #include "runtime/value/value.h"
@@ -49,5 +52,12 @@ bool WantsColor(std::string_view param1, bool adapter);  // the scheme rule
 // Calls a registered function by name with no arguments under Protect;
 // returns false when no function of that name is registered.
 bool CallIfRegistered(Context& ctx, std::string_view name);
+
+// Runs a step of a library above the core through its slot, under Protect.
+// An empty slot (that library is not linked in) runs nothing and notes
+// `name` in MissingSteps(ctx).
+void RunStep(Context& ctx, const std::function<void(Context&)>& step, std::string_view name);
+// The steps start-up and shut-down found no slot for, in order.
+std::vector<std::string>& MissingSteps(Context& ctx);
 
 }  // namespace velt

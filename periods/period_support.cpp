@@ -5,12 +5,6 @@
 
 namespace velt {
 
-Value CallNamed(Context& ctx, std::string_view name, std::vector<Value> args) {
-  const NativeFn* fn = ctx.functions().Find(name);
-  if (!fn) ThrowEval(gen::kNoFunc, "Undefined function", std::string(name));
-  return (*fn)(ctx, Args(args.data(), args.size()));
-}
-
 int FieldOrThrow(WorkArea& area, std::string_view name) {
   int i = area.FieldIndex(name);
   if (i < 0) ThrowEval(gen::kNoVar, "Variable does not exist", std::string(name));

@@ -1,5 +1,5 @@
-// Small helpers shared by the calculation screens: named calls into the
-// function table, fields by name, public variables of the run.
+// Small helpers shared by the calculation screens: fields by name, public
+// variables of the run.
 #pragma once
 
 #include <string>
@@ -9,9 +9,6 @@
 #include "runtime/expr/context.h"
 
 namespace velt {
-
-// Calls a registered function by name; EvalError(gen::kNoFunc) when absent.
-Value CallNamed(Context& ctx, std::string_view name, std::vector<Value> args = {});
 
 // Index of a field of the area; EvalError(gen::kNoVar) naming it when absent.
 int FieldOrThrow(WorkArea& area, std::string_view name);

@@ -3,10 +3,15 @@
 #include <cmath>
 #include <vector>
 
+#include "core/memvars.h"
+#include "formula/formula_engine.h"
 #include "periods/period_support.h"
+#include "runtime/expr/eval_error.h"
+#include "runtime/expr/messages.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/value/number_rules.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/format/value_format.h"
 
 namespace velt {
 
@@ -37,8 +42,9 @@ std::vector<PostingFormula> LoadFormulas(Context& ctx) {
     while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
     f.debet = come.GetNum(f_deb);
     f.kredit = come.GetNum(f_kre);
-    Value text = CallNamed(ctx, "TRANSLATE", {come.Get(f_sum)});
-    f.text = text.is_char() ? text.str() : std::string();
+    Value text = come.Get(f_sum);
+    if (!text.is_char()) ThrowEval(gen::kArg, std::string(msg::kArg), "TRANSLATE");
+    f.text = TRANSLATE(text.str());
     out.push_back(std::move(f));
     ctx.Check([&] { return come.Skip(1); });
   }
@@ -115,8 +121,7 @@ bool RunCalculation(Context& ctx) {
   std::string dict_ntx = VarText(ctx, "RASHETNTX");
   std::string obor_dbf = VarText(ctx, "OBORDBF");
   std::string obor_ntx = VarText(ctx, "OBORNTX");
-  bool by_species = CallNamed(ctx, "ALLTRIM", {Value::Char(dict_name)}).str() ==
-                    "species.dic";
+  bool by_species = core::AllTrim(dict_name) == "species.dic";
 
   WorkArea& ob = areas.area(kOborotArea);
   WorkArea& dict = areas.area(kDictArea);
@@ -140,7 +145,7 @@ bool RunCalculation(Context& ctx) {
       for (const PostingFormula& f : formulas) {
         if (f.text.empty() || !f.name.empty()) continue;
         areas.Select(asset_area);
-        Value v = CallNamed(ctx, "FORMULA", {Value::Char(f.text)});
+        Value v = FormulaEngineOf(ctx).FORMULA(f.text);
         if (TokenError(ctx)) return false;
         double dict_debet = 0, dict_kredit = 0;
         if (dict.used()) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "runtime/platform/cp866.h"
+#include "runtime/platform/file_io.h"
 
 namespace velt::fs {
 
@@ -118,11 +119,8 @@ int RenameFile(const std::string& from, const std::string& to) {
 int PWriteAll(int fd, const void* data, std::size_t n, int64_t offset) {
   const char* p = static_cast<const char*>(data);
   while (n > 0) {
-    ssize_t w = ::pwrite(fd, p, n, offset);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
+    int64_t w = Io().PWrite(fd, p, n, offset);
+    if (w < 0) return static_cast<int>(-w);
     if (w == 0) return EIO;
     p += w;
     n -= static_cast<std::size_t>(w);
@@ -135,11 +133,8 @@ int64_t PReadFull(int fd, void* data, std::size_t n, int64_t offset) {
   char* p = static_cast<char*>(data);
   std::size_t got = 0;
   while (got < n) {
-    ssize_t r = ::pread(fd, p + got, n - got, offset + static_cast<int64_t>(got));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -errno;
-    }
+    int64_t r = Io().PRead(fd, p + got, n - got, offset + static_cast<int64_t>(got));
+    if (r < 0) return r;
     if (r == 0) break;
     got += static_cast<std::size_t>(r);
   }
@@ -182,11 +177,9 @@ int AtomicFile::Create(const std::string& target) {
 int AtomicFile::Write(const void* data, std::size_t n) {
   const char* p = static_cast<const char*>(data);
   while (n > 0) {
-    ssize_t w = ::write(fd_, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
+    int64_t w = Io().Write(fd_, p, n);
+    if (w < 0) return static_cast<int>(-w);
+    if (w == 0) return EIO;
     p += w;
     n -= static_cast<std::size_t>(w);
   }
@@ -201,12 +194,12 @@ void AtomicFile::StartWriteback() {
 
 int AtomicFile::Sync() {
   if (fd_ < 0) return EBADF;
-  return ::fdatasync(fd_) == 0 ? 0 : errno;
+  return DataSync(fd_);
 }
 
 int AtomicFile::Commit() {
   if (fd_ < 0) return EBADF;
-  int rc = ::fdatasync(fd_) == 0 ? 0 : errno;
+  int rc = DataSync(fd_);
   if (::close(fd_) != 0 && rc == 0) rc = errno;
   fd_ = -1;
   if (rc == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) rc = errno;
@@ -227,16 +220,15 @@ void AtomicFile::Abort() {
 }
 
 int CopyFile(const std::string& src, const std::string& dst) {
-  int in = ::open(src.c_str(), O_RDONLY);
+  int in = OpenFd(src.c_str(), O_RDONLY);
   if (in < 0) return errno;
   AtomicFile out;
   int rc = out.Create(dst);
   std::vector<char> buf(1 << 20);
   while (rc == 0) {
-    ssize_t r = ::read(in, buf.data(), buf.size());
+    int64_t r = Io().Read(in, buf.data(), buf.size());
     if (r < 0) {
-      if (errno == EINTR) continue;
-      rc = errno;
+      rc = static_cast<int>(-r);
       break;
     }
     if (r == 0) break;

@@ -63,6 +63,12 @@ void HeadlessBackend::PushCheckpoint(std::function<void()> fn) {
   script_.push_back(std::move(e));
 }
 
+int HeadlessBackend::PendingCheckpoints() const {
+  int n = 0;
+  for (const Entry& e : script_) n += e.checkpoint ? 1 : 0;
+  return n;
+}
+
 std::string HeadlessBackend::TextAt(int r, int c, int len) const {
   std::string row = RowText(r);
   if (c < 0 || c >= static_cast<int>(row.size())) return {};

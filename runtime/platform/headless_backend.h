@@ -35,6 +35,9 @@ class HeadlessBackend : public ScreenBackend {
   void PushResize();
   void PushCheckpoint(std::function<void()> fn);
   bool ScriptEmpty() const { return script_.empty(); }
+  // Entries not yet taken: checkpoints, and everything else (keys, mouse, resizes).
+  int PendingCheckpoints() const;
+  int PendingEvents() const { return static_cast<int>(script_.size()) - PendingCheckpoints(); }
 
   // A wait for ever on an empty script cannot end: it calls this (default:
   // deliver Esc, so modal loops unwind). A test may throw its own exception

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/platform/file_io.h"
 #include "runtime/platform/file_system.h"
 
 namespace velt {
@@ -45,7 +46,7 @@ Status MemoFile::Open(const std::string& path, bool read_only) {
   Close();
   path_ = path;
   read_only_ = read_only;
-  fd_ = ::open(path.c_str(), read_only ? O_RDONLY : O_RDWR);
+  fd_ = fs::OpenFd(path.c_str(), read_only ? O_RDONLY : O_RDWR);
   if (fd_ < 0) return Fail(gen::kOpen, "Open error of memo file", errno);
   return Status::Ok();
 }
@@ -126,8 +127,8 @@ Status MemoFile::Write(const std::string& text, uint32_t old_block, uint32_t* bl
 }
 
 Status MemoFile::Sync() {
-  if (fd_ >= 0 && !read_only_ && ::fdatasync(fd_) != 0)
-    return Fail(gen::kWrite, "Write error", errno);
+  if (fd_ >= 0 && !read_only_)
+    if (int e = fs::DataSync(fd_)) return Fail(gen::kWrite, "Write error", e);
   return Status::Ok();
 }
 

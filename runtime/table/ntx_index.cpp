@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/platform/file_io.h"
+
 namespace velt {
 namespace {
 
@@ -303,7 +305,7 @@ Status NtxIndex::Open(const std::string& path, bool read_only, bool* left_in_use
   path_ = path;
   read_only_ = read_only;
   // Not inherited by programs run from here: they would hold the writer's lock.
-  fd_ = ::open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  fd_ = fs::OpenFd(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd_ < 0) {
     int e = errno;
     return Status::Error(gen::kOpen, std::string("Open error: ") + std::strerror(e), path, "index",
@@ -435,7 +437,9 @@ Status NtxIndex::BeginChange() {
   if (in_use_) return Status::Ok();
   // The flag reaches the disk before any page does.
   Status s = WriteHeader(kFlagInUse);
-  if (s.ok() && ::fdatasync(fd_) != 0) s = WriteFail(errno);
+  if (s.ok()) {
+    if (int e = fs::DataSync(fd_)) s = WriteFail(e);
+  }
   if (s.ok()) in_use_ = true;
   return s;
 }
@@ -445,7 +449,7 @@ Status NtxIndex::FlushClean() {
   Status s = Flush();
   if (!s.ok() || !in_use_) return s;
   // Every page on disk first, then the header that says the file is whole.
-  if (::fdatasync(fd_) != 0) return WriteFail(errno);
+  if (int e = fs::DataSync(fd_)) return WriteFail(e);
   s = WriteHeader(0);
   if (s.ok()) {
     in_use_ = false;
@@ -456,7 +460,8 @@ Status NtxIndex::FlushClean() {
 
 Status NtxIndex::Sync() {
   Status s = FlushClean();
-  if (s.ok() && fd_ >= 0 && !read_only_ && ::fdatasync(fd_) != 0) return WriteFail(errno);
+  if (s.ok() && fd_ >= 0 && !read_only_)
+    if (int e = fs::DataSync(fd_)) return WriteFail(e);
   return s;
 }
 

@@ -1,7 +1,9 @@
 // The standard installation written into a temporary directory and started
 // as the program starts it (settings, public variables, configuration,
 // period directory, tables and indexes), on a headless screen, without the
-// journal loop. Faults go to a recorder instead of the error dialogue.
+// journal loop, with every library's functions registered as the program
+// registers them. Faults go to a recorder instead of the error dialogue. A
+// key never read or a checkpoint never reached fails the test at the end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <sstream>
+
+#include "app/register_all.h"
 #include "cards/card_form.h"
 #include "core/config.h"
 #include "core/core_functions.h"
@@ -20,14 +25,13 @@
 #include "core/period.h"
 #include "core/start_up.h"
 #include "dictionaries/dict_lookup.h"
+#include "formula/formula_engine.h"
 #include "periods/oborot_window.h"
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/headless_backend.h"
+#include "tests/support/scripted_screen.h"
 #include "tools/install/installer.h"
-#include "ui/dialogs/dialogs.h"
-#include "ui/files/file_utils.h"
-#include "ui/format/value_format.h"
 
 namespace velt::cards_test {
 
@@ -61,19 +65,12 @@ class Installed {
     ctx_ = std::make_unique<Context>(std::move(backend));
     Context& c = *ctx_;
     c.areas().set_working_dir(work_);
+    engine_ = std::make_unique<FormulaEngine>(c);
+    RegisterAll(c, *engine_, &report_);
     c.set_error_handler([this](Context&, const ErrorInfo& e) {
       errors.push_back(e);
       return ErrorResult{};
     });
-    FunctionTable& t = c.functions();
-    RegisterFormatFunctions(t);
-    RegisterDialogFunctions(t);
-    RegisterFileFunctions(t);
-    InstallCore(c);
-    RegisterDictionaryFunctions(t);
-    RegisterOborotFunctions(t);
-    RegisterCardFunctions(t);
-    InstallCardJournalKeys(c);
 
     INITSETS(c);
     INITVARS(c);
@@ -89,6 +86,8 @@ class Installed {
     OPENNTX(c);
   }
   ~Installed() {
+    ExpectScriptUsedUp(*screen_, "Installed");
+    engine_.reset();
     ctx_.reset();
     std::error_code ec;
     stdfs::remove_all(root_, ec);
@@ -133,6 +132,8 @@ class Installed {
   std::string root_, work_, period_;
   HeadlessBackend* screen_ = nullptr;
   std::unique_ptr<Context> ctx_;
+  std::unique_ptr<FormulaEngine> engine_;
+  std::ostringstream report_;
 };
 
 // A turnover entry as the tests write and read it.

@@ -95,6 +95,7 @@ TEST(JournalEnter, OnAnEmptyJournalOpensNoCard) {
   inst.screen().PushText("12");
   inst.JournalKey(key::kEnter);
   EXPECT_EQ(inst.ctx().console().NextKey(), '1');  // no key was read
+  for (int k : {'1', '2'}) EXPECT_EQ(inst.ctx().console().InKey(-1), k);
   EXPECT_EQ(inst.assets().RecCount(), 0u);
 }
 

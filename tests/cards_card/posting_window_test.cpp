@@ -4,6 +4,7 @@
 
 #include "installed_fixture.h"
 #include "runtime/console/key_codes.h"
+#include "ui/hooks/feature_hooks.h"
 
 namespace velt::cards_test {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(PostingWindowTest, KeysOnAnAssetWithoutEntriesTouchNoOtherEntry) {
 
 TEST_F(PostingWindowTest, F4CalculatesThenShowsThePostingsAgain) {
   int calls = 0;
-  inst.ctx().functions().Register("RASCHET", [&](Context& c, Args) {
+  Hooks(inst.ctx()).raschet = [&](Context& c) {
     ++calls;
     WorkArea& b = c.areas().area(2);
     EXPECT_FALSE(b.used());  // the list is closed while the calculation runs
@@ -121,8 +122,7 @@ TEST_F(PostingWindowTest, F4CalculatesThenShowsThePostingsAgain) {
     b.Put(2, Value::Num(1, 6, 2));
     b.Put(3, Value::Num(9, 14, 2));
     b.Close();
-    return Value();
-  });
+  };
   Keys({key::kF4});
   inst.screen().PushCheckpoint([&] { EXPECT_EQ(ListRow(2), " 83.00 │   1.00 │           9.00"); });
   Keys({key::kEsc, key::kEsc});

@@ -5,17 +5,15 @@
 
 #include <stdexcept>
 
-#include "cards/select_functions.h"
+#include "app/register_all.h"
 #include "core/config.h"
 #include "core/core_functions.h"
 #include "core/period.h"
 #include "core/start_up.h"
-#include "dictionaries/dict_lookup.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
+#include "tests/support/scripted_screen.h"
 #include "tools/install/installer.h"
-#include "ui/dialogs/dialogs.h"
-#include "ui/format/value_format.h"
 
 namespace velt::testing {
 namespace {
@@ -61,24 +59,22 @@ JournalFixture::JournalFixture() {
 
   auto backend = std::make_unique<HeadlessBackend>();
   backend_ = backend.get();
-  backend_->set_on_exhausted([]() -> int { throw std::runtime_error("key script ran dry"); });
+  FailWhenScriptRunsDry(*backend_);
   ctx_ = std::make_unique<Context>(std::move(backend));
   Context& c = *ctx_;
   c.areas().set_working_dir(dir_.string());
+  engine_ = std::make_unique<FormulaEngine>(c);
+  RegisterAll(c, *engine_, &report_);
   c.set_error_handler([this](Context&, const ErrorInfo& e) {
     errors.push_back(e);
     return ErrorResult{};
   });
-  FunctionTable& t = c.functions();
-  RegisterFormatFunctions(t);
-  RegisterDialogFunctions(t);
-  InstallCore(c);
-  RegisterDictionaryFunctions(t);
-  InstallSelection(c);
 }
 
 JournalFixture::~JournalFixture() {
+  ExpectScriptUsedUp(*backend_, "JournalFixture");
   ctx_->areas().CloseAll();
+  engine_.reset();
   ctx_.reset();
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
@@ -171,14 +167,15 @@ void JournalFixture::RunJournal(const std::vector<int>& keys, std::function<void
     return;
   }
   backend_->set_on_exhausted([this, &at_idle]() -> int {
-    if (!at_idle) throw std::runtime_error("key script ran dry");
+    if (!at_idle) throw ScriptExhausted();
     at_idle();
     at_idle = nullptr;
     backend_->PushKeys({key::kEnter});
     return key::kEsc;
   });
   MainLoop(*ctx_);
-  backend_->set_on_exhausted([]() -> int { throw std::runtime_error("key script ran dry"); });
+  FailWhenScriptRunsDry(*backend_);
+  if (at_idle) ADD_FAILURE() << "the journal never waited idle: the at_idle step did not run";
 }
 
 std::vector<Row> JournalFixture::Assets() {

@@ -1,16 +1,19 @@
 // The standard installation in a temporary directory, started as the program
-// starts (configuration, period directory, tables and indexes), with the
-// functions of the core, the dialogs, the dictionaries and the selection
-// registered and the journal driven by a key script through the headless
-// console. Faults handed to the error handler are recorded, not shown.
+// starts (configuration, period directory, tables and indexes), with every
+// library's functions registered as the program registers them and the
+// journal driven by a key script through the headless console. Faults handed
+// to the error handler are recorded, not shown. A key never read or a
+// checkpoint never reached fails the test when the fixture ends.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "formula/formula_engine.h"
 #include "runtime/expr/context.h"
 #include "runtime/platform/headless_backend.h"
 
@@ -72,7 +75,8 @@ class JournalFixture {
   // Runs the journal over `keys` (CP866 key codes), then Esc and "Да" to
   // leave it. With `at_idle`, that runs first, once the script has run dry
   // and the journal waits idle (so the idle drawing is on the screen).
-  // A script that runs dry otherwise fails the test instead of hanging.
+  // A script that runs dry otherwise fails the test instead of hanging;
+  // an `at_idle` that never ran fails it too.
   void RunJournal(const std::vector<int>& keys, std::function<void()> at_idle = {});
 
   Context& ctx() { return *ctx_; }
@@ -93,6 +97,8 @@ class JournalFixture {
   std::filesystem::path dir_;
   HeadlessBackend* backend_ = nullptr;
   std::unique_ptr<Context> ctx_;
+  std::unique_ptr<FormulaEngine> engine_;
+  std::ostringstream report_;
 };
 
 // Key codes of a UTF-8 text as the keyboard gives them (CP866).

@@ -5,6 +5,7 @@
 
 #include "runtime/console/console.h"
 #include "runtime/platform/headless_backend.h"
+#include "tests/support/scripted_screen.h"
 
 namespace velt {
 
@@ -14,6 +15,7 @@ struct ConsoleFixture {
     screen = b.get();
     console = std::make_unique<Console>(std::move(b), &dates);
   }
+  ~ConsoleFixture() { ExpectScriptUsedUp(*screen, "ConsoleFixture"); }
   // The row as the console holds it now, in UTF-8.
   std::string Row(int r) {
     console->Refresh();

@@ -16,35 +16,24 @@
 #include <vector>
 
 #include "app/register_all.h"
+#include "core/start_up.h"
 #include "formula/formula_engine.h"
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/headless_backend.h"
 #include "runtime/table/work_areas.h"
+#include "tests/support/scripted_screen.h"
 #include "tools/install/installer.h"
 
 namespace velt {
-
-// Keeps every grid presented, so that notices shown while work went on can
-// be looked at afterwards.
-class RecordingBackend : public HeadlessBackend {
- public:
-  void Present(const CellGrid& cells, int row, int col, int shape) override {
-    frames.push_back(cells);
-    HeadlessBackend::Present(cells, row, col, shape);
-  }
-  std::vector<CellGrid> frames;
-};
-
-// A scripted run ran out of keys: the test has a fault.
-struct ScriptExhausted {};
 
 // One running copy of the program: context, formula engine, headless screen.
 //
 // A scenario is a list of stages: each runs when the program next waits for a
 // key with nothing typed ahead (so the screen it sees is the one the user
 // would see), may look at the screen and the tables, and returns the keys to
-// type next. A wait after the last stage is a fault of the test.
+// type next. A wait after the last stage is a fault of the test, and so is a
+// stage never reached or a key never read: the copy checks both when it ends.
 struct Copy {
   using Stage = std::function<std::vector<int>()>;
 
@@ -58,6 +47,12 @@ struct Copy {
     RegisterAll(*ctx, *engine, &report);
   }
   ~Copy() {
+    if (!stages.empty())
+      ADD_FAILURE() << stages.size() << " stage(s) of the scenario never reached "
+                    << "(did the code under test run?)";
+    ExpectScriptUsedUp(*screen, "Copy");
+    for (const std::string& step : MissingSteps(*ctx))
+      ADD_FAILURE() << "start-up ran " << step << " through an empty slot";
     engine.reset();
     ctx.reset();
   }
@@ -86,7 +81,7 @@ struct Copy {
  private:
   int NextStage() {
     for (;;) {
-      if (stages.empty()) throw ScriptExhausted{};
+      if (stages.empty()) throw ScriptExhausted();
       Stage s = std::move(stages.front());
       stages.pop_front();
       std::vector<int> keys = s();

@@ -1,31 +1,34 @@
-// Where other subsystems join the start-up and the shut-down (functions
-// called by name when registered), and the mouse switched on and off.
+// Where other subsystems join the start-up and the shut-down (typed slots
+// filled by RegisterAll), and the mouse switched on and off.
 #include "core/journal_keys.h"
 #include "core/mouse.h"
 #include "core/period.h"
 #include "core/start_up.h"
+#include "ui/hooks/feature_hooks.h"
 #include "core_fixture.h"
 #include "runtime/console/key_codes.h"
 
 namespace velt {
 namespace {
 
-TEST_F(CoreTest, SubsystemFunctionsAreCalledByNameAtTheirPlace) {
+TEST_F(CoreTest, SubsystemStepsRunAtTheirPlace) {
   Install();
   Copy c;
   std::vector<std::string> calls;
-  auto record = [&](const char* name) {
-    c.ctx->functions().Register(name, [&calls, name](Context& ctx, Args) {
-      std::string where = ctx.areas().area(9).used() ? " config open" : " config closed";
-      if (std::string(name) == "MARKRECALL")
-        where = ctx.areas().area(1).used() ? " assets open" : " assets closed";
-      if (std::string(name) == "INITFILTER")
-        where = ctx.console().At(0, 0).ch == 0xDB ? " after the frame" : " before the frame";
-      calls.push_back(name + where);
-      return Value();
-    });
+  // INITFORMUL and INITCALC are direct calls: their state is there by the
+  // time the frame is first drawn.
+  FeatureHooks& h = Hooks(*c.ctx);
+  h.init_filter = [&calls](Context& ctx) {
+    if (calls.empty() && ctx.vars().Find("MAXSTACK") && ctx.vars().Find("TOKENERROR") &&
+        ctx.console().HasKey(key::kTab))
+      calls.push_back("INITFORMUL, INITCALC");
+    calls.push_back(std::string("INITFILTER") +
+                    (ctx.console().At(0, 0).ch == 0xDB ? " after the frame" : " before the frame"));
   };
-  for (const char* name : {"INITFORMUL", "INITCALC", "INITFILTER", "MARKRECALL"}) record(name);
+  h.mark_recall = [&calls](Context& ctx) {
+    calls.push_back(std::string("MARKRECALL") +
+                    (ctx.areas().area(1).used() ? " assets open" : " assets closed"));
+  };
   // A restarted browse (RETR 0) does not redraw the frame; REDRAW does.
   AddJournalKey(*c.ctx, 'r', [](Context& ctx) {
     ctx.vars().Assign("REDRAW", Value::Bool(true));
@@ -35,9 +38,27 @@ TEST_F(CoreTest, SubsystemFunctionsAreCalledByNameAtTheirPlace) {
   c.ThenKeys({'n', 'r', key::kEsc, key::kEnter});
   VELT_B(*c.ctx, Value::Char(""));
   EXPECT_EQ(calls,
-            (std::vector<std::string>{"INITFORMUL config closed", "INITCALC config closed",
-                                      "INITFILTER after the frame", "INITFILTER after the frame",
-                                      "MARKRECALL assets open"}));
+            (std::vector<std::string>{"INITFORMUL, INITCALC", "INITFILTER after the frame",
+                                      "INITFILTER after the frame", "MARKRECALL assets open"}));
+  // The calculator's start-up is a direct call: Tab is bound once VELT_B ran.
+  EXPECT_TRUE(c.ctx->console().HasKey(key::kTab));
+}
+
+// Every slot start-up, the journal and the card call is filled by the
+// registration the program runs; one left empty is noted, never silent.
+TEST(StartUpLinks, RegisterAllFillsTheSlotsAndAnEmptyOneIsNoted) {
+  Context ctx(std::make_unique<HeadlessBackend>());
+  FormulaEngine engine(ctx);
+  RegisterAll(ctx, engine);
+  const FeatureHooks& h = Hooks(ctx);
+  EXPECT_TRUE(h.mark_recall);
+  EXPECT_TRUE(h.init_filter);
+  EXPECT_TRUE(h.raschet);
+
+  Hooks(ctx).mark_recall = nullptr;
+  CLOSEDBF(ctx);
+  EXPECT_EQ(MissingSteps(ctx), std::vector<std::string>{"MARKRECALL"});
+  MissingSteps(ctx).clear();  // noted on purpose here
 }
 
 TEST(Mouse, EventsBecomeKeysOnlyWhileOpen) {

@@ -33,6 +33,7 @@ TEST(GlossPrint, F5HandsTheDictionaryToTheTablePrint) {
 
 TEST(GlossPrint, WithoutTheTablePrintF5SaysSo) {
   Installed inst;
+  Hooks(inst.ctx()).dblpt1 = nullptr;  // as if the print engine were not linked in
   Scenario s(inst);
   s.Keys({key::kEnter, key::kF5});
   s.Stage("the message", [&] {

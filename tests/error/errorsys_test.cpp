@@ -13,6 +13,7 @@
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/headless_backend.h"
+#include "tests/support/scripted_screen.h"
 
 namespace velt {
 namespace {
@@ -38,8 +39,9 @@ class ErrorSysTest : public ::testing::Test {
     screen_ = backend.get();
     ctx_ = std::make_unique<Context>(std::move(backend));
     // A dialogue nobody answers must not loop: an exhausted script fails fast.
-    screen_->set_on_exhausted([]() -> int { throw std::runtime_error("no key scripted"); });
+    FailWhenScriptRunsDry(*screen_);
   }
+  ~ErrorSysTest() override { ExpectScriptUsedUp(*screen_, "ErrorSysTest"); }
 
   // All screen rows while the alert is up, captured at the first key it reads.
   void CaptureAlert() {

@@ -13,6 +13,7 @@
 #include "formula/formula_engine.h"
 #include "runtime/expr/context.h"
 #include "runtime/platform/headless_backend.h"
+#include "tests/support/scripted_screen.h"
 
 namespace velt {
 
@@ -43,6 +44,7 @@ class FormulaContext {
     ctx_->areas().set_working_dir(dir_);
   }
   ~FormulaContext() {
+    ExpectScriptUsedUp(*screen_, "FormulaContext");
     engine_.reset();
     ctx_.reset();
     std::error_code ec;

@@ -5,11 +5,8 @@
 #include <tuple>
 #include <unistd.h>
 
-#include "periods/raschet.h"
-#include "periods/summavelt.h"
-#include "formula/formula_functions.h"
-#include "ui/dialogs/dialogs.h"
-#include "ui/format/value_format.h"
+#include "app/register_all.h"
+#include "tests/support/scripted_screen.h"
 
 namespace velt::testing {
 
@@ -32,13 +29,11 @@ PeriodFixture::PeriodFixture(int account_decimals) {
   ctx_ = std::make_unique<Context>(std::move(backend));
   Context& c = *ctx_;
   c.areas().set_working_dir(dir_.string());
-  RegisterFormatFunctions(c.functions());
-  RegisterDialogFunctions(c.functions());
-  RegisterCalculationFunctions(c.functions());
-  RegisterTotalsFunctions(c.functions());
   formula_ = std::make_unique<FormulaEngine>(c);
   formula_->set_error_sink(&errors);
-  RegisterFormulaFunctions(c, *formula_);
+  RegisterAll(c, *formula_, &report_);
+  // No error dialogue here: a fault takes its default result.
+  c.set_error_handler({});
   formula_->INITFORMUL();
 
   Variables& v = c.vars();
@@ -90,6 +85,7 @@ PeriodFixture::PeriodFixture(int account_decimals) {
 }
 
 PeriodFixture::~PeriodFixture() {
+  ExpectScriptUsedUp(*backend_, "PeriodFixture");
   formula_.reset();  // it unregisters itself from the context
   ctx_.reset();
   std::error_code ec;

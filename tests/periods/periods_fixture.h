@@ -1,10 +1,13 @@
 // A small period in a temporary directory: the asset table, the computation
 // table, the calculation and account dictionaries, the turnover table and the
-// configuration record, with the public variables the calculation reads.
+// configuration record, with the public variables the calculation reads and
+// every library's functions registered as the program registers them. A key
+// never read or a checkpoint never reached fails the test at the end.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,7 @@ class PeriodFixture {
   HeadlessBackend* backend_ = nullptr;
   std::unique_ptr<Context> ctx_;
   std::unique_ptr<FormulaEngine> formula_;
+  std::ostringstream report_;
 };
 
 }  // namespace velt::testing

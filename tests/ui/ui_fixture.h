@@ -14,21 +14,9 @@
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/headless_backend.h"
+#include "tests/support/scripted_screen.h"
 
 namespace velt {
-
-// Keeps a copy of every grid presented, so a test can follow an animation or
-// the messages shown while a function worked.
-class RecordingBackend : public HeadlessBackend {
- public:
-  void Present(const CellGrid& cells, int row, int col, int shape) override {
-    frames.push_back(cells);
-    if (on_present) on_present(cells);
-    HeadlessBackend::Present(cells, row, col, shape);
-  }
-  std::vector<CellGrid> frames;
-  std::function<void(const CellGrid&)> on_present;
-};
 
 inline constexpr const char* kCfr = "w/rb,gr+/gr";
 inline constexpr const char* kCl = "n/w";
@@ -63,6 +51,7 @@ class UiTest : public ::testing::Test {
     ctx->areas().set_working_dir(dir.string());
   }
   ~UiTest() override {
+    ExpectScriptUsedUp(*screen, "UiTest");
     ctx.reset();
     std::filesystem::remove_all(dir);
   }

@@ -13,27 +13,23 @@
 
 #include "runtime/expr/context.h"
 #include "runtime/platform/headless_backend.h"
+#include "tests/support/scripted_screen.h"
 
 namespace velt {
-
-// Thrown when a widget waits for a key the script does not have: the test
-// fails at once instead of hanging.
-struct ScriptExhausted : std::runtime_error {
-  ScriptExhausted() : std::runtime_error("the key script ran out") {}
-};
 
 class WidgetTest : public ::testing::Test {
  protected:
   WidgetTest() {
     auto b = std::make_unique<HeadlessBackend>();
     screen = b.get();
-    b->set_on_exhausted([]() -> int { throw ScriptExhausted(); });
+    FailWhenScriptRunsDry(*b);
     ctx = std::make_unique<Context>(std::move(b));
     std::string templ = (std::filesystem::temp_directory_path() / "velt_widgets_XXXXXX").string();
     dir = mkdtemp(templ.data());
     ctx->areas().set_working_dir(dir);
   }
   ~WidgetTest() override {
+    ExpectScriptUsedUp(*screen, "WidgetTest");
     ctx.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -25,6 +25,16 @@ namespace velt {
 using MenuBoxFn = std::function<void(Context&, int y1, int x1, int y2, int x2)>;
 
 struct FeatureHooks {
+  // --- Start-up, the journal and the card --------------------------------------
+  // The selection marks taken off the asset table (MARKRECALL), by CLOSEDBF
+  // before the table is closed.
+  std::function<void(Context&)> mark_recall;
+  // The stored selection applied and its line drawn (INITFILTER), whenever the
+  // journal redraws its frame.
+  std::function<void(Context&)> init_filter;
+  // The calculation of the current or the marked assets (RASCHET): F4 on the card.
+  std::function<void(Context&)> raschet;
+
   // --- Main menu ---------------------------------------------------------------
   // Box of bar title 1..6 (index 0 unused): " Учет ", " Словарь ", " Индекс ",
   // " Печать ", " Сервис ", " Архив ".

@@ -18,7 +18,7 @@ trap 'rm -rf "$SEEDS"' EXIT
 
 if [ -n "$CLANG" ] && [ -x "$CLANG" ]; then
   BIN="$WORK/table_fuzzer"
-  sources=("$SRC"/runtime/table/*.cpp "$SRC"/runtime/platform/file_system.cpp
+  sources=("$SRC"/runtime/table/*.cpp "$SRC"/runtime/platform/file_system.cpp "$SRC"/runtime/platform/file_io.cpp
            "$SRC"/runtime/platform/file_lock.cpp "$SRC"/runtime/platform/cp866.cpp
            "$SRC"/runtime/value/*.cpp "$SRC"/tests/table/fuzz/table_fuzz.cpp)
   newest=$(ls -t "${sources[@]}" "$SRC"/runtime/table/*.h | head -1)
