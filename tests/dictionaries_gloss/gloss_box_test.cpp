@@ -54,14 +54,14 @@ TEST(GlossBox, ScrollsWhenTheScreenIsFull) {
     EXPECT_EQ(inst.At(3, 17, 20), " План счетов        ");
     EXPECT_EQ(inst.At(22, 17, 20), " Словарь 20         ");
     EXPECT_EQ(inst.At(3, 37, 1), "█");
-    EXPECT_EQ(con.At(22, 37).ch, 0x19);  // ↓
+    EXPECT_EQ(con.At(22, 37).ch, 0x1F);  // ▼
   });
   s.Keys({key::kEnd});
   s.Stage("scrolled to the last", [&] {
     EXPECT_EQ(inst.At(3, 17, 20), " Словарь 06         ");
     EXPECT_EQ(inst.At(22, 17, 20), " Словарь 25         ");
     EXPECT_EQ(con.At(22, 17).attr, con.color().enhanced);
-    EXPECT_EQ(con.At(3, 37).ch, 0x18);  // ↑
+    EXPECT_EQ(con.At(3, 37).ch, 0x1E);  // ▲
     EXPECT_EQ(inst.At(22, 37, 1), "█");
   });
   s.Keys({key::kDown});
