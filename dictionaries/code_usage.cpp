@@ -35,8 +35,8 @@ std::vector<Link> AssetLinks(Context& ctx, std::string_view dict_dbf, WorkArea& 
     for (int i = 1; i <= n; ++i) {
       if (!SameFileName(ConfigText(ctx, l.dbf, i), dict_dbf)) continue;
       const int field = assets.FieldIndex(ConfigText(ctx, l.fld, i));
-      if (field < 0 || std::any_of(out.begin(), out.end(),
-                                   [&](const Link& k) { return k.field == field; }))
+      if (field < 0 ||
+          std::any_of(out.begin(), out.end(), [&](const Link& k) { return k.field == field; }))
         continue;
       const std::string code_expr = ConfigText(ctx, l.cod, i);
       Value code = ctx.Protect([&] { return ctx.eval().Eval(code_expr); });

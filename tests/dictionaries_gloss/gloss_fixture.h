@@ -121,7 +121,8 @@ inline void EditTable(const std::string& file, const std::function<void(WorkArea
 // Appends a record of text fields (by name) to an open table.
 inline void AppendTexts(WorkArea& a, const std::vector<std::pair<std::string, std::string>>& f) {
   ASSERT_TRUE(a.AppendBlank().ok());
-  for (const auto& [name, utf8] : f) ASSERT_TRUE(a.Put(a.FieldIndex(name), Value::Char(Cp(utf8))).ok());
+  for (const auto& [name, utf8] : f)
+    ASSERT_TRUE(a.Put(a.FieldIndex(name), Value::Char(Cp(utf8))).ok());
 }
 
 }  // namespace velt::gloss_test

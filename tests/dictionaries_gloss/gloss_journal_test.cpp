@@ -15,24 +15,21 @@ TEST(GlossJournal, ANewDivisionIsPickedOnANewCard) {
   s.Text("7");
   s.Keys({key::kEnter, key::kRight});
   s.Text("Склад гот. продукции");  // fills the field: the edit ends by itself
-  s.Stage("the new division on the glossary screen", [&] {
-    EXPECT_EQ(inst.At(3, 1, 26), "  7 │ Склад гот. продукции");
-  });
+  s.Stage("the new division on the glossary screen",
+          [&] { EXPECT_EQ(inst.At(3, 1, 26), "  7 │ Склад гот. продукции"); });
   s.Keys({key::kEsc, key::kEsc});
   s.RunBox();
   s.Verify();
 
   // Ins in the journal: Да, then the card's division field and its look-up.
   Scenario card(inst);
-  card.Keys({key::kEnter, key::kDown, key::kDown, key::kDown, key::kDown, key::kEnter,
-             key::kCtrlPgDn});
-  card.Stage("the new division last in the pick list", [&] {
-    EXPECT_NE(inst.Row(12).find("Склад гот. продукции"), std::string::npos);
-  });
+  card.Keys(
+      {key::kEnter, key::kDown, key::kDown, key::kDown, key::kDown, key::kEnter, key::kCtrlPgDn});
+  card.Stage("the new division last in the pick list",
+             [&] { EXPECT_NE(inst.Row(12).find("Склад гот. продукции"), std::string::npos); });
   card.Keys({key::kEnter});
-  card.Stage("the card shows it", [&] {
-    EXPECT_EQ(inst.At(kDivisionRow, kValueCol, 20), "Склад гот. продукции");
-  });
+  card.Stage("the card shows it",
+             [&] { EXPECT_EQ(inst.At(kDivisionRow, kValueCol, 20), "Склад гот. продукции"); });
   card.Keys({key::kEsc});
   c.vars().Assign("RETR", Value::Int(1));
   inst.JournalKey(key::kIns);

@@ -1,10 +1,10 @@
 // F5 on the glossary screen: the dictionary goes to the table print with its
 // columns, headings and the screen's title.
-#include "tests/dictionaries_gloss/gloss_fixture.h"
 #include <fstream>
 #include <sstream>
 
 #include "runtime/console/printer.h"
+#include "tests/dictionaries_gloss/gloss_fixture.h"
 #include "ui/hooks/feature_hooks.h"
 
 namespace velt::gloss_test {
