@@ -26,7 +26,11 @@ import tempfile
 import time
 
 VELT, INSTALL = (os.path.abspath(a) for a in sys.argv[1:3])
-SOCKET = "velt_terminal_e2e_%d" % os.getpid()
+# A server of its own for every run of the program: a new session on a server
+# that is still going away after kill-server fails at random.
+SOCKET_BASE = "velt_terminal_e2e_%d" % os.getpid()
+SOCKET = SOCKET_BASE
+RUNS = 0
 QUESTION = "Лицевые счета?"
 
 
@@ -137,6 +141,9 @@ class Run:
         self.rc = os.path.join(work, "rc")
         if os.path.exists(self.rc):
             os.remove(self.rc)
+        global SOCKET, RUNS
+        RUNS += 1
+        SOCKET = "%s_%d" % (SOCKET_BASE, RUNS)
         tmux("new-session", "-d", "-s", "velt", "-x", str(width), "-y", str(height),
              "cd '%s' && env %s '%s'; echo $? > '%s'; sleep 30" % (self.dir, env, VELT, self.rc))
 
