@@ -63,8 +63,8 @@ def main():
         keys("F3")
         out = wait_for("ИЗHОС НА КОНЕЦ")
         rows = out.split("\n")
-        top = NUM.findall(rows[11][5:73])  # the window: columns 5 to 72
-        bottom = NUM.findall(rows[15][5:73])
+        top = NUM.findall(rows[11][2:76])  # inside the window's frame
+        bottom = NUM.findall(rows[15][2:76])
         if len(top) != 4 or len(bottom) != 4:
             sys.exit("totals window not read:\n" + out)
         charged = float(top[2])

@@ -6,8 +6,8 @@
 // ahead (neither scripted nor stuffed by the program), so the screen it
 // looks at is the one the user sees; it returns the keys to type next.
 // Go() fails the test when a stage was never reached, when the program
-// waited again after the last stage, or when keys were left over in the
-// script or in the keyboard buffer.
+// waited again after the last stage, when keys were left over in the script
+// or in the keyboard buffer, or when start-up went through an empty slot.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,20 +23,11 @@
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/headless_backend.h"
+#include "tests/support/scripted_screen.h"
 
 namespace velt::menu_test {
 
 using Keys = std::vector<int>;
-
-// Keeps every grid presented (notices shown while work went on).
-class RecordingBackend : public HeadlessBackend {
- public:
-  void Present(const CellGrid& cells, int row, int col, int shape) override {
-    frames.push_back(cells);
-    HeadlessBackend::Present(cells, row, col, shape);
-  }
-  std::vector<CellGrid> frames;
-};
 
 // A fresh standard installation (first period 2026.12, the sample assets),
 // the process's current directory moved there for the test's life.
