@@ -11,8 +11,11 @@
 #include "periods/period_keys.h"
 #include "periods/raschet.h"
 #include "periods/summavelt.h"
+#include "reports/report_functions.h"
 #include "runtime/error/errorsys.h"
+#include "ui/calculator/calculator.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/editor/ed.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
 #include "ui/hooks/feature_hooks.h"
@@ -27,6 +30,8 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterDialogFunctions(t);
   RegisterFileFunctions(t);
   RegisterFormatFunctions(t);
+  RegisterEditorFunctions(t);
+  RegisterCalculatorFunctions(t);
   InstallCore(ctx);
   // The subsystems: their functions, and their journal keys through
   // AddJournalKey (core/journal_keys.h).
@@ -38,6 +43,8 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterCalculationFunctions(t);
   RegisterTotalsFunctions(t);
   InstallPeriodJournalKeys(ctx);
+  RegisterReportFunctions(t);
+  InstallReportHooks(ctx);
 
   // Calls from a library to one above it (ui/hooks/feature_hooks.h).
   FeatureHooks& h = Hooks(ctx);

@@ -12,7 +12,9 @@
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/get_read.h"
 #include "ui/dialogs/dialog_support.h"
+#include "ui/calculator/calculator.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/editor/ed.h"
 #include "ui/format/value_format.h"
 #include "ui/hooks/feature_hooks.h"
 
@@ -54,6 +56,19 @@ bool EditCardField(Context& ctx, const CardField& f) {
     con.SetCursor(0);
   }
   return !ExactlyEqual(old, assets.Get(f.index_in_table));
+}
+
+// F3: the asset's note in the editor, stored through the table engine when
+// it changed (RETR 0, so the card writes the record out when it is left).
+void EditNotes(Context& ctx) {
+  WorkArea& assets = ctx.areas().area(kAssetArea);
+  const int f = assets.FieldIndex("NOTES");
+  if (f < 0) return;
+  const int y_srm = core::IntVar(ctx, "Y_SRM"), x_srm = core::IntVar(ctx, "X_SRM");
+  const std::string old = assets.Get(f).str();
+  const std::string edited = ED(ctx, y_srm - 5, x_srm - 25, y_srm + 5, x_srm + 25, old);
+  if (edited == old) return;
+  if (ctx.Check([&] { return assets.Put(f, Value::Char(edited, /*memo=*/true)); })) SetRetr(ctx, 0);
 }
 
 // Writes the changed record out: a move off the record and back, with every
@@ -104,8 +119,12 @@ void RunCard(Context& ctx, const std::vector<CardField>& fields) {
           con.Stuff({key::kDown});
           if (changed) break;  // redraw every field before the Down is read
         }
+      } else if (k == key::kTab) {
+        CALCULATOR(ctx);
       } else if (k == key::kF2) {
         OBOROT(ctx);
+      } else if (k == key::kF3) {
+        EditNotes(ctx);
       } else if (k == key::kF4) {
         if (const auto& raschet = Hooks(ctx).raschet)
           ctx.Protect([&] {

@@ -11,6 +11,7 @@
 #include "formula/formula_engine.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/browse.h"
+#include "ui/calculator/calculator.h"
 #include "ui/hooks/feature_hooks.h"
 
 namespace velt {
@@ -73,14 +74,6 @@ bool WantsColor(std::string_view param1, bool adapter) {
   bool mono = up.find("/M") != std::string::npos;
   bool color = up.find("/C") != std::string::npos;
   return (adapter || color) && !mono;
-}
-
-bool CallIfRegistered(Context& ctx, std::string_view name) {
-  const NativeFn* fn = ctx.functions().Find(name);
-  if (fn == nullptr) return false;
-  NativeFn call = *fn;
-  ctx.Protect([&] { return call(ctx, {}); });
-  return true;
 }
 
 namespace {
@@ -192,7 +185,7 @@ void VELT_B(Context& ctx, const Value& param1_in) {
   INITCOLOR(ctx, Value::Char(param1));
   INITPMSG(ctx);
   FormulaEngineOf(ctx).INITFORMUL();
-  CallIfRegistered(ctx, "INITCALC");
+  INITCALC(ctx);
   INITMENU(ctx);
   INITCONFIG(ctx);
 

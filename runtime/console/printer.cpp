@@ -36,6 +36,15 @@ int Printer::PrintByte(unsigned char b) {
   return status;
 }
 
+int Printer::PrintRun(std::string_view bytes, std::size_t* sent) {
+  std::size_t n = 0;
+  int status = sink_ ? sink_(bytes, &n) : port().Write(bytes, &n);
+  if (!(status & (printer_status::kIoError | printer_status::kOutOfPaper))) n = bytes.size();
+  Track(bytes.substr(0, n));
+  if (sent) *sent = n;
+  return status;
+}
+
 int Printer::Status() { return port().Status(); }
 
 bool Printer::Print(std::string_view text) {

@@ -4,6 +4,8 @@
 // status that the print engine's PRINTCHAR uses.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +30,12 @@ class Printer {
 
   // One byte through the printer service: the status byte (printer_status).
   int PrintByte(unsigned char b);
+  // A run of bytes as one call of the service: the status, and in *sent how
+  // many of them went out (all unless the status has kIoError/kOutOfPaper).
+  int PrintRun(std::string_view bytes, std::size_t* sent);
+  // Tests: a sink standing for the port (same contract as PrintRun).
+  using Sink = std::function<int(std::string_view bytes, std::size_t* sent)>;
+  void SetSink(Sink sink) { sink_ = std::move(sink); }
   int Status();
   // Text to the printer, keeping prow/pcol; false when a write failed.
   bool Print(std::string_view text);
@@ -49,6 +57,7 @@ class Printer {
   PrinterPort& port();
   void Track(std::string_view text);
   std::unique_ptr<PrinterPort> port_;
+  Sink sink_;
   bool on_ = false;
   int prow_ = 0, pcol_ = 0;
 };

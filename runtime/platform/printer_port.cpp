@@ -36,11 +36,15 @@ bool PrinterPort::Open() {
   } else {
     file_ = std::fopen(target_.c_str(), "ab");
   }
+  // Unbuffered: every write reaches the sink at once and tells how much of
+  // it went out.
+  if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
   failed_ = file_ == nullptr;
   return file_ != nullptr;
 }
 
-int PrinterPort::Write(std::string_view bytes) {
+int PrinterPort::Write(std::string_view bytes, std::size_t* written) {
+  if (written) *written = 0;
   if (!Open()) return printer_status::kIoError;
   std::string utf8;
   std::string_view out = bytes;
@@ -48,10 +52,24 @@ int PrinterPort::Write(std::string_view bytes) {
     utf8 = Cp866ToUtf8(bytes);
     out = utf8;
   }
-  // Flushed at once: the printer service reports each byte's fate.
-  bool ok = std::fwrite(out.data(), 1, out.size(), file_) == out.size() && std::fflush(file_) == 0;
+  std::size_t done = std::fwrite(out.data(), 1, out.size(), file_);
+  bool ok = done == out.size() && std::fflush(file_) == 0;
+  if (written) {
+    if (ok || mode_ != Mode::kUtf8File) {
+      *written = ok ? bytes.size() : done;
+    } else {
+      // The source bytes whose whole UTF-8 form went out.
+      std::size_t n = 0, len = 0;
+      while (n < bytes.size()) {
+        std::size_t one = Cp866ToUtf8(bytes.substr(n, 1)).size();
+        if (len + one > done) break;
+        len += one;
+        ++n;
+      }
+      *written = n;
+    }
+  }
   if (!ok) {
-    failed_ = true;
     Close();
     failed_ = true;
     return printer_status::kIoError;

@@ -39,7 +39,9 @@ class PrinterPort {
 
   // Sends the bytes; returns kReady, or kIoError when they could not be
   // written (the sink cannot be opened, the disk is full, the pipe closed).
-  int Write(std::string_view bytes);
+  // `written`, when given, receives how many of the bytes reached the sink
+  // (all of them on kReady), so that a retry goes on from the first lost one.
+  int Write(std::string_view bytes, std::size_t* written = nullptr);
   // The status without printing: kReady, or kIoError after a failed open.
   int Status() const { return failed_ ? printer_status::kIoError : printer_status::kReady; }
   // Ends the output: closes the file or the pipe (the command finishes).

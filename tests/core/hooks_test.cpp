@@ -15,16 +15,13 @@ TEST_F(CoreTest, SubsystemStepsRunAtTheirPlace) {
   Install();
   Copy c;
   std::vector<std::string> calls;
-  // INITFORMUL is a direct call: its variables exist when INITCALC runs.
-  c.ctx->functions().Register("INITCALC", [&calls](Context& ctx, Args) {
-    std::string where = ctx.areas().area(9).used() ? " config open" : " config closed";
-    if (ctx.vars().Find("MAXSTACK") && ctx.vars().Find("TOKENERROR"))
-      calls.push_back("INITFORMUL" + where);
-    calls.push_back("INITCALC" + where);
-    return Value();
-  });
+  // INITFORMUL and INITCALC are direct calls: their state is there by the
+  // time the frame is first drawn.
   FeatureHooks& h = Hooks(*c.ctx);
   h.init_filter = [&calls](Context& ctx) {
+    if (calls.empty() && ctx.vars().Find("MAXSTACK") && ctx.vars().Find("TOKENERROR") &&
+        ctx.console().HasKey(key::kTab))
+      calls.push_back("INITFORMUL, INITCALC");
     calls.push_back(std::string("INITFILTER") +
                     (ctx.console().At(0, 0).ch == 0xDB ? " after the frame" : " before the frame"));
   };
@@ -41,9 +38,10 @@ TEST_F(CoreTest, SubsystemStepsRunAtTheirPlace) {
   c.ThenKeys({'n', 'r', key::kEsc, key::kEnter});
   VELT_B(*c.ctx, Value::Char(""));
   EXPECT_EQ(calls,
-            (std::vector<std::string>{"INITFORMUL config closed", "INITCALC config closed",
-                                      "INITFILTER after the frame", "INITFILTER after the frame",
-                                      "MARKRECALL assets open"}));
+            (std::vector<std::string>{"INITFORMUL, INITCALC", "INITFILTER after the frame",
+                                      "INITFILTER after the frame", "MARKRECALL assets open"}));
+  // The calculator's start-up is a direct call: Tab is bound once VELT_B ran.
+  EXPECT_TRUE(c.ctx->console().HasKey(key::kTab));
 }
 
 // Every slot start-up, the journal and the card call is filled by the

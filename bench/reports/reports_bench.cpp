@@ -1,0 +1,146 @@
+// Times each printed report over the standard installation grown to N assets
+// (the installation's own templates, dictionaries and computation table; the
+// month's postings made by the monthly calculation first), printed to a file
+// as VELT_LPT1 set to a path does. Medians of three runs, reported against
+// the time of the month's calculation over the same register.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/register_all.h"
+#include "core/config.h"
+#include "core/period.h"
+#include "core/start_up.h"
+#include "periods/raschet.h"
+#include "reports/grouped_reports.h"
+#include "reports/journal_orders.h"
+#include "reports/print_menu.h"
+#include "runtime/console/key_codes.h"
+#include "runtime/console/printer.h"
+#include "runtime/expr/context.h"
+#include "runtime/platform/headless_backend.h"
+#include "tools/install/installer.h"
+
+using namespace velt;
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Must(const Status& s) {
+  if (!s.ok()) {
+    std::fprintf(stderr, "%s %s\n", s.info().description.c_str(), s.info().filename.c_str());
+    std::exit(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+  char tmpl[] = "/tmp/velt_reports_bench_XXXXXX";
+  const std::string root = mkdtemp(tmpl);
+  const std::string work = root + "/inst";
+  install::InstallOptions opt;
+  opt.sources = VELT_INSTALL_SOURCES;
+  opt.target = work;
+  opt.samples = false;
+  install::InstallResult res;
+  Must(install::Install(opt, &res));
+  const std::string period = work + "/" + res.period;
+  {
+    WorkAreas areas;
+    WorkArea& a = areas.area(1);
+    Must(a.Use(period + "/velt.dbf"));
+    for (int i = 1; i <= n; ++i) {
+      Must(a.AppendBlank());
+      Must(a.Put(a.FieldIndex("NUMBER"), Value::Num(i, 6, 0)));
+      Must(a.Put(a.FieldIndex("NAME"), Value::Char("Объект " + std::to_string(i))));
+      Must(a.Put(a.FieldIndex("DIVISION"), Value::Num(1 + i % 6, 3, 0)));
+      Must(a.Put(a.FieldIndex("SPECIES"), Value::Num(1 + i % 8, 3, 0)));
+      double cost = 10000 + (i % 977) * 1137.25;
+      double wear = cost * (i % 10) / 20;
+      Must(a.Put(a.FieldIndex("NORMA"), Value::Num(5 + i % 20, 5, 2)));
+      Must(a.Put(a.FieldIndex("DEBET"), Value::Num(cost, 14, 2)));
+      Must(a.Put(a.FieldIndex("KREDIT"), Value::Num(wear, 14, 2)));
+      Must(a.Put(a.FieldIndex("SALDO"), Value::Num(cost - wear, 14, 2)));
+      Must(a.Delete());  // marked for the calculation
+    }
+    a.Close();
+  }
+
+  auto backend = std::make_unique<HeadlessBackend>();
+  HeadlessBackend* screen = backend.get();
+  Context ctx(std::move(backend));
+  ctx.areas().set_working_dir(work);
+  FormulaEngine engine(ctx);
+  RegisterAll(ctx, engine);
+  ctx.set_error_handler([](Context&, const ErrorInfo& e) {
+    std::fprintf(stderr, "fault: %s\n", e.description.c_str());
+    return ErrorResult{};
+  });
+  screen->set_on_exhausted([] { return key::kEnter; });  // by division, Да
+  const std::string out = root + "/printer.prn";
+  ctx.console().printer().SetPort(std::make_unique<PrinterPort>(out));
+  INITSETS(ctx);
+  INITVARS(ctx);
+  INITCOLOR(ctx, Value::Char("/C"));
+  INITPMSG(ctx);
+  INITMENU(ctx);
+  INITCONFIG(ctx);
+  ctx.vars().SetPublic("CUR_PATH", Value::Char(work));
+  SetUpPeriodDirectory(ctx, true);
+  CREATEDBF(ctx);
+  OPENDBF(ctx);
+  CREATENTX(ctx, false);
+  OPENNTX(ctx);
+  ctx.areas().Select(1);
+  ctx.vars().Assign("MARK", Value::Int(n));
+
+  auto t0 = std::chrono::steady_clock::now();
+  RunCalculation(ctx);
+  const double calc = Seconds(t0);
+  ctx.areas().Select(1);
+  ctx.vars().Assign("MARK", Value::Int(0));  // the card print: one card
+
+  struct Report {
+    const char* name;
+    std::function<void(Context&)> run;
+  };
+  const Report reports[] = {
+      {"VELTLPT1  asset register", VELTLPT1},
+      {"OBORBLPT1 book value turnover", OBORBLPT1},
+      {"OBORALPT1 depreciation turnover", OBORALPT1},
+      {"OPISJLPT1 inventory list", OPISJLPT1},
+      {"ORDER1LPT1 journal order 01", [](Context& c) { (void)BuildJournalOrder(c, false); }},
+      {"ORDER2LPT1 journal order 02", [](Context& c) { (void)BuildJournalOrder(c, true); }},
+  };
+  std::printf("assets: %d; monthly calculation (RASCHET): %.3f s\n", n, calc);
+  for (const Report& r : reports) {
+    std::vector<double> times;
+    std::uintmax_t bytes = 0;
+    for (int run = 0; run < 3; ++run) {
+      std::filesystem::remove(out);
+      t0 = std::chrono::steady_clock::now();
+      r.run(ctx);
+      times.push_back(Seconds(t0));
+      ctx.console().printer().EndJob();
+      bytes = std::filesystem::exists(out) ? std::filesystem::file_size(out) : 0;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%-34s %.3f s (goal < 2 s), %.2f x the calculation, %ju bytes printed\n", r.name,
+                times[1], times[1] / calc, bytes);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  return 0;
+}

@@ -1,0 +1,213 @@
+#include "reports/grouped_report.h"
+
+#include <cmath>
+
+#include "cards/filter_apply.h"
+#include "periods/period_support.h"
+#include "reports/print_engine.h"
+#include "runtime/platform/cp866.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/format/value_format.h"
+
+namespace velt {
+
+namespace {
+
+std::string TrimBlanks(std::string s) {
+  std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  std::size_t b = s.find_last_not_of(' ');
+  return s.substr(a, b - a + 1);
+}
+
+bool ConfigFlag(Context& ctx, const char* field) {
+  WorkArea* config = ctx.areas().Find("I");
+  if (!config) return false;
+  Value v = config->Get(FieldOrThrow(*config, field));
+  return v.is_bool() && v.log();
+}
+
+}  // namespace
+
+bool SameCode(const Value& a, const Value& b) {
+  if (a.is_num() && b.is_num()) return std::fabs(a.num() - b.num()) < 1e-9;
+  if (a.is_char() && b.is_char()) {
+    std::string x = a.str(), y = b.str();
+    while (!x.empty() && x.back() == ' ') x.pop_back();
+    while (!y.empty() && y.back() == ' ') y.pop_back();
+    return x == y;
+  }
+  return ExactlyEqual(a, b);
+}
+
+int DICFRAG(Context& ctx, int y1, int x1, int y2, int x2) {
+  Console& con = ctx.console();
+  con.SetColor(VarText(ctx, "CMENU"));
+  BOXTENJ(ctx, y1, x1, y2, x2, VarText(ctx, "TBOX"));
+  std::vector<MenuItem> items = {{y1 + 1, x1 + 1, std::string(" по подpазделению "_cp), ""},
+                                 {y1 + 2, x1 + 1, std::string(" по виду          "_cp), ""}};
+  return con.Menu(items, 1);
+}
+
+JournalRestore::JournalRestore(Context& ctx)
+    : ctx_(ctx), area_(ctx.areas().current_number()), record_(ctx.area().RecNo()) {}
+
+JournalRestore::~JournalRestore() {
+  WorkAreas& areas = ctx_.areas();
+  areas.Select(area_);
+  WorkArea& a = areas.current();
+  a.ClearFilter();
+  ctx_.Protect([&] {
+    INITFILTER(ctx_);
+    return Value();
+  });
+  ctx_.Check([&] { return a.Goto(record_); });
+}
+
+void RunGroupedReport(Context& ctx, const GroupedReport& r) {
+  ProcScope proc(ctx, r.name, __LINE__);
+  const Value zero = Value::Int(0);
+  proc.Private("NUMDIC", zero);
+  std::vector<std::string> d_names, i_names, s_names;
+  for (const std::string& stem : r.totals) {
+    d_names.push_back("D" + stem);
+    i_names.push_back("I" + stem);
+    s_names.push_back("S" + stem);
+    for (const std::string* n : {&d_names.back(), &i_names.back(), &s_names.back()})
+      proc.Private(*n, zero);
+  }
+  for (const std::string& e : r.extra) proc.Private(e, zero);
+
+  const int numdic = DICFRAG(ctx, 9, 42, 12, 61);
+  if (numdic == 0) return;
+  SetVar(ctx, "NUMDIC", Value::Int(numdic));
+  MSGWRITE(ctx, "Расчитываю..."_cp);
+
+  WorkAreas& areas = ctx.areas();
+  JournalRestore restore(ctx);
+  const int asset_area = restore.area();
+  WorkArea& assets = areas.area(asset_area);
+
+  TurnoverTotals totals(ctx);
+  switch (totals.Build()) {
+    case TurnoverTotals::Result::kOk:
+      break;
+    case TurnoverTotals::Result::kBusy:
+      WARNWRITE(ctx, Utf8ToCp866(kScratchBusyUtf8));
+      return;
+    case TurnoverTotals::Result::kFailed:
+      return;
+  }
+  WorkArea& dict = areas.area(kGroupArea);
+  const std::string dic = numdic == 1 ? "division" : "species";
+  if (!ctx.Check([&] { return dict.Use(dic + ".dic"); }) ||
+      !ctx.Check([&] { return dict.OpenIndex(dic + ".ntx", "D1"); }))
+    return;
+  areas.Select(asset_area);
+
+  MSGWRITE(ctx, VarText(ctx, "MSGPRN"));
+  const std::string tmpl = ReadTemplate(ctx, std::string(r.template_file));
+  if (tmpl.empty()) return;
+  std::string sec[6];
+  for (int k = 1; k <= 5; ++k) sec[k] = TemplateSection(tmpl, k);
+  if (!QUESPRINT(ctx)) return;
+  PrintJob job(ctx);
+
+  WorkArea* config = areas.Find("I");
+  const double debet_account = config ? config->GetNum(FieldOrThrow(*config, "DEBET")) : 0;
+  const double kredit_account = config ? config->GetNum(FieldOrThrow(*config, "KREDIT")) : 0;
+  const std::string form_feed = ConfigFlag(ctx, "IS_LIST") ? "\f" : "";
+  const std::string user_filter =
+      config ? TrimBlanks(config->Get(FieldOrThrow(*config, "L_FILTER")).str()) : "";
+  const bool single_group = user_filter.find("DIVISION") != std::string::npos;
+  const bool with_species = !single_group && user_filter.find("SPECIES") != std::string::npos;
+  CondFn user_cond;
+  if (with_species) {
+    ctx.Protect([&] {
+      user_cond = ctx.eval().ConditionOf(user_filter, asset_area);
+      return Value();
+    });
+    if (!user_cond) return;
+  }
+  const std::string group_field = numdic == 1 ? "DIVISION" : "SPECIES";
+  const int f_group = FieldOrThrow(assets, group_field);
+  const int f_d1 = FieldOrThrow(dict, "D1");
+
+  AmountRounder rounder(ctx);
+  ReportAsset asset{ctx,
+                    assets,
+                    totals,
+                    rounder,
+                    debet_account,
+                    kredit_account,
+                    FieldOrThrow(assets, "NUMBER"),
+                    FieldOrThrow(assets, "DEBET"),
+                    FieldOrThrow(assets, "KREDIT")};
+  const std::size_t n = r.totals.size();
+  std::vector<double> group(n), grand(n, 0.0);
+
+  ctx.Check([&] { return dict.GoTop(); });
+  bool printing = true;
+  while (!dict.Eof() && printing) {
+    if (single_group) {
+      // One group: the journal's current asset's.
+      const Value code = assets.Get(f_group);
+      ctx.Check([&] { return dict.GoTop(); });
+      while (!dict.Eof() && !SameCode(dict.Get(f_d1), code))
+        if (!ctx.Check([&] { return dict.Skip(1); })) break;
+    }
+    areas.Select(kGroupArea);
+    printing = MPRINTS(ctx, STRFRM(ctx, sec[1] + sec[2]));
+    std::fill(group.begin(), group.end(), 0.0);
+    for (std::size_t k = 0; k < n; ++k) SetVar(ctx, i_names[k], asset.Amount(0));
+
+    areas.Select(asset_area);
+    if (!single_group) {
+      const Value d1 = dict.Get(f_d1);
+      CondFn in_group = [&assets, f_group, d1] { return SameCode(assets.Get(f_group), d1); };
+      std::string text = group_field + "=C->D1";
+      if (with_species) {
+        CondFn both = [in_group, user_cond] { return in_group() && user_cond(); };
+        assets.SetFilter(both, text + ".AND." + user_filter);
+      } else {
+        assets.SetFilter(in_group, text);
+      }
+    }
+    ctx.Check([&] { return assets.GoTop(); });
+    while (!assets.Eof() && printing) {
+      std::vector<Value> d = r.per_asset(asset);
+      for (std::size_t k = 0; k < n; ++k) SetVar(ctx, d_names[k], d[k]);
+      printing = MPRINTS(ctx, STRFRM(ctx, sec[3]));
+      for (std::size_t k = 0; k < n; ++k) {
+        group[k] += d[k].is_num() ? d[k].num() : 0;
+        SetVar(ctx, i_names[k], asset.Amount(group[k]));
+      }
+      if (!ctx.Check([&] { return assets.Skip(1); })) break;
+    }
+    if (printing) {
+      for (std::size_t k = 0; k < n; ++k) {
+        Value rounded = rounder.Round(group[k]);
+        SetVar(ctx, i_names[k], rounded);
+        group[k] = rounded.num();
+      }
+      areas.Select(kGroupArea);
+      printing = MPRINTS(ctx, STRFRM(ctx, sec[4] + form_feed));
+      for (std::size_t k = 0; k < n; ++k) {
+        grand[k] += group[k];
+        SetVar(ctx, s_names[k], asset.Amount(grand[k]));
+      }
+      if (single_group)
+        printing = false;
+      else if (!ctx.Check([&] { return dict.Skip(1); }))
+        break;
+    }
+  }
+  if (printing) {
+    for (std::size_t k = 0; k < n; ++k) SetVar(ctx, s_names[k], rounder.Round(grand[k]));
+    areas.Select(kGroupArea);
+    MPRINTS(ctx, STRFRM(ctx, sec[1] + sec[5] + form_feed));
+  }
+  areas.Select(asset_area);
+}
+
+}  // namespace velt

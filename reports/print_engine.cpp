@@ -1,0 +1,80 @@
+#include "reports/print_engine.h"
+
+#include "runtime/console/key_codes.h"
+#include "runtime/console/printer.h"
+#include "runtime/expr/builtins.h"
+#include "runtime/platform/cp866.h"
+#include "ui/dialogs/dialogs.h"
+
+namespace velt {
+
+namespace {
+
+constexpr int kFaultBits = printer_status::kIoError | printer_status::kOutOfPaper;
+
+struct PrintJobDepth {
+  int depth = 0;
+};
+
+// The Esc check before output: a waiting key is taken; only Esc stops.
+bool EscPressed(Context& ctx) { return ctx.console().PollKey() == key::kEsc; }
+
+void EndJobOutsideReports(Context& ctx) {
+  if (ctx.State<PrintJobDepth>().depth == 0) ctx.console().printer().EndJob();
+}
+
+}  // namespace
+
+PrintJob::PrintJob(Context& ctx) : ctx_(ctx) { ++ctx_.State<PrintJobDepth>().depth; }
+
+PrintJob::~PrintJob() {
+  if (--ctx_.State<PrintJobDepth>().depth == 0) ctx_.console().printer().EndJob();
+}
+
+bool QUESPRINT(Context& ctx) { return FRAGEN(ctx, "", "Печатать?"_cp); }
+
+bool MPRNERROR(Context& ctx) { return FRAGEN(ctx, "", "Принтер не готов... Повторить?"_cp); }
+
+bool PRINTCHAR(Context& ctx, char byte) {
+  if (EscPressed(ctx)) return false;
+  std::size_t sent = 0;
+  int status = ctx.console().printer().PrintRun(std::string_view(&byte, 1), &sent);
+  return !(status & kFaultBits) && sent == 1;
+}
+
+bool MPRINTS(Context& ctx, std::string_view text) {
+  Printer& printer = ctx.console().printer();
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    if (end - at > kPrintRun) end = at + kPrintRun;
+    bool ok = false;
+    if (!EscPressed(ctx)) {
+      std::size_t sent = 0;
+      int status = printer.PrintRun(text.substr(at, end - at), &sent);
+      at += sent;
+      ok = !(status & kFaultBits);
+    }
+    if (!ok && !MPRNERROR(ctx)) {
+      EndJobOutsideReports(ctx);
+      return false;
+    }
+  }
+  EndJobOutsideReports(ctx);
+  return true;
+}
+
+void RegisterPrintEngineFunctions(FunctionTable& t) {
+  t.Register("QUESPRINT", [](Context& c, Args) { return Value::Bool(QUESPRINT(c)); });
+  t.Register("MPRNERROR", [](Context& c, Args) { return Value::Bool(MPRNERROR(c)); });
+  t.Register("PRINTCHAR", [](Context& c, Args a) {
+    const std::string& s = builtin::Text(a, 0, "PRINTCHAR");
+    return Value::Bool(PRINTCHAR(c, s.empty() ? '\0' : s[0]));
+  });
+  t.Register("MPRINTS", [](Context& c, Args a) {
+    return Value::Bool(MPRINTS(c, builtin::Text(a, 0, "MPRINTS")));
+  });
+}
+
+}  // namespace velt

@@ -1,0 +1,149 @@
+#!/usr/bin/python3
+"""The card's note in a real terminal: velt runs in tmux (80x25) on a fresh
+standard installation; Enter on the first asset, F3, the old note cleared and
+a new one typed (Cyrillic, three lines, longer than one memo block), Esc
+keeps it, the card and the program are left; the memo file reads back in
+python3-dbf; a restarted program shows the note again. Exit 77 (skipped)
+when tmux is missing; a missing python3-dbf is a failure (CI installs it).
+
+usage: tmux_note_e2e.py VELT VELT_INSTALL"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+VELT, INSTALL = (os.path.abspath(a) for a in sys.argv[1:3])
+SOCKET = "velt_note_e2e_%d" % os.getpid()
+
+LINE1 = "Первая строка заметки"
+LINE2 = "Вторая строка: ёлка №5"
+LINE3 = "Длинная строка: " + "абвгд " * 80
+NOTE = "\r\n".join([LINE1, LINE2, LINE3])
+assert len(NOTE.encode("cp866")) > 512  # more than one memo block
+
+
+def tmux(*args, check=True):
+    return subprocess.run(["tmux", "-L", SOCKET, "-f", "/dev/null", *args], check=check,
+                          capture_output=True, text=True).stdout
+
+
+def screen():
+    return tmux("capture-pane", "-p", "-t", "velt")
+
+
+def wait_for(text, timeout=15.0, gone=False):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        out = screen()
+        if (text in out) != gone:
+            return out
+        time.sleep(0.02)
+    sys.exit("timed out waiting for %r%s; screen:\n%s" % (text, " to go" if gone else "",
+                                                          screen()))
+
+
+def keys(*names):
+    for k in names:
+        tmux("send-keys", "-t", "velt", k)
+        time.sleep(0.08)  # a lone Esc must not run into the next key
+
+
+def text(s):
+    tmux("send-keys", "-t", "velt", "-l", s)
+    time.sleep(0.08)
+
+
+def start(inst):
+    tmux("new-session", "-d", "-s", "velt", "-x", "80", "-y", "25",
+         "cd '%s' && LANG=C.UTF-8 LC_ALL=C.UTF-8 exec '%s'" % (inst, VELT))
+    wait_for("В Е Д О М О С Т Ь")
+
+
+def leave_program():
+    keys("Escape")
+    wait_for("Завершить работу с программой?")
+    keys("Enter")
+    end = time.monotonic() + 10
+    while time.monotonic() < end and "velt" in tmux("list-sessions", check=False):
+        time.sleep(0.05)
+    if "velt" in tmux("list-sessions", check=False):
+        sys.exit("the program did not end:\n" + screen())
+
+
+def note_in_table(period_dir):
+    import dbf
+    t = dbf.Table(os.path.join(period_dir, "velt.dbf"))
+    t.open()
+    try:
+        for rec in t:
+            if int(rec.number) == 1001:
+                return rec.notes
+    finally:
+        t.close()
+    sys.exit("asset 1001 not found by python3-dbf")
+
+
+def main():
+    if shutil.which("tmux") is None:
+        return 77
+    try:
+        import dbf  # noqa: F401
+    except ImportError as e:
+        sys.exit("missing module (install python3-dbf): %s" % e)
+    work = tempfile.mkdtemp(prefix="velt_note_e2e_")
+    try:
+        inst = os.path.join(work, "inst")
+        subprocess.run([INSTALL, inst], check=True, capture_output=True)
+        period = os.path.join(inst, next(d for d in os.listdir(inst) if d[0].isdigit()))
+
+        start(inst)
+        keys("Enter")                        # the card of the first asset, 1001
+        wait_for("К А Р Т О Ч К А")
+        keys("F3")
+        out = wait_for("F5ПечатьF6ИмпоpтF7ЭкспоpтESCВыход")
+        if "Кирпичное" not in out or "Л[001]" not in out:
+            sys.exit("the editor does not show the sample note:\n" + out)
+        keys("C-y", "C-y")                   # the old note's two lines
+        wait_for("Кирпичное", gone=True)
+        text(LINE1)
+        keys("Enter")
+        text(LINE2)
+        keys("Enter")
+        text(LINE3)
+        wait_for("Л[003]")
+        wait_for("абвгд")
+        keys("Escape")                       # keeps the note
+        wait_for("F5Печать", gone=True)
+        keys("Escape")                       # leaves the card
+        wait_for("F10-М Е Н Ю")
+        leave_program()
+
+        got = note_in_table(period)
+        if got != NOTE:
+            sys.exit("python3-dbf reads the note as %r" % got)
+
+        start(inst)                          # the note is there after a restart
+        keys("Enter")
+        wait_for("К А Р Т О Ч К А")
+        keys("F3")
+        out = wait_for("F5Печать")
+        for line in (LINE1, LINE2, LINE3[:49]):
+            if line not in out:
+                sys.exit("after the restart the editor lacks %r:\n%s" % (line, out))
+        keys("Escape")
+        wait_for("F5Печать", gone=True)
+        keys("Escape")
+        wait_for("F10-М Е Н Ю")
+        leave_program()
+        if note_in_table(period) != NOTE:
+            sys.exit("the note changed by only being looked at")
+        return 0
+    finally:
+        tmux("kill-server", check=False)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
