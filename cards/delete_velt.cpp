@@ -5,6 +5,7 @@
 #include "cards/select_support.h"
 #include "runtime/expr/eval_error.h"
 #include "runtime/platform/cp866.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
 
@@ -59,10 +60,10 @@ void DELVELT(Context& ctx) {
   MSGWRITE(ctx, kDeleting);
 
   WorkAreas& areas = ctx.areas();
-  WorkArea& assets = areas.area(select::kAssetArea);
-  WorkArea& ob = areas.area(select::kOborotArea);
+  WorkArea& assets = areas.area(area::kAssets);
+  WorkArea& ob = areas.area(area::kOborot);
   const int a_number = NumberField(assets);
-  areas.Select(select::kOborotArea);
+  areas.Select(area::kOborot);
   bool open = ctx.Check([&] { return ob.Use(dialog::TextVar(ctx, "OBORDBF")); }) &&
               ctx.Check([&] { return ob.OpenIndex(dialog::TextVar(ctx, "OBORNTX"), kOborotKey); });
   if (!open || ob.FieldIndex("NUMBER") < 0) {
@@ -82,7 +83,7 @@ void DELVELT(Context& ctx) {
   MarkPostings(ctx, ob, o_number, DoomedNumbers(ctx, assets, a_number));
   ctx.Check([&] { return ob.Pack(); });
   ob.Close();
-  areas.Select(select::kAssetArea);
+  areas.Select(area::kAssets);
   ctx.Check([&] { return assets.Pack(); });
   ctx.Check([&] { return assets.GoTop(); });
   select::SetRetr(ctx, 2);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "runtime/expr/context.h"
+#include "runtime/value/trim.h"
 #include "ui/dialogs/dialog_support.h"
 
 namespace velt::core {
@@ -28,9 +29,6 @@ int ArrayLength(Context& ctx, std::string_view array);
 // fault goes to the error handler, whose default value is returned.
 Value ConfigField(Context& ctx, std::string_view field);
 
-// Blanks removed on both sides / on the right only.
-std::string AllTrim(std::string_view s);
-std::string RTrim(std::string_view s);
 std::string Upper(std::string_view s);
 
 }  // namespace velt::core

@@ -7,6 +7,7 @@
 #include "core/period.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/file_system.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialogs.h"
 
 namespace velt {
@@ -97,7 +98,7 @@ void CREATENTX(Context& ctx, bool log) {
 
   std::string oborot_ntx = core::TextVar(ctx, "OBORNTX");
   if (NeedsBuild(log, use + oborot_ntx)) {
-    ctx.areas().Select(kTransientArea);
+    ctx.areas().Select(area::kTransient);
     ctx.Check([&] { return ctx.area().Use(use + core::TextVar(ctx, "OBORDBF")); });
     SortingNotice(ctx, oborot_ntx);
     if (ctx.area().used()) BuildIndex(ctx, use + oborot_ntx, kOborotKey);
@@ -109,7 +110,7 @@ void CREATENTX(Context& ctx, bool log) {
     std::string ntx = core::ArrayText(ctx, "DICT_NTX", i);
     if (ntx.empty() || !NeedsBuild(log, use + ntx)) continue;
     SortingNotice(ctx, ntx);
-    ctx.areas().Select(kTransientArea);
+    ctx.areas().Select(area::kTransient);
     ctx.Check([&] { return ctx.area().Use(use + core::ArrayText(ctx, "DICT_DBF", i)); });
     if (ctx.area().used()) BuildIndex(ctx, use + ntx, core::ArrayText(ctx, "DICT_KEY", i));
     ctx.area().Close();

@@ -8,6 +8,7 @@
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/browse.h"
 #include "runtime/widgets/get_read.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/files/file_utils.h"
@@ -16,7 +17,6 @@
 namespace velt {
 namespace {
 
-constexpr int kTurnoverArea = 2;
 constexpr std::string_view kMenu = " М Е Н Ю: "_cp;
 constexpr std::string_view kAssetFilter = "A->NUMBER=B->NUMBER";
 
@@ -49,18 +49,18 @@ std::string NameVar(Context& ctx, std::string_view name, std::string_view fallba
 // tests it on every entry of the table, so it reads the two numbers directly.
 CondFn AssetFilter(Context& ctx) {
   WorkArea& a = ctx.areas().area(1);
-  WorkArea& b = ctx.areas().area(kTurnoverArea);
+  WorkArea& b = ctx.areas().area(area::kOborot);
   const int fa = a.FieldIndex("NUMBER"), fb = b.FieldIndex("NUMBER");
   if (fa < 0 || fb < 0 || a.Field(fa).type != FieldType::kNumeric ||
       b.Field(fb).type != FieldType::kNumeric)
-    return ctx.eval().ConditionOf(kAssetFilter, kTurnoverArea);
+    return ctx.eval().ConditionOf(kAssetFilter, area::kOborot);
   return [&a, &b, fa, fb] { return NumbersEqual(a.GetNum(fa), b.GetNum(fb)); };
 }
 
 // Opens the turnover table in area 2 with its index and the filter on the
 // asset of area 1; false when the table could not be opened.
 bool OpenTurnover(Context& ctx) {
-  ctx.areas().Select(kTurnoverArea);
+  ctx.areas().Select(area::kOborot);
   WorkArea& b = ctx.area();
   const std::string dbf = NameVar(ctx, "OBORDBF", "oborot.dbf");
   const std::string ntx = NameVar(ctx, "OBORNTX", "oborot.ntx");
@@ -82,7 +82,7 @@ void PickAccount(Context& ctx, WorkArea& b, int field) {
 void EditAmount(Context& ctx, int field) {
   Console& con = ctx.console();
   ReadSession read(ctx);
-  read.Add(GetField::OfField(con.Row(), con.Col(), kTurnoverArea, field));
+  read.Add(GetField::OfField(con.Row(), con.Col(), area::kOborot, field));
   con.SetCursor(1);
   read.Run();
   con.SetCursor(0);
@@ -137,7 +137,7 @@ void ShowPostings(Context& ctx, bool enter) {
     setup.user_fn = [&ctx](int mode, int column) { return OBORFUNC(ctx, mode, column); };
     proc.set_line(__LINE__);
     Browse(ctx, setup);
-    ctx.areas().area(kTurnoverArea).Close();
+    ctx.areas().area(area::kOborot).Close();
   }
 
   con.RestoreRect(y_max, 0, y_max, con.MaxCol(), bottom);

@@ -10,6 +10,8 @@
 #include "runtime/expr/messages.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/value/number_rules.h"
+#include "runtime/value/trim.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/format/value_format.h"
 
@@ -17,14 +19,11 @@ namespace velt {
 
 namespace {
 
-constexpr int kComeArea = 8;
-constexpr int kOborotArea = 2;
-constexpr int kDictArea = 3;
 
 std::vector<PostingFormula> LoadFormulas(Context& ctx) {
   std::vector<PostingFormula> out;
   AreaGuard guard(ctx);
-  ctx.areas().Select(kComeArea);
+  ctx.areas().Select(area::kTransient);
   WorkArea& come = ctx.area();
   if (!ctx.Check([&] { return come.Use("come.vlt"); })) return out;
   int f_name = FieldOrThrow(come, "NAME");
@@ -38,8 +37,7 @@ std::vector<PostingFormula> LoadFormulas(Context& ctx) {
   while (!come.Eof()) {
     PostingFormula f;
     Value name = come.Get(f_name);
-    f.name = name.is_char() ? name.str() : std::string();
-    while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+    f.name = name.is_char() ? RTrim(name.str()) : std::string();
     f.debet = come.GetNum(f_deb);
     f.kredit = come.GetNum(f_kre);
     Value text = come.Get(f_sum);
@@ -121,14 +119,14 @@ bool RunCalculation(Context& ctx) {
   std::string dict_ntx = VarText(ctx, "RASHETNTX");
   std::string obor_dbf = VarText(ctx, "OBORDBF");
   std::string obor_ntx = VarText(ctx, "OBORNTX");
-  bool by_species = core::AllTrim(dict_name) == "species.dic";
+  bool by_species = AllTrim(dict_name) == "species.dic";
 
-  WorkArea& ob = areas.area(kOborotArea);
-  WorkArea& dict = areas.area(kDictArea);
-  areas.Select(kOborotArea);
+  WorkArea& ob = areas.area(area::kOborot);
+  WorkArea& dict = areas.area(area::kGroup);
+  areas.Select(area::kOborot);
   bool ob_open = ctx.Check([&] { return ob.Use(obor_dbf); }) &&
                  ctx.Check([&] { return ob.OpenIndex(obor_ntx, "str(NUMBER)+str(DEBET)+str(KREDIT)"); });
-  areas.Select(kDictArea);
+  areas.Select(area::kGroup);
   if (ctx.Check([&] { return dict.Use(dict_name); }))
     ctx.Check([&] { return dict.OpenIndex(dict_ntx); });
   areas.Select(asset_area);

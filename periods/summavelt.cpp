@@ -9,14 +9,13 @@
 #include "periods/period_support.h"
 #include "runtime/platform/cp866.h"
 #include "periods/scratch_guard.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialogs.h"
 
 namespace velt {
 
 namespace {
 
-constexpr int kTotalsArea = 2;
-constexpr int kBalansArea = 4;
 constexpr const char* kOborotKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
 
 // The totalled turnover of one asset: its account pairs with their sums.
@@ -43,10 +42,10 @@ bool TotalTurnover(Context& ctx, TurnoverMap* out, KeyScale* scale) {
   const std::string temp_ntx = areas.PathForNew("temp.ntx");
   std::string obor = VarText(ctx, "OBORDBF");
 
-  areas.Select(kTotalsArea);
+  areas.Select(area::kOborot);
   WorkArea& t = areas.current();
   bool ok = ctx.Check([&] { return t.Use(obor); }) &&
-            ctx.Check([&] { return t.CreateIndex("temp.ntx", kOborotKey, ctx.eval().KeyOf(kOborotKey, kTotalsArea)); }) &&
+            ctx.Check([&] { return t.CreateIndex("temp.ntx", kOborotKey, ctx.eval().KeyOf(kOborotKey, area::kOborot)); }) &&
             ctx.Check([&] { return t.OpenIndex("temp.ntx"); }) &&
             ctx.Check([&] { return t.SetOrder(1); }) &&
             ctx.Check([&] { return t.Total("temp.dbf", {"SUMMA"}); });
@@ -98,7 +97,7 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   std::vector<double> accounts;
   {
     AreaGuard guard(ctx);
-    areas.Select(kBalansArea);
+    areas.Select(area::kBalans);
     WorkArea& bal = areas.current();
     if (ctx.Check([&] { return bal.Use("balans.dic"); })) {
       ctx.Check([&] { return bal.OpenIndex("balans.ntx", "D1"); });

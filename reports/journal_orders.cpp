@@ -5,6 +5,7 @@
 #include "reports/report_support.h"
 #include "reports/strip_cutter.h"
 #include "runtime/platform/cp866.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/editor/ed.h"
 #include "ui/format/value_format.h"
@@ -73,7 +74,7 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
     case TurnoverTotals::Result::kFailed:
       return {};
   }
-  WorkArea& dict = areas.area(kGroupArea);
+  WorkArea& dict = areas.area(area::kGroup);
   const std::string dic = numdic == 1 ? "division" : "species";
   if (!ctx.Check([&] { return dict.Use(dic + ".dic"); }) ||
       !ctx.Check([&] { return dict.OpenIndex(dic + ".ntx", "D1"); }))
@@ -145,7 +146,7 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
   text += "\r\n";
   text += nul_dev + "!" + std::string("    начало    !"_cp);
   // The column heads show the account as D1 holds it.
-  WorkArea& bal = areas.area(kBalansArea);
+  WorkArea& bal = areas.area(area::kBalans);
   const FieldDesc& d1_field = bal.Field(FieldOrThrow(bal, "D1"));
   auto head_of = [&](std::size_t i) {
     return "     " + STRROUN(Value::Num(accounts[i], d1_field.width, d1_field.decimals)) + "   !";
@@ -217,7 +218,7 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
   text += amount(iexpsum) + "!" + amount(isalend) + "\r\n";
   text += rule;
   if (!footing.empty()) {
-    areas.Select(kGroupArea);  // the grouping dictionary, at its end
+    areas.Select(area::kGroup);  // the grouping dictionary, at its end
     text += STRFRM(ctx, footing);
     areas.Select(asset_area);
   }

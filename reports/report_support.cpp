@@ -7,6 +7,7 @@
 #include "periods/period_support.h"
 #include "runtime/platform/file_system.h"
 #include "runtime/value/number_rules.h"
+#include "ui/common/area_roles.h"
 
 namespace velt {
 
@@ -70,11 +71,11 @@ TurnoverTotals::Result TurnoverTotals::Build() {
   temp_ntx_ = areas.PathForNew("temp.ntx");
   const std::string obor = VarText(ctx_, "OBORDBF");
 
-  areas.Select(kOborotArea);
+  areas.Select(area::kOborot);
   WorkArea& t = areas.current();
   auto index_here = [&] {
     return ctx_.Check([&] {
-             return t.CreateIndex("temp.ntx", kTurnoverKey, ctx_.eval().KeyOf(kTurnoverKey, kOborotArea));
+             return t.CreateIndex("temp.ntx", kTurnoverKey, ctx_.eval().KeyOf(kTurnoverKey, area::kOborot));
            }) &&
            ctx_.Check([&] { return t.OpenIndex("temp.ntx"); }) && ctx_.Check([&] { return t.SetOrder(1); });
   };
@@ -99,7 +100,7 @@ TurnoverTotals::Result TurnoverTotals::Build() {
     if (!ctx_.Check([&] { return t.Skip(1); })) break;
   }
 
-  areas.Select(kBalansArea);
+  areas.Select(area::kBalans);
   WorkArea& bal = areas.current();
   if (!ctx_.Check([&] { return bal.Use("balans.dic"); }) ||
       !ctx_.Check([&] { return bal.OpenIndex("balans.ntx", "D1"); }))
@@ -121,7 +122,7 @@ void TurnoverTotals::Close() {
   if (!open_) return;
   open_ = false;
   WorkAreas& areas = ctx_.areas();
-  for (int n : {kOborotArea, kGroupArea, kBalansArea}) areas.area(n).Close();
+  for (int n : {area::kOborot, area::kGroup, area::kBalans}) areas.area(n).Close();
   fs::EraseFile(temp_dbf_);
   fs::EraseFile(temp_ntx_);
   lock_.reset();

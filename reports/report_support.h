@@ -42,12 +42,6 @@ class AmountRounder {
   int decimals_ = 2;
 };
 
-// Work areas of the reports.
-inline constexpr int kAssetArea = 1;
-inline constexpr int kOborotArea = 2;  // the turnover table or its totals
-inline constexpr int kGroupArea = 3;
-inline constexpr int kBalansArea = 4;
-
 // The message shown when another copy of the program holds the scratch files.
 inline constexpr std::string_view kScratchBusyUtf8 = "Отчет сейчас считает другая копия программы...";
 
