@@ -15,6 +15,7 @@
 #include "ui/dialogs/dialog_support.h"
 #include "ui/calculator/calculator.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/key_legend.h"
 #include "ui/editor/ed.h"
 #include "ui/format/value_format.h"
 #include "ui/hooks/feature_hooks.h"
@@ -25,9 +26,6 @@ namespace {
 constexpr std::string_view kTitle = " И H В Е H Т А Р H А Я   К А Р Т О Ч К А "_cp;
 constexpr std::string_view kMenu = " М Е Н Ю: "_cp;
 
-struct KeyLegend {
-  std::string_view key, meaning;
-};
 constexpr KeyLegend kLegend[] = {{"Enter", "Ввод"_cp},
                                  {"F2", "Пpоводки"_cp},
                                  {"F3", "Пpимечание"_cp},
@@ -150,12 +148,7 @@ void DRAWINP(Context& ctx) {
   DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
   con.SetColor(core::TextVar(ctx, "CL"));
   con.Write(y_min, dialog::Pos((x_min + x_max) / 2.0 - kTitle.size() / 2.0), kTitle);
-  con.Write(y_max, x_min + 8, kMenu);
-  con.SetColor(core::TextVar(ctx, "CMENU"));
-  for (const KeyLegend& k : kLegend) {
-    DisplayGet(ctx, con.Row(), con.Col(), Value::Char(k.key));
-    con.Write(con.Row(), con.Col(), k.meaning);
-  }
+  WriteKeyLegend(ctx, y_max, x_min + 8, kMenu, kLegend);
   con.SetColor(cinp);
 }
 

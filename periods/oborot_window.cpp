@@ -11,6 +11,7 @@
 #include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/key_legend.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
 
@@ -20,9 +21,6 @@ namespace {
 constexpr std::string_view kMenu = " М Е Н Ю: "_cp;
 constexpr std::string_view kAssetFilter = "A->NUMBER=B->NUMBER";
 
-struct KeyLegend {
-  std::string_view key, meaning;
-};
 constexpr KeyLegend kLegend[] = {
     {"Enter", "Ввод"_cp}, {"INS", "Создать"_cp}, {"DEL", "Удалить"_cp}, {"ESC", "Выход"_cp}};
 
@@ -97,12 +95,7 @@ void DRAWOBOR(Context& ctx) {
   const int y_max = IntVar(ctx, "Y_MAX"), x_min = IntVar(ctx, "X_MIN");
   con.Write(y_max, x_min, std::string(80, '\xDB'));
   const std::string saved = con.SetColor(dialog::TextVar(ctx, "CL"));
-  con.Write(y_max, x_min + 15, kMenu);
-  con.SetColor(dialog::TextVar(ctx, "CMENU"));
-  for (const KeyLegend& k : kLegend) {
-    DisplayGet(ctx, con.Row(), con.Col(), Value::Char(k.key));
-    con.Write(con.Row(), con.Col(), k.meaning);
-  }
+  WriteKeyLegend(ctx, y_max, x_min + 15, kMenu, kLegend);
   con.SetColor(saved);
 }
 
