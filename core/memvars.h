@@ -12,12 +12,10 @@
 
 namespace velt::core {
 
+using dialog::IntVar;
 using dialog::NumberVar;
 using dialog::TextVar;
 
-inline int IntVar(Context& ctx, std::string_view name) {
-  return static_cast<int>(NumberVar(ctx, name));
-}
 bool FlagVar(Context& ctx, std::string_view name);
 // Element i (1-based) of a public array as text; "" when it is not a text.
 // An array that does not exist, or a bound outside it, is an EvalError.

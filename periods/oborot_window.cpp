@@ -34,10 +34,6 @@ constexpr std::string_view kAccountHeading = "Выбеpите счет"_cp;
 constexpr std::string_view kAccountDict = "BALANS.DIC";
 constexpr std::string_view kAccountIndex = "BALANS.NTX";
 
-int IntVar(Context& ctx, std::string_view name) {
-  return static_cast<int>(dialog::NumberVar(ctx, name));
-}
-
 std::string NameVar(Context& ctx, std::string_view name, std::string_view fallback) {
   const Value* v = ctx.vars().Find(name);
   return v != nullptr && v->is_char() ? v->str() : std::string(fallback);
@@ -92,7 +88,7 @@ void DRAWOBOR(Context& ctx) {
   Console& con = ctx.console();
   DRAWBOX(ctx, dialog::NumberVar(ctx, "Y1"), dialog::NumberVar(ctx, "X1"),
           dialog::NumberVar(ctx, "Y2"), dialog::NumberVar(ctx, "X2"), dialog::TextVar(ctx, "DBOX"));
-  const int y_max = IntVar(ctx, "Y_MAX"), x_min = IntVar(ctx, "X_MIN");
+  const int y_max = dialog::IntVar(ctx, "Y_MAX"), x_min = dialog::IntVar(ctx, "X_MIN");
   con.Write(y_max, x_min, std::string(80, '\xDB'));
   const std::string saved = con.SetColor(dialog::TextVar(ctx, "CL"));
   WriteKeyLegend(ctx, y_max, x_min + 15, kMenu, kLegend);
@@ -106,8 +102,8 @@ void ShowPostings(Context& ctx, bool enter) {
   Console& con = ctx.console();
   const int saved_area = ctx.areas().current_number();
   dialog::ColorScope color(con, dialog::TextVar(ctx, "CINP"));
-  const int y_min = IntVar(ctx, "Y_MIN"), y_max = IntVar(ctx, "Y_MAX");
-  const int x_max = IntVar(ctx, "X_MAX");
+  const int y_min = dialog::IntVar(ctx, "Y_MIN"), y_max = dialog::IntVar(ctx, "Y_MAX");
+  const int x_max = dialog::IntVar(ctx, "X_MAX");
   const std::string bottom = con.SaveRect(y_max, 0, y_max, con.MaxCol());
 
   const int y1 = y_min + 2, x1 = x_max - 34, y2 = y_max - 2, x2 = x_max - 1;
