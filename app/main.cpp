@@ -48,11 +48,16 @@ int main(int argc, char** argv) {
   if (!velt::fs::ResolveCaseInsensitive(velt::fs::JoinPath(dir, "config.vlt")))
     return NoInstallation(dir);
 
-  std::unique_ptr<velt::TerminalBackend> terminal = velt::TerminalBackend::Open();
+  std::string why;
+  std::unique_ptr<velt::TerminalBackend> terminal =
+      velt::TerminalBackend::Open(stdout, stdin, nullptr, &why);
   if (!terminal) {
-    std::cerr << "velt: the terminal cannot be opened (is TERM set?)\n";
+    std::cerr << (why.empty() ? "velt: the terminal cannot be opened (is TERM set?)\n" : why);
     return 1;
   }
+  // Esc on the "window too small" message leaves the program; the tables
+  // are closed on the way out as for any end.
+  terminal->set_on_leave([] { throw velt::ProgramExit{0}; });
 
   int code = 0;
   std::string message;

@@ -2,10 +2,13 @@
 
 #include "cards/card_form.h"
 #include "cards/filter_apply.h"
+#include "cards/menu_index.h"
 #include "cards/select_functions.h"
 #include "cards/select_marks.h"
 #include "core/core_functions.h"
+#include "core/journal.h"
 #include "dictionaries/dict_lookup.h"
+#include "dictionaries/glossary.h"
 #include "formula/formula_functions.h"
 #include "periods/oborot_window.h"
 #include "periods/period_keys.h"
@@ -19,6 +22,7 @@
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
 #include "ui/hooks/feature_hooks.h"
+#include "ui/menu/menu_functions.h"
 
 namespace velt {
 
@@ -33,12 +37,20 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterEditorFunctions(t);
   RegisterCalculatorFunctions(t);
   InstallCore(ctx);
+  // Placeholders first: a subsystem's own key, added below, replaces them.
+  InstallNotBuiltJournalKeys(ctx);
+  InstallMenu(ctx);
   // The subsystems: their functions, and their journal keys through
   // AddJournalKey (core/journal_keys.h).
   RegisterDictionaryFunctions(t);
+  RegisterGlossaryFunctions(t);
+  Hooks(ctx).menu_boxes[2] = [](Context& c, int y1, int x1, int y2, int x2) {
+    MENUDICT(c, y1, x1, y2, x2);
+  };
   RegisterCardFunctions(t);
   InstallCardJournalKeys(ctx);
   InstallSelection(ctx);
+  InstallIndexMenu(ctx);
   RegisterOborotFunctions(t);
   RegisterCalculationFunctions(t);
   RegisterTotalsFunctions(t);

@@ -7,7 +7,9 @@
 #include "core/mouse.h"
 #include "core/period.h"
 #include "core/start_up.h"
+#include "core/tune.h"
 #include "ui/dialogs/dialog_support.h"
+#include "ui/hooks/feature_hooks.h"
 
 namespace velt {
 namespace {
@@ -72,6 +74,7 @@ void RegisterCoreFunctions(FunctionTable& t) {
     return Value::Int(JOURFUNC(ctx, IntArg(a, 0, "JOURFUNC"), IntArg(a, 1, "JOURFUNC")));
   });
   t.Register("DRAWTITLE", Procedure(&DRAWTITLE));
+  RegisterTuneFunctions(t);
 
   struct HotKey {
     const char* name;
@@ -91,6 +94,7 @@ void RegisterCoreFunctions(FunctionTable& t) {
 void InstallCore(Context& ctx) {
   RegisterCoreFunctions(ctx.functions());
   InstallCoreJournalKeys(ctx);
+  Hooks(ctx).about = [](Context& c) { DRAWTITLE(c); };
 }
 
 }  // namespace velt

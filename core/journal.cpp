@@ -5,10 +5,13 @@
 
 #include "core/journal_keys.h"
 #include "core/memvars.h"
+#include "core/tune.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/value/trim.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/menu/main_menu.h"
+#include "ui/menu/not_built.h"
 
 namespace velt {
 namespace {
@@ -125,30 +128,21 @@ void EscExit(Context& ctx) {
 void InstallCoreJournalKeys(Context& ctx) {
   AddJournalKey(ctx, key::kSpace, [](Context& c) { SpaceMark(c); });
   AddJournalKey(ctx, key::kEsc, [](Context& c) { EscExit(c); });
+  // A fault inside the settings or the menu goes to the error handler and the
+  // journal goes on.
+  AddJournalKey(ctx, key::kF9, [](Context& c) {
+    c.Protect([&] {
+      TuneFromJournal(c);
+      return Value();
+    });
+  });
+  AddJournalKey(ctx, key::kF10, [](Context& c) {
+    c.Protect([&] { return Value::Char(MENUMAIN(c)); });
+  });
 }
 
-void HotKeyCommand(Context& ctx, int key_code) {
-  ctx.vars().Assign("LAST_USER", Value::Int(key_code));
-  ctx.vars().Assign("RETR_USER", Value::Bool(true));
-  const Value* level = ctx.vars().Find("LEVEL");
-  int depth = level != nullptr && level->is_num() ? static_cast<int>(level->num()) : 0;
-  if (depth == 1) ctx.console().Stuff({key::kEsc});
-  if (depth == 2) ctx.console().Stuff({key::kEsc, key::kEsc});
+void InstallNotBuiltJournalKeys(Context& ctx) {
+  for (int k : {key::kF5, key::kF8}) AddJournalKey(ctx, k, [](Context& c) { NotInThisVersion(c); });
 }
-
-void DELKEY(Context& ctx) { HotKeyCommand(ctx, key::kDel); }
-void INSKEY(Context& ctx) { HotKeyCommand(ctx, key::kIns); }
-void F4KEY(Context& ctx) { HotKeyCommand(ctx, key::kF4); }
-void F5KEY(Context& ctx) { HotKeyCommand(ctx, key::kF5); }
-void F6KEY(Context& ctx) { HotKeyCommand(ctx, key::kF6); }
-void F7KEY(Context& ctx) { HotKeyCommand(ctx, key::kF7); }
-void F8KEY(Context& ctx) { HotKeyCommand(ctx, key::kF8); }
-void F9KEY(Context& ctx) { HotKeyCommand(ctx, key::kF9); }
-void SPACEKEY(Context& ctx) { HotKeyCommand(ctx, key::kSpace); }
-void PLUSKEY(Context& ctx) { HotKeyCommand(ctx, '+'); }
-void MINUSKEY(Context& ctx) { HotKeyCommand(ctx, '-'); }
-
-void LEFTKEYMEN(Context& ctx) { ctx.console().Stuff({key::kEsc, key::kLeft, key::kEnter}); }
-void RIGHTKEYME(Context& ctx) { ctx.console().Stuff({key::kEsc, key::kRight, key::kEnter}); }
 
 }  // namespace velt

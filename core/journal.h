@@ -1,5 +1,5 @@
-// The journal screen: its frame and titles, the key function of its browse,
-// the hot-key handlers the menus bind, and the title screen.
+// The journal screen: its frame and titles, the key function of its browse
+// with its own keys, and the title screen.
 //
 // Screen (80x25): frame of IBOX in colour C; " В Е Д О М О С Т Ь " centred
 // on row 0 in CL; the period title from column X_MAX-15 of row 0 (15 blocks in
@@ -18,6 +18,8 @@
 #include <string>
 
 #include "runtime/expr/context.h"
+// The menus' hot-key handlers DELKEY ... MINUSKEY, LEFTKEYMEN, RIGHTKEYME.
+#include "ui/menu/menu_keys.h"
 
 namespace velt {
 
@@ -32,26 +34,13 @@ int JOURFUNC(Context& ctx, int mode, int fld_ptr);
 // Added to the key table by InstallCore (core_functions.h).
 void SpaceMark(Context& ctx);
 void EscExit(Context& ctx);
-// Adds the core's own keys (Space, Esc) to the context's key table.
+// Adds the core's own keys to the context's key table: Space, Esc, F9 (the
+// settings, TUNE) and F10 (the main menu, MENUMAIN).
 void InstallCoreJournalKeys(Context& ctx);
-
-// Hot-key handlers bound by the menus: set LAST_USER to the key, RETR_USER to
-// .T., and stuff one Esc (LEVEL 1) or two (LEVEL 2) to close the menus.
-void HotKeyCommand(Context& ctx, int key);
-void DELKEY(Context& ctx);
-void INSKEY(Context& ctx);
-void F4KEY(Context& ctx);
-void F5KEY(Context& ctx);
-void F6KEY(Context& ctx);
-void F7KEY(Context& ctx);
-void F8KEY(Context& ctx);
-void F9KEY(Context& ctx);
-void SPACEKEY(Context& ctx);
-void PLUSKEY(Context& ctx);
-void MINUSKEY(Context& ctx);
-// Esc, Left (or Right), Enter: the sub-menu closes and its neighbour opens.
-void LEFTKEYMEN(Context& ctx);
-void RIGHTKEYME(Context& ctx);
+// F5 (computation tables) and F8 (month switching) until their subsystems
+// are linked in: the one-line "not in this version" message. Call it before
+// the subsystems add their keys, which then replace these.
+void InstallNotBuiltJournalKeys(Context& ctx);
 
 // The title screen in colour CT until a key is pressed.
 void DRAWTITLE(Context& ctx);

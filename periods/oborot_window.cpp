@@ -155,8 +155,16 @@ int OBORFUNC(Context& ctx, int mode, int fld_ptr) {
   if (k == key::kIns) {
     const Value number = ctx.areas().area(1).Get(ctx.areas().area(1).FieldIndex("NUMBER"));
     int field = b.FieldIndex("NUMBER");
-    if (field >= 0 && number.is_num() && ctx.Check([&] { return b.AppendBlank(); }))
+    if (field >= 0 && number.is_num() && ctx.Check([&] { return b.AppendBlank(); })) {
       ctx.Check([&] { return b.Put(field, number); });
+      // Accounts and amount 0, not blanks: other programs read blanks as
+      // missing values, and the entry sorts first until its accounts are chosen.
+      for (std::string_view name : kColumns) {
+        int f = b.FieldIndex(name);
+        if (f >= 0 && b.Field(f).type == FieldType::kNumeric)
+          ctx.Check([&] { return b.Put(f, Value::Num(0, b.Field(f).width, b.Field(f).decimals)); });
+      }
+    }
     return browse_ret::kRefresh;
   }
   if (k == key::kDel) {

@@ -1,5 +1,6 @@
 #include "periods/summavelt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -11,12 +12,69 @@
 #include "periods/scratch_guard.h"
 #include "ui/common/area_roles.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/format/amount_format.h"
 
 namespace velt {
 
 namespace {
 
 constexpr const char* kOborotKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
+
+// The two framed tables of the window, each of two cells: 15 characters as
+// drawn for the standard amount format, wider for a wider one.
+constexpr int kCell = 15;
+constexpr std::string_view kTurnoverHeads[4] = {"     ПРИХОД    "_cp, "    РАСХОД     "_cp,
+                                                "   HАЧИСЛЕHО   "_cp, "    СПИСАHО    "_cp};
+constexpr std::string_view kBalanceHeads[4] = {"САЛЬДО НА НАЧАЛ"_cp, "САЛЬДО НА КОНЕЦ"_cp,
+                                               "ИЗHОС НА НАЧАЛО"_cp, "ИЗHОС НА КОНЕЦ "_cp};
+
+struct TotalsLayout {
+  int x1, x2, cell;
+  // First column of cell 0..3 (the halves are two frames side by side).
+  int CellStart(int i) const { return x1 + 2 + i * (cell + 1) + (i >= 2 ? 1 : 0); }
+};
+
+// Cells wide enough for the amount and a blank before it, the window grown
+// on both sides by what that adds, as far as the screen (and the shadow of
+// two columns at the right) allows.
+TotalsLayout LayOut(int x1, int x2, int amount_width, int max_col) {
+  for (int cell = std::max(kCell, amount_width + 1); cell > kCell; --cell) {
+    const int extra = 4 * (cell - kCell);
+    const int nx1 = x1 - extra / 2, nx2 = x2 + (extra - extra / 2);
+    if (nx1 >= 0 && nx2 + 2 <= max_col) return {nx1, nx2, cell};
+  }
+  return {x1, x2, kCell};
+}
+
+// A 15-character cell text centred in `cell` characters.
+std::string Widen(std::string_view text, int cell) {
+  const int pad = cell - static_cast<int>(text.size());
+  return std::string(static_cast<std::size_t>(pad / 2), ' ') + std::string(text) +
+         std::string(static_cast<std::size_t>(pad - pad / 2), ' ');
+}
+
+std::string TableRow(int cell, const std::string_view (&texts)[4]) {
+  const std::string_view v = "\xBA", bar = "\xB3";
+  std::string row;
+  for (int i = 0; i < 4; ++i) {
+    row += std::string(i % 2 == 0 ? v : bar) + Widen(texts[i], cell);
+    if (i % 2 == 1) row += v;
+  }
+  return row;
+}
+
+std::string Ruled(int cell, std::string_view left, std::string_view fill, std::string_view mid,
+                  std::string_view right) {
+  std::string line;
+  for (int half = 0; half < 2; ++half) {
+    line += left;
+    for (int i = 0; i < cell; ++i) line += fill;
+    line += mid;
+    for (int i = 0; i < cell; ++i) line += fill;
+    line += right;
+  }
+  return line;
+}
 
 // The totalled turnover of one asset: its account pairs with their sums.
 struct PairSum {
@@ -178,38 +236,63 @@ Value SUMMAVELT(Context& ctx, int y1, int x1, int y2, int x2) {
     return Value::Char(" ");
   }
 
+  // The amount format may be wider than the 14 characters the cells were
+  // drawn for: the cells grow with it as far as the screen allows.
+  WorkArea* config = areas.Find("I");
+  const int f_format = config != nullptr && config->used() ? config->FieldIndex("FORMAT") : -1;
+  const int amount_width = f_format >= 0 ? config->Field(f_format).width : kCell - 1;
+  const TotalsLayout lay = LayOut(x1, x2, amount_width, con.MaxCol());
+  x1 = lay.x1;
+  x2 = lay.x2;
+
   con.SetColor(VarText(ctx, "CW"));
   BOXTENJ(ctx, y1, x1, y2, x2, VarText(ctx, "IBOX"));
   con.SetColor(VarText(ctx, "CL"));
-  con.Write(y1, x1 + 9, "ОСНОВНЫЕ СРЕДСТВА"_cp);
-  con.Write(y1, x1 + 48, "ИЗНОС"_cp);
+  const int half = 2 * lay.cell + 3;
+  const std::string_view asset_title = "ОСНОВНЫЕ СРЕДСТВА"_cp, wear_title = "ИЗНОС"_cp;
+  con.Write(y1, x1 + 1 + (half - static_cast<int>(asset_title.size())) / 2, asset_title);
+  con.Write(y1, x1 + 1 + half + (half - static_cast<int>(wear_title.size())) / 2, wear_title);
   con.SetColor(VarText(ctx, "CINP"));
-  const std::string_view top = "╔═══════════════╤═══════════════╗╔═══════════════╤═══════════════╗"_cp;
-  const std::string_view head = "║     ПРИХОД    │    РАСХОД     ║║   HАЧИСЛЕHО   │    СПИСАHО    ║"_cp;
-  const std::string_view rule = "╟───────────────┼───────────────╢╟───────────────┼───────────────╢"_cp;
-  const std::string_view blank = "║               │               ║║               │               ║"_cp;
-  const std::string_view mid = "║САЛЬДО НА НАЧАЛ│САЛЬДО НА КОНЕЦ║║ИЗHОС НА НАЧАЛО│ИЗHОС НА КОНЕЦ ║"_cp;
-  const std::string_view bottom = "╚═══════════════╧═══════════════╝╚═══════════════╧═══════════════╝"_cp;
-  const std::string_view lines[9] = {top, head, rule, blank, rule, mid, rule, blank, bottom};
+  const std::string rule = Ruled(lay.cell, "\xC7", "\xC4", "\xC5", "\xB6");
+  const std::string empty = TableRow(lay.cell, {"", "", "", ""});
+  const std::string lines[9] = {Ruled(lay.cell, "\xC9", "\xCD", "\xD1", "\xBB"),
+                                TableRow(lay.cell, kTurnoverHeads), rule, empty, rule,
+                                TableRow(lay.cell, kBalanceHeads), rule, empty,
+                                Ruled(lay.cell, "\xC8", "\xCD", "\xCF", "\xBC")};
   for (int i = 0; i < 9; ++i) con.Write(y1 + 1 + i, x1 + 1, lines[i]);
 
-  // Each figure goes through the amount field FORMAT: stored, then shown as
-  // the field reads back (rounded and formatted in its width and decimals).
-  WorkArea* config = areas.Find("I");
-  int f_format = config ? FieldOrThrow(*config, "FORMAT") : -1;
-  auto show = [&](int row, int col, double figure) {
-    if (!config) return;
-    ctx.Check([&] { return config->Put(f_format, Value::Num(figure, 2)); });
-    con.Say(row, col, config->Get(f_format));
+  // Each figure goes through the amount field FORMAT (FormatAmount): stored,
+  // then shown as the field reads back. One too wide for the format shows as
+  // asterisks and the window stays: nothing is stored, nothing is lost.
+  auto show = [&](int row, int cell, double figure) {
+    if (f_format < 0) return;
+    Amount a = FormatAmount(ctx, figure);
+    std::string text = a.text;
+    const std::size_t cell_width = static_cast<std::size_t>(lay.cell);
+    if (text.size() > cell_width) {
+      // Leading blanks give way first; a figure that still does not fit the
+      // cell shows as asterisks like any overflow.
+      const std::size_t cut = text.size() - cell_width, lead = text.find_first_not_of(' ');
+      if (lead != std::string::npos && lead >= cut)
+        text.erase(0, cut);
+      else
+        text.assign(cell_width, '*');
+    }
+    // Right-aligned in its cell.
+    const int col = lay.CellStart(cell) + lay.cell - static_cast<int>(text.size());
+    if (a.fits && text.size() == a.text.size())
+      con.Say(row, col, a.value);
+    else
+      con.Write(row, col, text);
   };
-  show(y1 + 4, x1 + 3, t.receipts);
-  show(y1 + 4, x1 + 19, t.disposals);
-  show(y1 + 4, x1 + 36, t.charged);
-  show(y1 + 4, x1 + 52, t.written_off);
-  show(y1 + 8, x1 + 3, t.opening);
-  show(y1 + 8, x1 + 19, t.closing);
-  show(y1 + 8, x1 + 36, t.wear_opening);
-  show(y1 + 8, x1 + 52, t.wear_closing);
+  show(y1 + 4, 0, t.receipts);
+  show(y1 + 4, 1, t.disposals);
+  show(y1 + 4, 2, t.charged);
+  show(y1 + 4, 3, t.written_off);
+  show(y1 + 8, 0, t.opening);
+  show(y1 + 8, 1, t.closing);
+  show(y1 + 8, 2, t.wear_opening);
+  show(y1 + 8, 3, t.wear_closing);
 
   con.InKey(0);
   RestoreScreen(ctx, screen);

@@ -13,6 +13,24 @@ constexpr uint8_t kMonoAlertColor = 0x70;     // reverse
 constexpr uint8_t kMonoAlertSelected = 0x0F;  // bright
 constexpr std::string_view kSingleFrame = "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3 ";
 constexpr int kMaxText = kScreenCols - 6;
+constexpr int kMaxLines = kScreenRows - 6;  // frame, blank, options, frame
+
+// Breaks one line of the message into pieces of at most `width` characters,
+// at blanks where it can; a word longer than the width is split. Nothing is
+// dropped: a file name or a record number at the end must stay readable.
+void WrapLine(std::string_view line, std::size_t width, std::vector<std::string>* out) {
+  while (line.size() > width) {
+    std::size_t cut = line.rfind(' ', width);
+    if (cut == line.npos || cut == 0) {
+      out->emplace_back(line.substr(0, width));
+      line.remove_prefix(width);
+    } else {
+      out->emplace_back(line.substr(0, cut));
+      line.remove_prefix(cut + 1);
+    }
+  }
+  out->emplace_back(line);
+}
 
 }  // namespace
 
@@ -21,7 +39,7 @@ int Console::Alert(std::string_view message, const std::vector<std::string>& opt
   for (std::size_t pos = 0;;) {
     std::size_t semi = message.find(';', pos);
     std::string_view line = message.substr(pos, semi == message.npos ? message.npos : semi - pos);
-    lines.emplace_back(line.substr(0, kMaxText));
+    WrapLine(line, kMaxText, &lines);
     if (semi == message.npos) break;
     pos = semi + 1;
   }
@@ -33,7 +51,8 @@ int Console::Alert(std::string_view message, const std::vector<std::string>& opt
   int width = opts_width;
   for (const auto& l : lines) width = std::max(width, static_cast<int>(l.size()));
   width = std::min(width, kMaxText);
-  int lines_shown = std::min<int>(static_cast<int>(lines.size()), kScreenRows - 6);
+  // More than a screenful (over 1,300 characters) cannot be shown in one box.
+  int lines_shown = std::min<int>(static_cast<int>(lines.size()), kMaxLines);
   int height = lines_shown + 4;  // frame, text, blank, options, frame
   int top = (kScreenRows - height) / 2;
   int left = (kScreenCols - (width + 4)) / 2;

@@ -6,9 +6,13 @@
 #include <curses.h>
 #include <term.h>
 
+#include <langinfo.h>
+
 #include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/terminal_keys.h"
@@ -22,13 +26,73 @@ namespace {
 // PC colour numbers (blue = 1, red = 4) against curses ones (red = 1, blue = 4).
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-constexpr const char* kTooSmall = "Terminal too small: 80x25 needed / Нужен экран 80x25";
+// Shown while the window is smaller than the screen; Esc leaves from there.
+constexpr const char* kTooSmall[] = {
+    "Нужно окно не меньше 80x25. Увеличьте окно или нажмите Esc, чтобы выйти из программы.",
+    "The window must be at least 80x25. Enlarge it, or press Esc to leave the program."};
+constexpr const char* kNoUtf8 =
+    "velt: кодировка терминала не показывает русские буквы и рамки, а UTF-8 в системе нет.\n"
+    "  Установите UTF-8: export LANG=C.UTF-8 (или ru_RU.UTF-8), затем запустите снова.\n"
+    "velt: the terminal's character set cannot show Russian letters and frames, and the\n"
+    "  system has no UTF-8 locale. Set one, e.g. export LANG=C.UTF-8, and start again.\n";
 constexpr int kEscDelayMs = 25;
+constexpr int kWheelMickeys = 8;  // one notch of the wheel: one screen row
+
+// Characters the screen cannot do without: a Cyrillic letter, frame lines
+// and the full block.
+constexpr wchar_t kNeededGlyphs[] = {L'Я', L'ё', L'═', L'║', L'│', L'█'};
+
+// UTF-8 text (the sources' literals) as wide characters for ncurses.
+std::wstring Widen(std::string_view utf8) {
+  std::wstring out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    int n = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t cp = n == 0 ? c : c & (0x3F >> n);
+    for (int k = 1; k <= n && i + k < utf8.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out += static_cast<wchar_t>(cp);
+    i += static_cast<std::size_t>(n) + 1;
+  }
+  return out;
+}
+
+bool LocaleShowsScreen() {
+  const char* cs = nl_langinfo(CODESET);
+  if (cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0)) return true;
+  for (wchar_t wc : kNeededGlyphs) {
+    char buf[MB_LEN_MAX];
+    std::mbstate_t st{};
+    if (std::wcrtomb(buf, wc, &st) == static_cast<std::size_t>(-1)) return false;
+  }
+  return true;
+}
+
+// Free pointer motion (every pass of the pointer becomes cursor keys, as the
+// DOS mouse did) only on request: a terminal pointer crosses the window all
+// the time, and the terminal keeps text selection otherwise.
+bool FreeMotionWanted() {
+  const char* v = std::getenv("VELT_MOUSE_MOTION");
+  return v != nullptr && *v != '\0' && std::strcmp(v, "0") != 0;
+}
 
 }  // namespace
 
-std::unique_ptr<TerminalBackend> TerminalBackend::Open(FILE* out, FILE* in, const char* term) {
+bool TerminalBackend::UseScreenLocale(std::string* why) {
   std::setlocale(LC_ALL, "");
+  if (LocaleShowsScreen()) return true;
+  // Only the character type changes: messages, numbers and dates keep the
+  // user's locale.
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "ru_RU.UTF-8"})
+    if (std::setlocale(LC_CTYPE, name) && LocaleShowsScreen()) return true;
+  std::setlocale(LC_ALL, "");
+  if (why) *why = kNoUtf8;
+  return false;
+}
+
+std::unique_ptr<TerminalBackend> TerminalBackend::Open(FILE* out, FILE* in, const char* term,
+                                                       std::string* why) {
+  if (!UseScreenLocale(why)) return nullptr;
   SCREEN* s = newterm(term, out, in);
   if (!s) return nullptr;
   std::unique_ptr<TerminalBackend> b(new TerminalBackend());
@@ -74,19 +138,26 @@ void TerminalBackend::Init() {
       std::optional<int> k = ExtendedKeyCode(name.c_str());
       if (code > 0 && k) extended_[code] = *k;
     }
-  mmask_t want = BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED | REPORT_MOUSE_POSITION;
+  mmask_t want = BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED | BUTTON1_RELEASED |
+                 BUTTON2_RELEASED | BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED |
+                 REPORT_MOUSE_POSITION;
   mmask_t got = mousemask(want, nullptr);
   mouse_ = got != 0 && has_mouse();
   if (mouse_) {
     mouseinterval(0);
     motion_ = (got & REPORT_MOUSE_POSITION) != 0;
-    // Any-motion reporting; ncurses asks only for clicks by itself.
-    if (motion_ && out_) {
-      std::fputs("\033[?1003h", out_);
-      std::fflush(out_);
-    }
+    free_motion_ = motion_ && FreeMotionWanted();
   }
   CheckSize();
+  ApplyMouseMode();
+}
+
+void TerminalBackend::ApplyMouseMode() {
+  if (!motion_ || !out_) return;
+  // ncurses asks for any-motion reports by itself when position reports are
+  // in the mask; it sends that with its output, so this goes after a refresh.
+  std::fputs(free_motion_ ? "\033[?1003h" : "\033[?1003l\033[?1002h", out_);
+  std::fflush(out_);
 }
 
 int TerminalBackend::PairFor(int fg, int bg) const {
@@ -144,7 +215,21 @@ void TerminalBackend::CheckSize() {
 void TerminalBackend::ShowTooSmall() {
   shown_valid_ = false;
   werase(stdscr);
-  mvwaddstr(stdscr, 0, 0, kTooSmall);
+  // Each language from a line of its own, broken at blanks to the width.
+  int row = 0;
+  for (const char* text : kTooSmall) {
+    std::wstring line = Widen(text);
+    while (!line.empty() && row < LINES) {
+      std::size_t n = line.size();
+      if (static_cast<int>(n) > COLS) {
+        n = line.rfind(L' ', static_cast<std::size_t>(COLS));
+        if (n == std::wstring::npos || n == 0) n = static_cast<std::size_t>(COLS);
+      }
+      mvwaddnwstr(stdscr, row++, 0, line.c_str(), static_cast<int>(n));
+      line.erase(0, n);
+      if (!line.empty() && line[0] == L' ') line.erase(0, 1);
+    }
+  }
   curs_set(0);
   wrefresh(stdscr);
 }
@@ -158,6 +243,7 @@ void TerminalBackend::RedrawAll() {
   wmove(stdscr, cur_row_, cur_col_);
   curs_set(cur_shape_ ? 1 : 0);
   wrefresh(stdscr);
+  ApplyMouseMode();
 }
 
 void TerminalBackend::Present(const CellGrid& cells, int cursor_row, int cursor_col,
@@ -198,21 +284,7 @@ std::optional<InputEvent> TerminalBackend::Decode(int rc, unsigned int ch) {
     if (ch == KEY_MOUSE) {
       MEVENT me;
       if (getmouse(&me) != OK) return std::nullopt;
-      ev.kind = InputEvent::Kind::kMouse;
-      ev.mouse.left = me.bstate & BUTTON1_PRESSED;
-      ev.mouse.middle = me.bstate & BUTTON2_PRESSED;
-      ev.mouse.right = me.bstate & BUTTON3_PRESSED;
-      // One cell of motion is eight mickeys.
-      if (mouse_x_ >= 0) {
-        ev.mouse.dx_mickeys = (me.x - mouse_x_) * 8;
-        ev.mouse.dy_mickeys = (me.y - mouse_y_) * 8;
-      }
-      mouse_x_ = me.x;
-      mouse_y_ = me.y;
-      if (ev.mouse.left || ev.mouse.middle || ev.mouse.right) {
-        ev.mouse.dx_mickeys = ev.mouse.dy_mickeys = 0;
-      }
-      return ev;
+      return DecodeMouse(me.bstate, me.x, me.y);
     }
     auto ext = extended_.find(static_cast<int>(ch));
     std::optional<int> k = ext != extended_.end() ? std::optional<int>(ext->second)
@@ -221,7 +293,11 @@ std::optional<InputEvent> TerminalBackend::Decode(int rc, unsigned int ch) {
     ev.key = *k;
     return ev;
   }
-  if (too_small_) return std::nullopt;
+  if (too_small_) {
+    // The one key that works while the window is too small: Esc leaves.
+    if (ch == 27 && on_leave_) on_leave_();
+    return std::nullopt;
+  }
   if (ch == 27) {
     // Alt-x arrives as Esc and x together; a lone Esc has nothing behind it.
     wint_t next = 0;
@@ -267,6 +343,45 @@ std::optional<InputEvent> TerminalBackend::Poll(int timeout_ms) {
   }
 }
 
+std::optional<InputEvent> TerminalBackend::DecodeMouse(unsigned long bstate, int x, int y) {
+  constexpr unsigned long kPressed[3] = {BUTTON1_PRESSED, BUTTON2_PRESSED, BUTTON3_PRESSED};
+  constexpr unsigned long kReleased[3] = {BUTTON1_RELEASED, BUTTON2_RELEASED, BUTTON3_RELEASED};
+  InputEvent ev;
+  ev.kind = InputEvent::Kind::kMouse;
+  bool pressed = false, released = false;
+  for (int b = 0; b < 3; ++b) {
+    if (bstate & kPressed[b]) {
+      held_ |= 1 << b;
+      pressed = true;
+    }
+    if (bstate & kReleased[b]) {
+      held_ &= ~(1 << b);
+      released = true;
+    }
+  }
+  const int dx = mouse_x_ >= 0 ? x - mouse_x_ : 0, dy = mouse_y_ >= 0 ? y - mouse_y_ : 0;
+  mouse_x_ = x;
+  mouse_y_ = y;
+  if (bstate & (BUTTON4_PRESSED | BUTTON5_PRESSED)) {
+    // The wheel: a row up or down, like that much motion of the mouse.
+    ev.mouse.dy_mickeys = (bstate & BUTTON4_PRESSED) ? -kWheelMickeys : kWheelMickeys;
+    return ev;
+  }
+  if (pressed) {
+    ev.mouse.left = bstate & BUTTON1_PRESSED;
+    ev.mouse.middle = bstate & BUTTON2_PRESSED;
+    ev.mouse.right = bstate & BUTTON3_PRESSED;
+    return ev;
+  }
+  if (released) return std::nullopt;  // the press did the work
+  // Motion: with a button held always; free motion only when asked for.
+  if (held_ == 0 && !free_motion_) return std::nullopt;
+  // One cell of motion is eight mickeys.
+  ev.mouse.dx_mickeys = dx * 8;
+  ev.mouse.dy_mickeys = dy * 8;
+  return ev;
+}
+
 void TerminalBackend::Bell() {
   if (open_) beep();
 }
@@ -275,7 +390,7 @@ void TerminalBackend::Shutdown() {
   if (!open_) return;
   open_ = false;
   if (motion_ && out_) {
-    std::fputs("\033[?1003l", out_);
+    std::fputs("\033[?1003l\033[?1002l", out_);
     std::fflush(out_);
   }
   curs_set(1);

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "runtime/platform/file_io.h"
+#include "runtime/table/table_messages.h"
 #include "runtime/platform/file_lock.h"
 #include "runtime/platform/file_system.h"
 
@@ -71,7 +72,7 @@ Status DbfFile::Open(const std::string& path, bool shared, bool read_only) {
   if (fd_ < 0 && errno == EPERM) fd_ = fs::OpenFd(path.c_str(), read_only ? O_RDONLY : O_RDWR);
   if (fd_ < 0) {
     int e = errno;
-    Status s = Fail(gen::kOpen, "Open error", e);
+    Status s = Fail(gen::kOpen, std::string(table_msg::kOpen), e);
     s.info().operation = "open";
     s.info().can_retry = true;
     s.info().can_default = true;
@@ -80,7 +81,7 @@ Status DbfFile::Open(const std::string& path, bool shared, bool read_only) {
   LockKind kind = (shared || read_only) ? LockKind::kRead : LockKind::kWrite;
   int rc = TryLock(fd_, kind, 0, kLockOpenLen);
   if (rc) {
-    Status s = Fail(gen::kOpen, IsLockConflict(rc) ? "Open error: file is in use" : "Lock error");
+    Status s = Fail(gen::kOpen, std::string(IsLockConflict(rc) ? table_msg::kInUse : table_msg::kLock));
     s.info().os_code = IsLockConflict(rc) ? kOsSharingViolation : DosCode(rc);
     s.info().operation = "open";
     s.info().can_default = true;
@@ -106,11 +107,11 @@ Status DbfFile::Open(const std::string& path, bool shared, bool read_only) {
 
 Status DbfFile::LoadHeader(bool strict_count) {
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, "Read error", errno);
+  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, std::string(table_msg::kRead), errno);
   // The header is at most 32 + 32 * 1024 + 2 bytes long; read what is there.
   std::string head(static_cast<std::size_t>(std::min<int64_t>(st.st_size, 65536)), '\0');
   int64_t got = fs::PReadFull(fd_, head.data(), head.size(), 0);
-  if (got < 0) return Fail(gen::kRead, "Read error", static_cast<int>(-got));
+  if (got < 0) return Fail(gen::kRead, std::string(table_msg::kRead), static_cast<int>(-got));
   head.resize(static_cast<std::size_t>(got));
   DbfHeader h;
   Status s = ParseDbfHeader(head, path_, &h);
@@ -135,8 +136,9 @@ Status DbfFile::LoadHeader(bool strict_count) {
     w.gen_code = gen::kCorruption;
     w.severity = 1;
     w.subsystem = "DBFNTX";
-    w.description = "Record count in header (" + std::to_string(header_.record_count) +
-                    ") disagrees with file length (" + std::to_string(available) + " records)";
+    w.description = std::string(table_msg::kCountHead) + std::to_string(header_.record_count) +
+                    std::string(table_msg::kCountFile) + std::to_string(available) +
+                    std::string(table_msg::kCountTail);
     w.filename = path_;
     w.operation = "open";
     warning_ = Status::Error(std::move(w));
@@ -218,15 +220,26 @@ void DbfFile::StampDate() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  char d[3];
+  // Date and record count together: a count that another program left wrong
+  // must not survive our write (readers that trust it lose or refuse rows).
+  char d[7];
   EncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, d);
-  fs::PWriteAll(fd_, d, 3, 1);
+  uint32_t n = written_count();
+  struct stat st;
+  if (shared_ && ::fstat(fd_, &st) == 0 && st.st_size > header_.header_length) {
+    // Other stations append too: the file's length is the truth.
+    uint64_t available =
+        static_cast<uint64_t>(st.st_size - header_.header_length) / header_.record_length;
+    n = static_cast<uint32_t>(std::min<uint64_t>(available, 0xFFFFFFFFull));
+  }
+  EncodeCount(n, &d[3]);
+  fs::PWriteAll(fd_, d, 7, 1);
 }
 
 Status DbfFile::Read(uint32_t recno, char* buf) {
   const uint32_t rl = header_.record_length;
   if (recno == 0 || recno > count_ || recno == pending_)
-    return Fail(gen::kRead, "Record " + std::to_string(recno) + " out of range");
+    return Fail(gen::kRead, std::string(table_msg::kRecord) + std::to_string(recno) + std::string(table_msg::kOutOfRange));
   if (recno > written_count()) {
     std::memcpy(buf, &tail_[static_cast<std::size_t>(recno - written_count() - 1) * rl], rl);
     return Status::Ok();
@@ -259,18 +272,18 @@ Status DbfFile::ReadRange(uint32_t first, uint32_t n, char* buf) {
   int64_t off = header_.header_length + static_cast<int64_t>(first - 1) * rl;
   std::size_t len = static_cast<std::size_t>(n) * rl;
   int64_t got = fs::PReadFull(fd_, buf, len, off);
-  if (got < 0) return Fail(gen::kRead, "Read error", static_cast<int>(-got));
+  if (got < 0) return Fail(gen::kRead, std::string(table_msg::kRead), static_cast<int>(-got));
   if (static_cast<std::size_t>(got) != len)
     return Fail(gen::kRead,
-                "Read error: file shorter than record " + std::to_string(first + n - 1));
+                std::string(table_msg::kShorterThan) + std::to_string(first + n - 1));
   return Status::Ok();
 }
 
 Status DbfFile::Write(uint32_t recno, const char* buf) {
-  if (read_only_) return Fail(gen::kReadOnly, "Table is read-only");
+  if (read_only_) return Fail(gen::kReadOnly, std::string(table_msg::kReadOnly));
   const uint32_t rl = header_.record_length;
   if (recno == 0 || recno > count_)
-    return Fail(gen::kWrite, "Record " + std::to_string(recno) + " out of range");
+    return Fail(gen::kWrite, std::string(table_msg::kRecord) + std::to_string(recno) + std::string(table_msg::kOutOfRange));
   if (recno == pending_) {
     tail_.insert(tail_.end(), buf, buf + rl);
     ++tail_n_;
@@ -288,7 +301,7 @@ Status DbfFile::Write(uint32_t recno, const char* buf) {
     std::memcpy(wmap_ + off, buf, rl);
   } else {
     int rc = fs::PWriteAll(fd_, buf, rl, static_cast<int64_t>(off));
-    if (rc) return Fail(gen::kWrite, "Write error", rc);
+    if (rc) return Fail(gen::kWrite, std::string(table_msg::kWrite), rc);
   }
   if (!map_ && ra_n_ && recno >= ra_first_ && recno < ra_first_ + ra_n_)
     std::memcpy(ra_buf_.data() + static_cast<std::size_t>(recno - ra_first_) * rl, buf, rl);
@@ -297,11 +310,11 @@ Status DbfFile::Write(uint32_t recno, const char* buf) {
 }
 
 Status DbfFile::Append(const char* buf, uint32_t* recno) {
-  if (read_only_) return Fail(gen::kReadOnly, "Table is read-only");
+  if (read_only_) return Fail(gen::kReadOnly, std::string(table_msg::kReadOnly));
   if (shared_) {
     int rc = TryLock(fd_, LockKind::kWrite, kLockAppend, 1);
     if (rc) {
-      Status s = Fail(gen::kAppendLock, "Append lock failed");
+      Status s = Fail(gen::kAppendLock, std::string(table_msg::kAppendLock));
       s.info().os_code = IsLockConflict(rc) ? kOsSharingViolation : DosCode(rc);
       s.info().can_default = true;
       s.info().operation = "append";
@@ -338,7 +351,7 @@ Status DbfFile::WriteAtEnd(const char* buf, uint32_t n) {
     EncodeCount(have + n, c);
     rc = fs::PWriteAll(fd_, c, 4, 4);
   }
-  if (rc) return Fail(gen::kWrite, "Write error", rc);
+  if (rc) return Fail(gen::kWrite, std::string(table_msg::kWrite), rc);
   modified_ = true;
   return Status::Ok();
 }
@@ -354,8 +367,8 @@ Status DbfFile::FlushTail() {
 }
 
 Status DbfFile::Reserve(uint32_t* recno) {
-  if (read_only_) return Fail(gen::kReadOnly, "Table is read-only");
-  if (shared_ || pending_) return Fail(gen::kWrite, "Record reservation not possible");
+  if (read_only_) return Fail(gen::kReadOnly, std::string(table_msg::kReadOnly));
+  if (shared_ || pending_) return Fail(gen::kWrite, std::string(table_msg::kReserve));
   pending_ = ++count_;
   *recno = count_;
   return Status::Ok();
@@ -370,10 +383,10 @@ void DbfFile::CancelReserve() {
 Status DbfFile::Refresh() {
   if (!shared_) return Status::Ok();
   unsigned char c[4];
-  if (fs::PReadFull(fd_, c, 4, 4) != 4) return Fail(gen::kRead, "Read error");
+  if (fs::PReadFull(fd_, c, 4, 4) != 4) return Fail(gen::kRead, std::string(table_msg::kRead));
   uint32_t n = c[0] | (c[1] << 8) | (c[2] << 16) | (static_cast<uint32_t>(c[3]) << 24);
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, "Read error", errno);
+  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, std::string(table_msg::kRead), errno);
   int64_t body = st.st_size - header_.header_length;
   uint64_t available = body > 0 ? static_cast<uint64_t>(body) / header_.record_length : 0;
   count_ = static_cast<uint32_t>(std::min<uint64_t>(n, available));
@@ -386,7 +399,7 @@ Status DbfFile::Sync() {
   Status s = FlushTail();
   if (!s.ok()) return s;
   if (modified_) StampDate();
-  if (int e = fs::DataSync(fd_)) return Fail(gen::kWrite, "Write error", e);
+  if (int e = fs::DataSync(fd_)) return Fail(gen::kWrite, std::string(table_msg::kWrite), e);
   return memo_.Sync();
 }
 

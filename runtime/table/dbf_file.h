@@ -70,7 +70,7 @@ class DbfFile {
   Status FlushTail();
   // Re-reads the record count of a shared table (other stations append).
   Status Refresh();
-  // Writes the last-update date, flushes data to disk.
+  // Writes the last-update date and the true record count, flushes data to disk.
   Status Sync();
 
   // Swaps in a rebuilt file (pack, zap): `fd` is already open on the new
@@ -95,6 +95,7 @@ class DbfFile {
   void DropWriteMap();
   char* wmap_ = nullptr;
   std::size_t wmap_len_ = 0;
+  // Last-update date and record count, written whenever the table was changed.
   void StampDate();
   int fd_ = -1;
   std::string path_;

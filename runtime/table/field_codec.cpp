@@ -3,10 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/table/table_messages.h"
 #include "runtime/value/number_rules.h"
 
 namespace velt {
 namespace {
+
+std::string Trimmed(std::string s) {
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
+}
 
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -88,7 +94,7 @@ bool ParseMemoBlock(std::string_view raw, uint32_t* block) {
 
 Status EncodeField(const FieldDesc& f, const Value& v, char* out, const std::string& file) {
   auto type_error = [&] {
-    return Status::Error(gen::kDataType, "Data type error: field " + f.name, file, "put");
+    return Status::Error(gen::kDataType, std::string(table_msg::kDataType) + f.name, file, "put");
   };
   switch (f.type) {
     case FieldType::kChar: {
@@ -106,8 +112,9 @@ Status EncodeField(const FieldDesc& f, const Value& v, char* out, const std::str
       std::string s = FormatNumber(v.num(), f.width, f.decimals);
       if (!s.empty() && s[0] == '*')
         return Status::Error(gen::kDataWidth,
-                             "Data width error: " + FormatNumber(v.num(), 20, f.decimals) +
-                                 " does not fit field " + f.name,
+                             std::string(table_msg::kDataWidth) +
+                                 Trimmed(FormatNumber(v.num(), 20, f.decimals)) +
+                                 std::string(table_msg::kNoFit) + f.name,
                              file, "put");
       std::memcpy(out, s.data(), static_cast<std::size_t>(f.width));
       return Status::Ok();

@@ -11,6 +11,7 @@
 #include "runtime/platform/file_system.h"
 #include "runtime/table/field_codec.h"
 #include "runtime/table/index_build.h"
+#include "runtime/table/table_messages.h"
 #include "runtime/value/number_rules.h"
 
 namespace velt {
@@ -398,7 +399,7 @@ Status Table::Put(int i, const Value& v) {
   std::memcpy(old, at, std::min<std::size_t>(width, sizeof old));
   if (f.type == FieldType::kMemo) {
     if (!v.is_char()) {
-      s = Status::Error(gen::kDataType, "Data type error: field " + f.name, file(), "put");
+      s = Status::Error(gen::kDataType, std::string(table_msg::kDataType) + f.name, file(), "put");
     } else if (MemoFile* m = dbf_.memo()) {
       uint32_t old_block = 0, block = 0;
       ParseMemoBlock(std::string_view(at, 10), &old_block);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "runtime/console/key_codes.h"
@@ -140,6 +141,52 @@ TEST(AlertTest, EscGivesZeroAndLettersChoose) {
   EXPECT_EQ(f.console->Alert("x", {"Quit", "Retry"}), 2);
   f.console->Stuff({key::kEnter});
   EXPECT_EQ(f.console->Alert("no options", {}), 1);
+}
+
+// A long message (the header-count warning with a deep path) is wrapped at
+// blanks inside the box, a word longer than a line is split: read row by row,
+// the box gives back every character but the blanks it broke at and the ';'
+// that separate its lines.
+TEST(AlertTest, LongMessagesWrapWhole) {
+  auto no_blanks = [](std::string t) {
+    std::erase_if(t, [](char ch) { return ch == ' ' || ch == ';'; });
+    return t;
+  };
+  const std::string path = "/home/user/buh/" + std::string(70, 'p') + "/1996.03/velt.dbf";
+  struct Case {
+    std::string message;
+    std::size_t text_rows;
+  } cases[] = {
+      {std::string("Предупреждение DBFNTX/0  Число записей в заголовке (33) не совпадает "
+                   "с длиной файла (32): "_cp) + path, 4},
+      {std::string(200, 'x'), 3},
+      {std::string("Ошибка;"_cp) + std::string(150, 'y') + " " + std::string("конец"_cp), 4},
+  };
+  for (const auto& c : cases) {
+    ConsoleFixture f;
+    std::vector<std::string> rows;
+    f.screen->PushCheckpoint([&] {
+      for (int r = 0; r < 25; ++r) {
+        std::string t = f.screen->RowText(r);
+        std::size_t l = t.find('\xB3'), rr = t.rfind('\xB3');
+        if (l == std::string::npos || rr == l) continue;
+        std::string in = t.substr(l + 1, rr - l - 1);
+        std::size_t a = in.find_first_not_of(' '), b = in.find_last_not_of(' ');
+        if (a != std::string::npos) rows.push_back(in.substr(a, b - a + 1));
+      }
+    });
+    f.screen->PushKey(key::kEnter);
+    EXPECT_EQ(f.console->Alert(c.message, {"Ok"}), 1);
+    ASSERT_EQ(rows.size(), c.text_rows + 1) << c.message;
+    EXPECT_EQ(rows.back(), "Ok");  // the option row comes last
+    rows.pop_back();
+    std::string joined;
+    for (const auto& r : rows) {
+      EXPECT_LE(r.size(), 74u);
+      joined += r;
+    }
+    EXPECT_EQ(no_blanks(joined), no_blanks(c.message));
+  }
 }
 
 }  // namespace

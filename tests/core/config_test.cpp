@@ -63,8 +63,8 @@ TEST_F(ConfigTest, SampleInstallation) {
   // File names, the amount format, the flags.
   EXPECT_EQ(Var(c, "MAINDBF").str(), "velt.dbf");
   EXPECT_EQ(Var(c, "RASHETDIC").str(), "species.dic");
-  EXPECT_EQ(Var(c, "PIC_SUM").str(), "99999999999.99");
-  EXPECT_EQ(Var(c, "LEN_SUM").num(), 14);
+  EXPECT_EQ(Var(c, "PIC_SUM").str(), "9999999999999.99");
+  EXPECT_EQ(Var(c, "LEN_SUM").num(), 16);
   EXPECT_TRUE(Var(c, "PRGEXIT").log());
   // Only "config.vlt" stays open, in area 9.
   EXPECT_TRUE(c.ctx->areas().area(9).used());

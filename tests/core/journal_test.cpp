@@ -175,7 +175,7 @@ TEST_F(JournalTest, KeyTableAndMenuCommandProtocol) {
     ran.push_back("F4 in column " + std::to_string(column));
     ctx.vars().Assign("RETR", Value::Int(2));
   });
-  c.ThenKeys({key::kF5, key::kRight, key::kF10});
+  c.ThenKeys({key::kF2, key::kRight, key::kF10});  // F2: no journal action
   c.Then([&] {
     EXPECT_EQ(ran, (std::vector<std::string>{"menu", "F4 in column 2"}));
     EXPECT_TRUE(c.ctx->vars().Find("PRGEXIT")->log());

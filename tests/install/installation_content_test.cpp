@@ -60,7 +60,7 @@ TEST_F(Content, ConfigurationRecord) {
   EXPECT_EQ(c.Text(0, "N_FILTER"), "");
   const FieldDesc& f = c.Field("FORMAT");
   EXPECT_EQ(f.type, FieldType::kNumeric);
-  EXPECT_EQ(f.width, 14);
+  EXPECT_EQ(f.width, 16);  // totals of a large register: up to 10^13
   EXPECT_EQ(f.decimals, 2);
   EXPECT_TRUE(stdfs::is_directory(Period()));
 }
@@ -187,9 +187,16 @@ TEST_F(Content, KeyPartsShareTheirWidths) {
   }
   same(div.Field("D1"), velt.Field("DIVISION"), "division code");
   same(setup.Field("D1"), velt.Field("SPECIES"), "species code");
-  for (const char* amount : {"DEBET", "KREDIT", "SALDO", "ASUMMA"})
-    same(velt.Field(amount), cfg.Field("FORMAT"), amount);
-  same(oborot.Field("SUMMA"), cfg.Field("FORMAT"), "posting amount");
+  // Amounts of one asset or posting round to the decimals of the amount
+  // format and fit it; the format is wider, for the totals.
+  auto fits = [&](const FieldDesc& a, const std::string& what) {
+    const FieldDesc& f = cfg.Field("FORMAT");
+    EXPECT_EQ(a.type, FieldType::kNumeric) << what;
+    EXPECT_LT(a.width, f.width) << what;
+    EXPECT_EQ(a.decimals, f.decimals) << what;
+  };
+  for (const char* amount : {"DEBET", "KREDIT", "SALDO", "ASUMMA"}) fits(velt.Field(amount), amount);
+  fits(oborot.Field("SUMMA"), "posting amount");
 }
 
 TEST_F(Content, StructureFilesDescribeTheTables) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "periods/summavelt.h"
 #include "periods/scratch_guard.h"
@@ -119,6 +120,59 @@ TEST(TotalsWithDecimalAccounts, AccountsAreToldApartByTheirDecimals) {
   ASSERT_TRUE(ComputeTotals(f.ctx(), &t));
   EXPECT_DOUBLE_EQ(t.receipts, 50.00);
   EXPECT_DOUBLE_EQ(t.charged, 8.00);
+}
+
+// A total too wide for the amount format (here the book value of a large
+// register) shows as asterisks in the format's width; the window stays, the
+// key that closes it is taken, and the register goes on. A wider format
+// widens the cells, and the window with them, as far as the screen allows.
+TEST(TotalsOverflow, AFigureTooWideShowsAsAsterisksAndTheWindowStays) {
+  struct Case {
+    int format_width;
+    std::string want_opening;  // on row Y1+8
+    int x1;                    // where the window's frame now starts
+  } cases[] = {
+      {14, "**************", 5},
+      {16, "354848093750.00", 1},
+      {19, "354848093750.00", 1},  // cells of 20 do not fit: 17, the figure loses blanks
+  };
+  for (const auto& c : cases) {
+    PeriodFixture f;
+    WorkAreas& areas = f.ctx().areas();
+    areas.area(9).Close();
+    ASSERT_TRUE(areas.Create("config.vlt", {{"DEBET", FieldType::kNumeric, 3, 0},
+                                            {"KREDIT", FieldType::kNumeric, 3, 0},
+                                            {"FORMAT", FieldType::kNumeric, c.format_width, 2}})
+                    .ok());
+    areas.Select(9);
+    ASSERT_TRUE(areas.current().Use("config.vlt").ok());
+    ASSERT_TRUE(areas.current().AppendBlank().ok());
+    ASSERT_TRUE(areas.current().Put(0, Value::Num(1, 3, 0)).ok());
+    ASSERT_TRUE(areas.current().Put(1, Value::Num(2, 3, 0)).ok());
+    areas.Select(1);
+    f.WriteAssets({{101, 1, 88712023437.50, 0, 10},
+                   {102, 1, 88712023437.50, 0, 10},
+                   {103, 1, 88712023437.50, 0, 10},
+                   {104, 1, 88712023437.50, 0, 10}});
+    f.OpenAssets();
+    f.ctx().set_error_handler([](Context&, const ErrorInfo& e) -> ErrorResult {
+      ADD_FAILURE() << "error handler called: " << e.description;
+      throw ProgramExit{1};
+    });
+    f.screen().set_on_exhausted([]() -> int { throw std::runtime_error("key script ran dry"); });
+    std::string row8, frame;
+    f.screen().PushCheckpoint([&] {
+      row8 = f.screen().RowUtf8(7 + 8);
+      frame = f.screen().RowUtf8(7 + 1);
+    });
+    f.screen().PushKey(' ');
+    EXPECT_EQ(SUMMAVELT(f.ctx(), 7, 5, 17, 72).str(), " ");
+    EXPECT_TRUE(f.screen().ScriptEmpty());
+    EXPECT_NE(row8.find(c.want_opening), std::string::npos) << c.format_width << ": " << row8;
+    EXPECT_EQ(frame.find_first_not_of(' '), static_cast<std::size_t>(c.x1)) << frame;
+    // The asset records are as they were.
+    EXPECT_DOUBLE_EQ(areas.area(1).GetNum(3), 88712023437.50);
+  }
 }
 
 }  // namespace

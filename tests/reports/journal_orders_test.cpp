@@ -150,7 +150,8 @@ TEST(JournalOrders, MonthWithoutTurnoversHasNoAccountColumns) {
   ASSERT_LT(rule + 3, lines.size());
   EXPECT_EQ(lines[rule + 1], "    Hаименование    !    Сальдо    !    Итого     !    Итого     !    Сальдо    ");
   EXPECT_EQ(lines[rule + 2].substr(20), "!      на      !    приход    !    расход    !      на      ");
-  EXPECT_EQ(lines[rule], std::string(20 + 4 * 15, '-'));
+  const std::size_t len_sum = static_cast<std::size_t>(inst.ctx().vars().Find("LEN_SUM")->num());
+  EXPECT_EQ(lines[rule], std::string(20 + 4 * (len_sum + 1), '-'));
 }
 
 }  // namespace

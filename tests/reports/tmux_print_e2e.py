@@ -63,8 +63,8 @@ def main():
         keys("F3")
         out = wait_for("ИЗHОС НА КОНЕЦ")
         rows = out.split("\n")
-        top = NUM.findall(rows[11][5:73])  # the window: columns 5 to 72
-        bottom = NUM.findall(rows[15][5:73])
+        top = NUM.findall(rows[11][2:76])  # inside the window's frame
+        bottom = NUM.findall(rows[15][2:76])
         if len(top) != 4 or len(bottom) != 4:
             sys.exit("totals window not read:\n" + out)
         charged = float(top[2])
@@ -91,13 +91,13 @@ def main():
         total = None
         while time.monotonic() < end and total is None:
             if os.path.exists(lpt):
-                with open(lpt, encoding="utf-8") as f:
+                with open(lpt, encoding="utf-8", newline="") as f:
                     for line in f.read().split("\r\n"):
                         if line.lstrip("\f").startswith("ВСЕГО"):
                             total = [float(x) for x in NUM.findall(line)]
             time.sleep(0.1)
         if total is None:
-            sys.exit("no grand total in lpt1.txt")
+            sys.exit("no grand total in lpt1.txt:\n" + screen() + "\n" + (open(lpt, encoding="utf-8", errors="replace").read()[-600:] if os.path.exists(lpt) else "(no file)"))
         want = [closing, charged, wear_closing, round(closing - wear_closing, 2)]
         if [round(x, 2) for x in total] != [round(x, 2) for x in want]:
             sys.exit("grand total %s, totals window %s" % (total, want))

@@ -3,6 +3,7 @@
 // never a crash, and nothing is written.
 #include <gtest/gtest.h>
 
+#include "runtime/platform/cp866.h"
 #include "table_test_util.h"
 
 namespace velt::testing {
@@ -88,7 +89,8 @@ TEST_F(Damaged, HeaderCountDisagreesWithLength) {
     EXPECT_EQ(A().RecCount(), c.expect);
     const ErrorInfo& w = A().open_warning().info();
     EXPECT_FALSE(A().open_warning().ok());
-    EXPECT_NE(w.description.find("disagrees"), std::string::npos);
+    EXPECT_NE(w.description.find(std::string("не совпадает с длиной файла"_cp)), std::string::npos)
+        << w.description;
     EXPECT_EQ(w.filename, P("people.dbf"));
     EXPECT_EQ(Walk(A()), (std::vector<int>{1, 2, 3}));
     // The next append puts header and length in agreement again.

@@ -152,6 +152,17 @@ int Change(const std::string& file) {
   return 0;
 }
 
+// Rewrites one field of record 1 in place: the header is written on close.
+int Edit(const std::string& file) {
+  WorkAreas areas;
+  WorkArea& a = areas.area(1);
+  CHECK_OK(a.Use(file));
+  CHECK_OK(a.Goto(1));
+  CHECK_OK(a.Put(a.FieldIndex("NAME"), Value::Char(std::string("Правка"_cp))));
+  a.Close();
+  return 0;
+}
+
 }  // namespace
 }  // namespace velt
 
@@ -159,6 +170,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "fixture") return velt::WriteFixture(argv[2]);
   if (argc == 3 && std::string(argv[1]) == "dump") return velt::Dump(argv[2]);
   if (argc == 3 && std::string(argv[1]) == "change") return velt::Change(argv[2]);
-  std::fprintf(stderr, "usage: dbf_tool fixture DIR | dump FILE\n");
+  if (argc == 3 && std::string(argv[1]) == "edit") return velt::Edit(argv[2]);
+  std::fprintf(stderr, "usage: dbf_tool fixture DIR | dump FILE | change FILE | edit FILE\n");
   return 2;
 }

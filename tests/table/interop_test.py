@@ -3,7 +3,7 @@
 
 Run with Debian's own /usr/bin/python3 (python3-dbf and python3-dbfread are
 installed for it only). A missing tool is a failure, never a skip: CI
-installs python3-dbf, python3-dbfread and gdal-bin.
+installs python3-dbf, python3-dbfread, gdal-bin and pgdbf.
 
   interop_test.py PATH/TO/dbf_tool
 """
@@ -38,6 +38,8 @@ FIXTURE = [
     ("Пустой", None, 0, None, False, "", False),
 ]
 
+LIVE = len([f for f in FIXTURE if not f[6]])
+
 
 def run(*args):
     return subprocess.run(args, check=True, capture_output=True, text=True).stdout
@@ -55,6 +57,8 @@ def require_modules():
         sys.exit("missing module (install python3-dbf python3-dbfread): %s" % e)
     if shutil.which("ogrinfo") is None:
         sys.exit("missing ogrinfo (install gdal-bin)")
+    if shutil.which("pgdbf") is None:
+        sys.exit("missing pgdbf (install pgdbf)")
 
 
 def read_with_dbfread(path):
@@ -134,6 +138,46 @@ def written_by_dbf(path):
     check(names[-1] == "Добавлено", "dbfread reads our new record")
 
 
+def pgdbf_rows(path):
+    """Data rows of pgdbf's COPY block: the live records (it leaves the
+    deleted ones out), as many as the header's count lets it read."""
+    memo = os.path.splitext(path)[0] + ".dbt"
+    args = ["pgdbf", "-s", "cp866"] + (["-m", memo] if os.path.exists(memo) else []) + [path]
+    out = run(*args).splitlines()
+    start = next(i for i, l in enumerate(out) if l.lstrip("\\").startswith("COPY "))
+    return out[start + 1:out.index("\\.", start)]
+
+
+def wrong_count_mended_by_edit(work):
+    """A header that claims one record too many (another program's fault)
+    is corrected by our next write: pgdbf and python3-dbf read every row."""
+    path = os.path.join(work, "count.dbf")
+    shutil.copy(os.path.join(work, "fixture.dbf"), path)
+    shutil.copy(os.path.join(work, "fixture.dbt"), os.path.join(work, "count.dbt"))
+    with open(path, "r+b") as f:
+        f.seek(4)
+        f.write((len(FIXTURE) + 1).to_bytes(4, "little"))
+    run(TOOL, "edit", path)
+    with open(path, "rb") as f:
+        f.seek(4)
+        stored = int.from_bytes(f.read(4), "little")
+    check(stored == len(FIXTURE), "header count after our edit: %d" % stored)
+    rows = pgdbf_rows(path)
+    check(len(rows) == LIVE, "pgdbf rows after our edit: %d" % len(rows))
+    check(rows and rows[0].startswith("Правка"), "pgdbf reads our edit: %r" % rows[:1])
+    import dbf
+    try:
+        t = dbf.Table(path)
+        t.open()
+        try:
+            check(len(t) == len(FIXTURE), "python3-dbf count after our edit %d" % len(t))
+            check(t[0].name.rstrip() == "Правка", "python3-dbf reads our edit")
+        finally:
+            t.close()
+    except Exception as e:  # python3-dbf refuses a header that disagrees with the file
+        check(False, "python3-dbf opens the table after our edit: %s" % e)
+
+
 def main():
     require_modules()
     work = tempfile.mkdtemp(prefix="velt_interop_")
@@ -143,6 +187,8 @@ def main():
         read_with_dbfread(path)
         read_with_dbf(path)
         read_with_gdal(path)
+        check(len(pgdbf_rows(path)) == LIVE, "pgdbf reads our fixture")
+        wrong_count_mended_by_edit(work)
         written_by_dbf(os.path.join(work, "written.dbf"))
     finally:
         shutil.rmtree(work)

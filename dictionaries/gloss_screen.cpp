@@ -1,0 +1,90 @@
+// The glossary screen of one dictionary and its key legend.
+#include <string>
+#include <vector>
+
+#include "core/memvars.h"
+#include "dictionaries/gloss_table.h"
+#include "dictionaries/glossary.h"
+#include "runtime/platform/cp866.h"
+#include "runtime/widgets/browse.h"
+#include "runtime/widgets/get_read.h"
+#include "ui/dialogs/dialog_support.h"
+#include "ui/dialogs/dialogs.h"
+
+namespace velt {
+namespace {
+
+constexpr std::string_view kTitleWord = " С Л О В А Р Ь "_cp;
+constexpr std::string_view kFootingSep = "─┴─"_cp;
+constexpr std::string_view kMenuWord = " МЕНЮ:"_cp;
+
+struct KeyLegend {
+  std::string_view key, label;
+};
+constexpr KeyLegend kLegend[] = {{"INS", "Созд."_cp},   {"Enter", "Ввод"_cp},
+                                 {"DEL", "Удал."_cp},   {"F5", "Печать"_cp},
+                                 {"F6", "Искать"_cp},   {"ESC", "Выход"_cp}};
+
+Value TextArray(const std::vector<std::string>& items) {
+  Value a = Value::NewArray(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) a.array()->items[i] = Value::Char(items[i]);
+  return a;
+}
+
+}  // namespace
+
+std::string MENUGLOSS(Context& ctx) {
+  Console& con = ctx.console();
+  dialog::ColorScope color(con, core::TextVar(ctx, "CL"));
+  con.Write(core::IntVar(ctx, "Y_MAX"), core::IntVar(ctx, "X_MIN") + 10, kMenuWord);
+  color.Set(core::TextVar(ctx, "CMENU"));
+  for (const KeyLegend& k : kLegend) {
+    DisplayGet(ctx, con.Row(), con.Col(), Value::Char(k.key));
+    con.Write(con.Row(), con.Col(), k.label);
+  }
+  return " ";
+}
+
+void GlossaryScreen(Context& ctx, int k) {
+  Console& con = ctx.console();
+  const int y_min = core::IntVar(ctx, "Y_MIN"), y_max = core::IntVar(ctx, "Y_MAX");
+  const int x_min = core::IntVar(ctx, "X_MIN"), x_max = core::IntVar(ctx, "X_MAX");
+  const int saved_area = ctx.areas().current_number();
+
+  const std::string titl1 = std::string(kTitleWord) + '"' +
+                            core::AllTrim(core::ArrayText(ctx, "DICT_PRM", k)) + "\" ";
+  ctx.vars().Assign("TITL1", Value::Char(titl1));
+  con.SetColor(core::TextVar(ctx, "C"));
+  DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
+  con.SetColor(core::TextVar(ctx, "CL"));
+  con.Write(y_min, dialog::Pos((x_min + x_max) / 2.0 - titl1.size() / 2.0), titl1);
+  MENUGLOSS(ctx);
+  con.SetColor(core::TextVar(ctx, "C"));
+
+  ctx.areas().Select(kGlossaryArea);
+  GlossaryColumns cols;
+  const bool ready = ReadGlossaryColumns(ctx, core::AllTrim(core::ArrayText(ctx, "DICT_STR", k)),
+                                         &cols) &&
+                     OpenGlossaryTable(ctx, k);
+  if (ready) {
+    ctx.vars().Assign("DICT_FLD", TextArray(cols.fields));
+    ctx.vars().Assign("DICT_NAM", TextArray(cols.headings));
+    BrowseSetup setup;
+    setup.top = y_min + 1;
+    setup.left = x_min + 1;
+    setup.bottom = y_max - 1;
+    setup.right = x_max - 1;
+    setup.columns = cols.fields;
+    setup.headings = cols.headings;
+    setup.footing_sep = std::string(kFootingSep);
+    setup.user_fn = [&ctx](int mode, int column) { return GLOSSFUNC(ctx, mode, column); };
+    GlossaryState& state = ctx.State<GlossaryState>();
+    state.dict_dbf = core::AllTrim(core::ArrayText(ctx, "DICT_DBF", k));
+    Browse(ctx, setup);
+    state.dict_dbf.clear();
+  }
+  ctx.areas().area(kGlossaryArea).Close();
+  ctx.areas().Select(saved_area);
+}
+
+}  // namespace velt

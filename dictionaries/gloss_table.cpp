@@ -1,0 +1,106 @@
+#include "dictionaries/gloss_table.h"
+
+#include <algorithm>
+
+#include "core/memvars.h"
+#include "runtime/expr/messages.h"
+
+namespace velt {
+namespace {
+
+int ArraySize(Context& ctx, std::string_view size_var) {
+  const Value* v = ctx.vars().Find(size_var);
+  return v != nullptr && v->is_num() ? static_cast<int>(v->num()) : 0;
+}
+
+std::string Trimmed(Context& ctx, std::string_view array, int i) {
+  return core::AllTrim(core::ArrayText(ctx, array, i));
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+  return !a.empty() && core::Upper(a) == core::Upper(b);
+}
+
+void AddOnce(std::vector<std::string>* list, const std::string& file) {
+  if (file.empty()) return;
+  for (const std::string& f : *list)
+    if (SameFile(f, file)) return;
+  list->push_back(file);
+}
+
+void ReportMissingField(Context& ctx, std::string_view field, const std::string& file) {
+  ErrorInfo e;
+  e.gen_code = gen::kNoVar;
+  e.subsystem = "BASE";
+  e.description = std::string(msg::kNoVar);
+  e.operation = std::string(field);
+  e.filename = file;
+  e.can_default = true;
+  ctx.RaiseError(e);
+}
+
+}  // namespace
+
+bool ReadGlossaryColumns(Context& ctx, const std::string& str_file, GlossaryColumns* out) {
+  WorkArea& a = ctx.area();
+  if (!ctx.Check([&] { return a.Use(str_file); })) return false;
+  const int name = a.FieldIndex("FIELD_NAME");
+  const int heading = a.FieldIndex("NAME_FIELD");
+  if (name < 0) {
+    ReportMissingField(ctx, "FIELD_NAME", str_file);
+    return false;
+  }
+  out->fields.clear();
+  out->headings.clear();
+  for (ctx.Check([&] { return a.GoTop(); }); !a.Eof(); a.Skip(1)) {
+    const Value f = a.Get(name);
+    out->fields.push_back(core::AllTrim(f.is_char() ? f.str() : std::string()));
+    const Value h = heading >= 0 ? a.Get(heading) : Value();
+    out->headings.push_back(core::AllTrim(h.is_char() ? h.str() : std::string()));
+  }
+  return true;
+}
+
+std::vector<std::string> DictionaryIndexes(Context& ctx, int k) {
+  std::vector<std::string> out;
+  const std::string dbf = Trimmed(ctx, "DICT_DBF", k);
+  AddOnce(&out, Trimmed(ctx, "DICT_NTX", k));
+  struct Links {
+    std::string_view size, dbf, ntx;
+  };
+  for (const Links& l : {Links{"SIZE_ACCO", "ACCO_DBF", "ACCO_NTX"},
+                         Links{"SIZE_FILTE", "FILTER_DBF", "FILTER_NTX"}}) {
+    const int n = std::min(ArraySize(ctx, l.size), core::ArrayLength(ctx, l.ntx));
+    for (int i = 1; i <= n; ++i)
+      if (SameFile(Trimmed(ctx, l.dbf, i), dbf)) AddOnce(&out, Trimmed(ctx, l.ntx, i));
+  }
+  return out;
+}
+
+bool OpenGlossaryTable(Context& ctx, int k) {
+  WorkArea& a = ctx.area();
+  const std::string dbf = Trimmed(ctx, "DICT_DBF", k);
+  const std::string own_index = Trimmed(ctx, "DICT_NTX", k);
+  if (!ctx.Check([&] { return a.Use(dbf); })) return false;
+  bool ordered = false;  // the dictionary's own index, first in the list, is open
+  for (const std::string& ntx : DictionaryIndexes(ctx, k)) {
+    // The card's and the selection's own indexes are kept when they exist;
+    // only the dictionary's own one must be there.
+    const bool own = SameFile(ntx, own_index);
+    if (!own && !ctx.areas().Resolve(ntx)) continue;
+    const bool opened = ctx.Check([&] { return a.OpenIndex(ntx); });
+    if (own) ordered = opened;
+  }
+  ctx.Check([&] { return a.SetOrder(ordered ? 1 : 0); });
+  ctx.Check([&] { return a.GoTop(); });
+  return true;
+}
+
+int GlossaryField(Context& ctx, int column) {
+  const std::string name = core::ArrayText(ctx, "DICT_FLD", column);
+  const int field = ctx.area().FieldIndex(name);
+  if (field < 0) ReportMissingField(ctx, name, ctx.area().path());
+  return field;
+}
+
+}  // namespace velt
