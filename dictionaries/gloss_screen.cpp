@@ -6,6 +6,7 @@
 #include "dictionaries/gloss_table.h"
 #include "dictionaries/glossary.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/value/trim.h"
 #include "runtime/widgets/browse.h"
 #include "runtime/widgets/get_read.h"
 #include "ui/dialogs/dialog_support.h"
@@ -52,7 +53,7 @@ void GlossaryScreen(Context& ctx, int k) {
   const int saved_area = ctx.areas().current_number();
 
   const std::string titl1 = std::string(kTitleWord) + '"' +
-                            core::AllTrim(core::ArrayText(ctx, "DICT_PRM", k)) + "\" ";
+                            AllTrim(core::ArrayText(ctx, "DICT_PRM", k)) + "\" ";
   ctx.vars().Assign("TITL1", Value::Char(titl1));
   con.SetColor(core::TextVar(ctx, "C"));
   DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
@@ -63,7 +64,7 @@ void GlossaryScreen(Context& ctx, int k) {
 
   ctx.areas().Select(kGlossaryArea);
   GlossaryColumns cols;
-  const bool ready = ReadGlossaryColumns(ctx, core::AllTrim(core::ArrayText(ctx, "DICT_STR", k)),
+  const bool ready = ReadGlossaryColumns(ctx, AllTrim(core::ArrayText(ctx, "DICT_STR", k)),
                                          &cols) &&
                      OpenGlossaryTable(ctx, k);
   if (ready) {
@@ -79,7 +80,7 @@ void GlossaryScreen(Context& ctx, int k) {
     setup.footing_sep = std::string(kFootingSep);
     setup.user_fn = [&ctx](int mode, int column) { return GLOSSFUNC(ctx, mode, column); };
     GlossaryState& state = ctx.State<GlossaryState>();
-    state.dict_dbf = core::AllTrim(core::ArrayText(ctx, "DICT_DBF", k));
+    state.dict_dbf = AllTrim(core::ArrayText(ctx, "DICT_DBF", k));
     Browse(ctx, setup);
     state.dict_dbf.clear();
   }
