@@ -23,20 +23,11 @@
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/headless_backend.h"
+#include "tests/support/scripted_screen.h"
 
 namespace velt::menu_test {
 
 using Keys = std::vector<int>;
-
-// Keeps every grid presented (notices shown while work went on).
-class RecordingBackend : public HeadlessBackend {
- public:
-  void Present(const CellGrid& cells, int row, int col, int shape) override {
-    frames.push_back(cells);
-    HeadlessBackend::Present(cells, row, col, shape);
-  }
-  std::vector<CellGrid> frames;
-};
 
 // A fresh standard installation (first period 2026.12, the sample assets),
 // the process's current directory moved there for the test's life.
