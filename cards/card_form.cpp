@@ -161,9 +161,9 @@ void INPVELT(Context& ctx) {
   ctx.areas().Select(area::kAssets);
   DRAWINP(ctx);
 
-  // The posting window is shown and left at once: it stays as a panel.
+  // The turnover window is shown and left at once: it stays as a panel.
   proc.set_line(__LINE__);
-  ShowPostings(ctx, /*enter=*/false);
+  ShowOborot(ctx, /*enter=*/false);
 
   std::vector<CardField> fields = LoadCardFields(ctx);
   proc.set_line(__LINE__);

@@ -38,7 +38,7 @@ std::set<double> DoomedNumbers(Context& ctx, WorkArea& assets, int number) {
 
 // Marks exactly the postings of `doomed`; every other posting loses a mark
 // it may carry, so the pack removes nothing else.
-void MarkPostings(Context& ctx, WorkArea& ob, int number, const std::set<double>& doomed) {
+void MarkOborot(Context& ctx, WorkArea& ob, int number, const std::set<double>& doomed) {
   const uint32_t count = ob.RecCount();
   for (uint32_t r = 1; r <= count; ++r) {
     if (!ctx.Check([&] { return ob.Goto(r); })) continue;
@@ -80,7 +80,7 @@ void DELVELT(Context& ctx) {
     select::SetMarkCount(ctx, 0);
   }
 
-  MarkPostings(ctx, ob, o_number, DoomedNumbers(ctx, assets, a_number));
+  MarkOborot(ctx, ob, o_number, DoomedNumbers(ctx, assets, a_number));
   ctx.Check([&] { return ob.Pack(); });
   ob.Close();
   areas.Select(area::kAssets);

@@ -53,7 +53,7 @@ CondFn AssetFilter(Context& ctx) {
 
 // Opens the turnover table in area 2 with its index and the filter on the
 // asset of area 1; false when the table could not be opened.
-bool OpenTurnover(Context& ctx) {
+bool OpenOborot(Context& ctx) {
   ctx.areas().Select(area::kOborot);
   WorkArea& b = ctx.area();
   const std::string dbf = NameVar(ctx, "OBORDBF", "oborot.dbf");
@@ -95,9 +95,9 @@ void DRAWOBOR(Context& ctx) {
   con.SetColor(saved);
 }
 
-void OBOROT(Context& ctx) { ShowPostings(ctx, /*enter=*/true); }
+void OBOROT(Context& ctx) { ShowOborot(ctx, /*enter=*/true); }
 
-void ShowPostings(Context& ctx, bool enter) {
+void ShowOborot(Context& ctx, bool enter) {
   ProcScope proc(ctx, "OBOROT", __LINE__);
   Console& con = ctx.console();
   const int saved_area = ctx.areas().current_number();
@@ -113,7 +113,7 @@ void ShowPostings(Context& ctx, bool enter) {
   proc.Private("X2", Value::Int(x2));
   DRAWOBOR(ctx);
 
-  if (OpenTurnover(ctx)) {
+  if (OpenOborot(ctx)) {
     if (!enter) con.Stuff({key::kEsc});
     con.SetColor(dialog::TextVar(ctx, "CL"));
     BrowseSetup setup;

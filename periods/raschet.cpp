@@ -20,8 +20,8 @@ namespace velt {
 namespace {
 
 
-std::vector<PostingFormula> LoadFormulas(Context& ctx) {
-  std::vector<PostingFormula> out;
+std::vector<OborotFormula> LoadFormulas(Context& ctx) {
+  std::vector<OborotFormula> out;
   AreaGuard guard(ctx);
   ctx.areas().Select(area::kTransient);
   WorkArea& come = ctx.area();
@@ -35,7 +35,7 @@ std::vector<PostingFormula> LoadFormulas(Context& ctx) {
   come.ClearFilter();
   ctx.Check([&] { return come.GoTop(); });
   while (!come.Eof()) {
-    PostingFormula f;
+    OborotFormula f;
     Value name = come.Get(f_name);
     f.name = name.is_char() ? RTrim(name.str()) : std::string();
     f.debet = come.GetNum(f_deb);
@@ -76,8 +76,8 @@ bool TokenError(Context& ctx) {
 }
 
 // Posts one value under (number, debet, kredit): replaced, appended or removed.
-void Post(Context& ctx, WorkArea& ob, const OborotFields& f, double number, double debet,
-          double kredit, const Value& value) {
+void PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, double number, double debet,
+                double kredit, const Value& value) {
   // The key is built in the turnover table's own widths, so that it matches
   // the index whatever the widths of the tables the accounts came from.
   std::string key = StrOfField(number, f.d_number) + StrOfField(debet, f.d_debet) +
@@ -107,7 +107,7 @@ void Post(Context& ctx, WorkArea& ob, const OborotFields& f, double number, doub
 }  // namespace
 
 bool RunCalculation(Context& ctx) {
-  std::vector<PostingFormula> formulas = LoadFormulas(ctx);
+  std::vector<OborotFormula> formulas = LoadFormulas(ctx);
   if (formulas.empty()) return false;
 
   WorkAreas& areas = ctx.areas();
@@ -140,7 +140,7 @@ bool RunCalculation(Context& ctx) {
 
     // One asset: every posting formula in order; false stops the run.
     auto calculate = [&]() -> bool {
-      for (const PostingFormula& f : formulas) {
+      for (const OborotFormula& f : formulas) {
         if (f.text.empty() || !f.name.empty()) continue;
         areas.Select(asset_area);
         Value v = FormulaEngineOf(ctx).FORMULA(f.text);
@@ -155,7 +155,7 @@ bool RunCalculation(Context& ctx) {
         }
         double debet = f.debet != 0 ? f.debet : dict_debet;
         double kredit = f.kredit != 0 ? f.kredit : dict_kredit;
-        Post(ctx, ob, of, assets.GetNum(a_number), debet, kredit, v);
+        PostOborot(ctx, ob, of, assets.GetNum(a_number), debet, kredit, v);
         areas.Select(asset_area);
       }
       return true;

@@ -81,7 +81,7 @@ struct PairSum {
   int64_t debet, kredit;  // in units of the fields' last decimal
   double summa;
 };
-using TurnoverMap = std::unordered_map<int64_t, std::vector<PairSum>>;
+using OborotMap = std::unordered_map<int64_t, std::vector<PairSum>>;
 
 // A key part as its str() text would tell it apart: the value in units of
 // the last decimal of the turnover table's field.
@@ -93,7 +93,7 @@ double ScaleOf(const FieldDesc& f) { return std::pow(10.0, f.decimals); }
 
 // Totals the turnover table by key into "temp.dbf" (through "temp.ntx") and
 // reads the totals back. The scratch files are erased before returning.
-bool TotalTurnover(Context& ctx, TurnoverMap* out, KeyScale* scale) {
+bool TotalOborot(Context& ctx, OborotMap* out, KeyScale* scale) {
   WorkAreas& areas = ctx.areas();
   AreaGuard guard(ctx);
   const std::string temp_dbf = areas.PathForNew("temp.dbf");
@@ -147,9 +147,9 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   double asset_acc = config ? config->GetNum(f_cfg_deb) : 0;
   double wear_acc = config ? config->GetNum(f_cfg_kre) : 0;
 
-  TurnoverMap turnover;
+  OborotMap turnover;
   KeyScale scale;
-  TotalTurnover(ctx, &turnover, &scale);
+  TotalOborot(ctx, &turnover, &scale);
 
   // The counterpart accounts, in the dictionary's order; one listed twice counts twice.
   std::vector<double> accounts;

@@ -80,14 +80,14 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
   const int asset_area = restore.area();
   WorkArea& assets = areas.area(asset_area);
 
-  TurnoverTotals totals(ctx);
+  OborotTotals totals(ctx);
   switch (totals.Build()) {
-    case TurnoverTotals::Result::kOk:
+    case OborotTotals::Result::kOk:
       break;
-    case TurnoverTotals::Result::kBusy:
+    case OborotTotals::Result::kBusy:
       WARNWRITE(ctx, Utf8ToCp866(kScratchBusyUtf8));
       return;
-    case TurnoverTotals::Result::kFailed:
+    case OborotTotals::Result::kFailed:
       return;
   }
   WorkArea& dict = areas.area(area::kGroup);

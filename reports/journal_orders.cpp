@@ -64,14 +64,14 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
   assets.ClearFilter();  // the user's selection does not apply to the orders
   ctx.Check([&] { return assets.GoTop(); });
 
-  TurnoverTotals totals(ctx);
+  OborotTotals totals(ctx);
   switch (totals.Build()) {
-    case TurnoverTotals::Result::kOk:
+    case OborotTotals::Result::kOk:
       break;
-    case TurnoverTotals::Result::kBusy:
+    case OborotTotals::Result::kBusy:
       WARNWRITE(ctx, Utf8ToCp866(kScratchBusyUtf8));
       return {};
-    case TurnoverTotals::Result::kFailed:
+    case OborotTotals::Result::kFailed:
       return {};
   }
   WorkArea& dict = areas.area(area::kGroup);

@@ -13,7 +13,7 @@ namespace velt {
 
 namespace {
 
-constexpr const char* kTurnoverKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
+constexpr const char* kOborotKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
 
 int64_t Scaled(double x, double scale) { return static_cast<int64_t>(std::llround(x * scale)); }
 
@@ -50,15 +50,15 @@ Value AmountRounder::Round(double x) {
   return Value::Num(RoundHalfAway(x, decimals_), decimals_);
 }
 
-TurnoverTotals::TurnoverTotals(Context& ctx) : ctx_(ctx) {}
+OborotTotals::OborotTotals(Context& ctx) : ctx_(ctx) {}
 
-TurnoverTotals::~TurnoverTotals() { Close(); }
+OborotTotals::~OborotTotals() { Close(); }
 
-int64_t TurnoverTotals::NumberKey(double x) const { return Scaled(x, scale_number_); }
-int64_t TurnoverTotals::DebitKey(double x) const { return Scaled(x, scale_debet_); }
-int64_t TurnoverTotals::CreditKey(double x) const { return Scaled(x, scale_kredit_); }
+int64_t OborotTotals::NumberKey(double x) const { return Scaled(x, scale_number_); }
+int64_t OborotTotals::DebitKey(double x) const { return Scaled(x, scale_debet_); }
+int64_t OborotTotals::CreditKey(double x) const { return Scaled(x, scale_kredit_); }
 
-TurnoverTotals::Result TurnoverTotals::Build() {
+OborotTotals::Result OborotTotals::Build() {
   WorkAreas& areas = ctx_.areas();
   lock_ = std::make_unique<ScratchGuard>(areas.PathForNew("temp.lck"));
   if (!lock_->held()) {
@@ -75,7 +75,7 @@ TurnoverTotals::Result TurnoverTotals::Build() {
   WorkArea& t = areas.current();
   auto index_here = [&] {
     return ctx_.Check([&] {
-             return t.CreateIndex("temp.ntx", kTurnoverKey, ctx_.eval().KeyOf(kTurnoverKey, area::kOborot));
+             return t.CreateIndex("temp.ntx", kOborotKey, ctx_.eval().KeyOf(kOborotKey, area::kOborot));
            }) &&
            ctx_.Check([&] { return t.OpenIndex("temp.ntx"); }) && ctx_.Check([&] { return t.SetOrder(1); });
   };
@@ -118,7 +118,7 @@ TurnoverTotals::Result TurnoverTotals::Build() {
   return Result::kOk;
 }
 
-void TurnoverTotals::Close() {
+void OborotTotals::Close() {
   if (!open_) return;
   open_ = false;
   WorkAreas& areas = ctx_.areas();
@@ -128,12 +128,12 @@ void TurnoverTotals::Close() {
   lock_.reset();
 }
 
-const std::vector<TurnoverTotals::PairSum>* TurnoverTotals::Of(double number) const {
+const std::vector<OborotTotals::PairSum>* OborotTotals::Of(double number) const {
   auto it = by_asset_.find(NumberKey(number));
   return it == by_asset_.end() ? nullptr : &it->second;
 }
 
-double TurnoverTotals::Debited(double number, double account) const {
+double OborotTotals::Debited(double number, double account) const {
   const auto* pairs = Of(number);
   if (!pairs) return 0;
   const int64_t a = DebitKey(account);
@@ -146,7 +146,7 @@ double TurnoverTotals::Debited(double number, double account) const {
   return sum;
 }
 
-double TurnoverTotals::Credited(double number, double account) const {
+double OborotTotals::Credited(double number, double account) const {
   const auto* pairs = Of(number);
   if (!pairs) return 0;
   const int64_t a = CreditKey(account);
@@ -159,7 +159,7 @@ double TurnoverTotals::Credited(double number, double account) const {
   return sum;
 }
 
-void TurnoverTotals::PerAccount(double number, double account, bool account_is_debit,
+void OborotTotals::PerAccount(double number, double account, bool account_is_debit,
                                 std::vector<double>* out) const {
   out->assign(accounts_.size(), 0.0);
   const auto* pairs = Of(number);

@@ -51,12 +51,12 @@ inline constexpr std::string_view kScratchBusyUtf8 = "Отчет сейчас с
 // in area 2 with "temp.ntx" over it, and opens "balans.dic" in area 4.
 // Close() closes areas 2 and 4 (and the grouping dictionary in area 3) and
 // erases the scratch files; the destructor does it too.
-class TurnoverTotals {
+class OborotTotals {
  public:
-  explicit TurnoverTotals(Context& ctx);
-  ~TurnoverTotals();
-  TurnoverTotals(const TurnoverTotals&) = delete;
-  TurnoverTotals& operator=(const TurnoverTotals&) = delete;
+  explicit OborotTotals(Context& ctx);
+  ~OborotTotals();
+  OborotTotals(const OborotTotals&) = delete;
+  OborotTotals& operator=(const OborotTotals&) = delete;
 
   enum class Result { kOk, kBusy, kFailed };
   Result Build();
