@@ -10,6 +10,8 @@
 #include "dictionaries/dict_lookup.h"
 #include "dictionaries/glossary.h"
 #include "formula/formula_functions.h"
+#include "periods/archive.h"
+#include "periods/month_functions.h"
 #include "periods/oborot_window.h"
 #include "periods/period_keys.h"
 #include "periods/raschet.h"
@@ -54,6 +56,7 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterOborotFunctions(t);
   RegisterCalculationFunctions(t);
   RegisterTotalsFunctions(t);
+  RegisterMonthFunctions(t);
   InstallPeriodJournalKeys(ctx);
   RegisterReportFunctions(t);
   InstallReportHooks(ctx);
@@ -63,6 +66,7 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   h.mark_recall = [](Context& c) { MARKRECALL(c); };
   h.init_filter = [](Context& c) { INITFILTER(c); };
   h.raschet = [](Context& c) { RASCHET(c); };
+  h.menu_boxes[6] = MENUARHIV;
 }
 
 }  // namespace velt

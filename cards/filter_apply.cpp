@@ -27,6 +27,26 @@ int Centred(double x_srm, std::string_view text) {
   return dialog::Pos(x_srm - static_cast<double>(text.size()) / 2);
 }
 
+// Compiles the condition, tries it on the current record and sets it.
+void Apply(Context& ctx, WorkArea& a, const std::string& text) {
+  WorkAreas& areas = ctx.areas();
+  CondFn cond = ctx.eval().ConditionOf(text, area::kAssets);
+  // Tried once here: a missing field would otherwise reach the handler
+  // again for every record the browse looks at.
+  const int saved = areas.current_number();
+  areas.Select(area::kAssets);
+  Value probe;
+  try {
+    probe = ctx.eval().Eval(text);
+  } catch (...) {
+    areas.Select(saved);
+    throw;
+  }
+  areas.Select(saved);
+  if (!probe.is_bool()) ThrowEval(gen::kArg, "Filter condition is not logical", text);
+  a.SetFilter(std::move(cond), text);
+}
+
 }  // namespace
 
 bool ApplyAssetFilter(Context& ctx, std::string_view condition) {
@@ -35,21 +55,15 @@ bool ApplyAssetFilter(Context& ctx, std::string_view condition) {
   const std::string text(condition);
   bool applied = false;
   ctx.Protect([&] {
-    CondFn cond = ctx.eval().ConditionOf(text, area::kAssets);
-    // Tried once here: a missing field would otherwise reach the handler
-    // again for every record the browse looks at.
-    const int saved = areas.current_number();
-    areas.Select(area::kAssets);
-    Value probe;
+    // Whatever the fault, the journal can go on without the selection:
+    // "Пропустить" is always offered, never only the end of the program.
     try {
-      probe = ctx.eval().Eval(text);
-    } catch (...) {
-      areas.Select(saved);
-      throw;
+      Apply(ctx, a, text);
+    } catch (const EvalError& e) {
+      ErrorInfo info = e.info();
+      info.can_default = true;
+      throw EvalError(std::move(info));
     }
-    areas.Select(saved);
-    if (!probe.is_bool()) ThrowEval(gen::kArg, "Filter condition is not logical", text);
-    a.SetFilter(std::move(cond), text);
     applied = true;
     return Value();
   });

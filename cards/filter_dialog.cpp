@@ -16,6 +16,7 @@
 #include "runtime/value/number_rules.h"
 #include "runtime/value/trim.h"
 #include "runtime/widgets/get_read.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/format/value_format.h"
 
@@ -169,7 +170,7 @@ bool DeleteAsked(Context& ctx) {
 // Stores the texts in I->L_FILTER / I->N_FILTER; false when the condition
 // does not fit its field (reported, nothing stored).
 bool Store(Context& ctx, const Selection& s) {
-  WorkArea& config = ctx.areas().area(9);
+  WorkArea& config = ctx.areas().area(area::kConfig);
   const int f_cond = config.FieldIndex("L_FILTER");
   const int f_desc = config.FieldIndex("N_FILTER");
   if (f_cond < 0 || f_desc < 0) ThrowEval(gen::kNoVar, "Variable does not exist", "L_FILTER");

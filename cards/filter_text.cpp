@@ -55,10 +55,14 @@ std::vector<std::string> SplitTerms(std::string_view condition) {
   std::string_view c = TrimView(condition);
   std::vector<std::string> terms;
   std::string current;
-  bool quoted = false;
+  char quote = 0;  // the quote of the literal being read, 0 outside one
   for (std::size_t i = 0; i < c.size();) {
-    if (c[i] == '"') quoted = !quoted;
-    if (!quoted && StartsWith(c.substr(i), kAnd)) {
+    if (quote != 0) {
+      if (c[i] == quote) quote = 0;
+    } else if (c[i] == '"' || c[i] == '\'') {
+      quote = c[i];
+    }
+    if (quote == 0 && StartsWith(c.substr(i), kAnd)) {
       if (!current.empty()) terms.push_back(std::move(current));
       current.clear();
       i += kAnd.size();
@@ -87,7 +91,8 @@ Value TermValue(const Term& term, const Value& sample, const DateSettings& dates
   if (term.kind != Term::Kind::kEquals) return EmptyLike(sample);
   switch (sample.type()) {
     case ValueType::kCharacter: {
-      std::optional<std::string> text = Quoted(term.rhs, '"');
+      std::optional<std::string> text = ReadLiteral(term.rhs);
+      if (!text) text = Quoted(term.rhs, '"');
       return Value::Char(text ? *text : std::string());
     }
     case ValueType::kNumeric: {
@@ -111,7 +116,7 @@ std::string TermFor(std::string_view field, const Value& value, const DateSettin
   std::string f(TrimView(field));
   switch (value.type()) {
     case ValueType::kCharacter:
-      return f + "=\"" + value.str() + "\"";
+      return f + "=" + Literal(value.str());
     case ValueType::kNumeric:
       return f + "=" +
              std::string(TrimView(FormatNumber(value.num(), value.width(), value.decimals())));
@@ -121,6 +126,44 @@ std::string TermFor(std::string_view field, const Value& value, const DateSettin
       return LogicalTerm(f, true);
     default:
       return {};
+  }
+}
+
+std::string Literal(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  do {
+    // The longest piece from i that lacks one of the two quotes.
+    bool dq = false, sq = false;
+    std::size_t j = i;
+    for (; j < text.size(); ++j) {
+      bool d = dq || text[j] == '"', q = sq || text[j] == '\'';
+      if (d && q) break;
+      dq = d;
+      sq = q;
+    }
+    const char quote = dq ? '\'' : '"';
+    if (!out.empty()) out += '+';
+    out += quote;
+    out.append(text.substr(i, j - i));
+    out += quote;
+    i = j;
+  } while (i < text.size());
+  return out;
+}
+
+std::optional<std::string> ReadLiteral(std::string_view s) {
+  std::string_view rest = TrimView(s);
+  std::string out;
+  for (;;) {
+    if (rest.empty() || (rest[0] != '"' && rest[0] != '\'')) return std::nullopt;
+    std::size_t close = rest.find(rest[0], 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    out.append(rest.substr(1, close - 1));
+    rest = TrimView(rest.substr(close + 1));
+    if (rest.empty()) return out;
+    if (rest[0] != '+') return std::nullopt;
+    rest = TrimView(rest.substr(1));
   }
 }
 

@@ -2,8 +2,10 @@
 //
 // Grammar of the condition (no blanks between the parts):
 //   condition -> [ term { ".and." term } ]
-//   term      -> F "=" '"' chars '"'          character field: every character,
+//   term      -> F "=" literal                 character field: every character,
 //                                              trailing blanks included
+//   literal   -> piece { "+" piece }           piece: '"' chars '"' or "'" chars "'",
+//                                              each in the quote it does not hold
 //              | F "=" number                  numeric: as the value prints with
 //                                              its decimals, leading blanks removed
 //              | F "=ctod('" dd.mm.yy "')"     date, in the current date format
@@ -29,8 +31,8 @@
 namespace velt::filter {
 
 // The condition (blanks around it removed) split at ".and.". A ".and." inside
-// a double-quoted value does not split, so a character value holding those
-// letters reads back whole. An empty condition has no terms.
+// a quoted value does not split, so a character value holding those letters
+// reads back whole. An empty condition has no terms.
 std::vector<std::string> SplitTerms(std::string_view condition);
 
 // What the term naming a field says.
@@ -42,11 +44,20 @@ struct Term {
 std::optional<Term> FindTerm(const std::vector<std::string>& terms, std::string_view field);
 
 // The criterion value read back from its term, typed like `sample` (the
-// asset field's value): a text between the double quotes; a number rounded
+// asset field's value): the text of the literal (of a term of the older
+// shape, what stands between the first and the last double quote); a number rounded
 // to the sample's decimals, carrying its width; the date inside ctod('...');
 // a logical field holds true for "(F)" and false for "(.not.F)". A term of
 // another shape gives the empty value of the sample's type.
 Value TermValue(const Term& term, const Value& sample, const DateSettings& dates);
+
+// A typed text as a literal of the expression language that evaluates to
+// exactly that text, whatever it holds: quotes of either kind, ".or.",
+// parentheses. Pieces in double quotes, or in single quotes where the piece
+// holds a double one, joined by "+" where the text holds both.
+std::string Literal(std::string_view text);
+// The text of such a literal (nullopt when `s` is not one).
+std::optional<std::string> ReadLiteral(std::string_view s);
 
 // The term of one criterion value for field `field`; "" when the value is
 // empty (blank text, zero, empty date, false, NIL) and so takes no part.

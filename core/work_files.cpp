@@ -6,6 +6,7 @@
 #include "core/memvars.h"
 #include "core/period.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/platform/dos_error.h"
 #include "runtime/platform/file_system.h"
 #include "ui/common/area_roles.h"
 #include "ui/dialogs/dialogs.h"
@@ -26,10 +27,34 @@ bool FileExists(const std::string& path) { return fs::ResolveCaseInsensitive(pat
 
 std::string UsePath(Context& ctx) { return core::TextVar(ctx, "USE_PATH"); }
 
+constexpr std::string_view kOutside = "Имя файла вне рабочего каталога"_cp;
+
+// The file names come from the configuration tables: one that leads outside
+// the working directory and its period directories ("..", an absolute path,
+// a link) is refused with a message, and nothing is created, opened or
+// rebuilt under it.
+bool Inside(Context& ctx, const std::string& path) {
+  const std::string& work = ctx.areas().working_dir();
+  const std::string full = !path.empty() && path[0] == '/' ? path : fs::JoinPath(work, path);
+  if (fs::IsInside(full, {work})) return true;
+  ErrorInfo e;
+  e.gen_code = gen::kOpen;
+  e.os_code = DosErrorCode(EACCES);
+  e.severity = 2;
+  e.subsystem = "VELT";
+  e.description = std::string(kOutside);
+  e.filename = path;
+  e.operation = "OPEN";
+  e.can_default = true;
+  ctx.RaiseError(e);
+  return false;
+}
+
 // Creates `table` of the period directory from its structure file when the
 // table is missing; whatever is open in the current area is closed first.
 void CreateMissing(Context& ctx, const std::string& table, const std::string& structure) {
   std::string path = UsePath(ctx) + table;
+  if (!Inside(ctx, path) || !Inside(ctx, structure)) return;
   if (FileExists(WithExtension(path, ".dbf"))) return;
   ctx.area().Close();
   ctx.Check([&] { return ctx.areas().CreateFrom(path, structure); });
@@ -77,7 +102,7 @@ void CREATEDBF(Context& ctx) {
 void OPENDBF(Context& ctx) {
   ctx.areas().Select(1);
   std::string path = UsePath(ctx) + core::TextVar(ctx, "MAINDBF");
-  ctx.Check([&] { return ctx.area().Use(path); });
+  if (Inside(ctx, path)) ctx.Check([&] { return ctx.area().Use(path); });
 }
 
 void CREATENTX(Context& ctx, bool log) {
@@ -90,14 +115,15 @@ void CREATENTX(Context& ctx, bool log) {
   int orders = core::IntVar(ctx, "SIZE_INDX");
   for (int i = 1; i <= orders; ++i) {
     std::string ntx = core::ArrayText(ctx, "INDEX_NTX", i);
-    if (!NeedsBuild(log, use + ntx)) continue;
+    if (!Inside(ctx, use + ntx) || !NeedsBuild(log, use + ntx)) continue;
     SortingNotice(ctx, ntx);
     BuildIndex(ctx, use + ntx, core::ArrayText(ctx, "INDEX_KEY", i));
   }
   if (ctx.area().used()) ctx.Check([&] { return ctx.area().GoTop(); });
 
   std::string oborot_ntx = core::TextVar(ctx, "OBORNTX");
-  if (NeedsBuild(log, use + oborot_ntx)) {
+  if (Inside(ctx, use + oborot_ntx) && Inside(ctx, use + core::TextVar(ctx, "OBORDBF")) &&
+      NeedsBuild(log, use + oborot_ntx)) {
     ctx.areas().Select(area::kTransient);
     ctx.Check([&] { return ctx.area().Use(use + core::TextVar(ctx, "OBORDBF")); });
     SortingNotice(ctx, oborot_ntx);
@@ -108,7 +134,9 @@ void CREATENTX(Context& ctx, bool log) {
   int dicts = core::IntVar(ctx, "SIZE_DICT");
   for (int i = 1; i <= dicts; ++i) {
     std::string ntx = core::ArrayText(ctx, "DICT_NTX", i);
-    if (ntx.empty() || !NeedsBuild(log, use + ntx)) continue;
+    if (ntx.empty() || !Inside(ctx, use + ntx) ||
+        !Inside(ctx, use + core::ArrayText(ctx, "DICT_DBF", i)) || !NeedsBuild(log, use + ntx))
+      continue;
     SortingNotice(ctx, ntx);
     ctx.areas().Select(area::kTransient);
     ctx.Check([&] { return ctx.area().Use(use + core::ArrayText(ctx, "DICT_DBF", i)); });
@@ -130,7 +158,7 @@ void OPENNTX(Context& ctx) {
     for (int i = 1; i <= orders; ++i) {
       std::string file = use + core::ArrayText(ctx, "INDEX_NTX", i);
       std::string key = core::ArrayText(ctx, "INDEX_KEY", i);
-      ctx.Check([&] { return a.OpenIndex(file, key); });
+      if (Inside(ctx, file)) ctx.Check([&] { return a.OpenIndex(file, key); });
     }
   }
   if (!a.used()) return;

@@ -1,6 +1,8 @@
 #include "periods/period_keys.h"
 
 #include "core/journal_keys.h"
+#include "periods/come_table.h"
+#include "periods/inpmonth.h"
 #include "periods/period_support.h"
 #include "periods/raschet.h"
 #include "periods/summavelt.h"
@@ -15,6 +17,8 @@ void InstallPeriodJournalKeys(Context& ctx) {
     SUMMAVELT(c, y - 5, x - 34, y + 5, x + 33);
   });
   AddJournalKey(ctx, key::kF4, [](Context& c) { RASCHET(c); });
+  AddJournalKey(ctx, key::kF5, [](Context& c) { COMETABLE(c); });
+  AddJournalKey(ctx, key::kF8, [](Context& c) { INPMONTH(c); });
 }
 
 }  // namespace velt

@@ -53,7 +53,7 @@ std::vector<OborotFormula> LoadFormulas(Context& ctx) {
 // Fields of the turnover table, and the widths its index key is built with.
 struct OborotFields {
   int number, debet, kredit, summa;
-  FieldDesc d_number, d_debet, d_kredit;
+  FieldDesc d_number, d_debet, d_kredit, d_summa;
   int summa_decimals;
 };
 
@@ -66,7 +66,8 @@ OborotFields ReadOborotFields(WorkArea& ob) {
   f.d_number = ob.Field(f.number);
   f.d_debet = ob.Field(f.debet);
   f.d_kredit = ob.Field(f.kredit);
-  f.summa_decimals = ob.Field(f.summa).decimals;
+  f.d_summa = ob.Field(f.summa);
+  f.summa_decimals = f.d_summa.decimals;
   return f;
 }
 
@@ -75,23 +76,42 @@ bool TokenError(Context& ctx) {
   return v && v->is_bool() && v->log();
 }
 
+// A result wider than SUMMA is told before anything is written: appended
+// first, the posting would stay with a blank amount.
+bool AmountFits(Context& ctx, const OborotFields& f, double number, double amount) {
+  if (NumberFits(RoundHalfAway(amount, f.summa_decimals), f.d_summa.width, f.summa_decimals))
+    return true;
+  ErrorInfo e;
+  e.gen_code = gen::kDataWidth;
+  e.severity = 2;
+  e.subsystem = "VELT";
+  e.description = std::string("Результат формулы не помещается в поле SUMMA"_cp) + " (" +
+                  FormatNumber(number, f.d_number.width, 0) + ")";
+  e.operation = "RASCHET";
+  e.can_default = true;
+  ctx.RaiseError(e);
+  return false;
+}
+
 // Posts one value under (number, debet, kredit): replaced, appended or removed.
-void PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, double number, double debet,
+// False when the value does not fit (reported; nothing written).
+bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, double number, double debet,
                 double kredit, const Value& value) {
   // The key is built in the turnover table's own widths, so that it matches
   // the index whatever the widths of the tables the accounts came from.
   std::string key = StrOfField(number, f.d_number) + StrOfField(debet, f.d_debet) +
                     StrOfField(kredit, f.d_kredit);
-  ctx.Check([&] { return ob.Seek(Value::Char(key)); });
   double amount = value.is_num() ? value.num() : 0;
+  if (!AmountFits(ctx, f, number, amount)) return false;
+  ctx.Check([&] { return ob.Seek(Value::Char(key)); });
   // An amount that the field shows as zero is zero: no entry of 0.00.
   bool zero = RoundHalfAway(amount, f.summa_decimals) == 0;
   if (!ob.Found()) {
-    if (zero) return;
-    if (!ctx.Check([&] { return ob.AppendBlank(); })) return;
+    if (zero) return true;
+    if (!ctx.Check([&] { return ob.AppendBlank(); })) return true;
   } else if (zero) {
     ctx.Check([&] { return ob.Delete(); });
-    return;
+    return true;
   } else if (ob.Deleted()) {
     // An earlier formula of this run set the pair to 0; a later non-zero value
     // replaces it, so the entry must not be packed away.
@@ -102,6 +122,7 @@ void PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, double number
   ctx.Check([&] { return ob.Put(f.debet, num(debet, f.d_debet)); });
   ctx.Check([&] { return ob.Put(f.kredit, num(kredit, f.d_kredit)); });
   ctx.Check([&] { return ob.Put(f.summa, Value::Num(amount, f.summa_decimals)); });
+  return true;
 }
 
 }  // namespace
@@ -155,8 +176,10 @@ bool RunCalculation(Context& ctx) {
         }
         double debet = f.debet != 0 ? f.debet : dict_debet;
         double kredit = f.kredit != 0 ? f.kredit : dict_kredit;
-        PostOborot(ctx, ob, of, assets.GetNum(a_number), debet, kredit, v);
+        const bool posted = PostOborot(ctx, ob, of, assets.GetNum(a_number), debet, kredit, v);
         areas.Select(asset_area);
+        // As after a formula's own error, the run goes on with the next asset.
+        if (!posted) return true;
       }
       return true;
     };

@@ -53,7 +53,7 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
 
   WorkAreas& areas = ctx.areas();
   WorkArea* config = areas.Find("I");
-  if (!config) FieldOrThrow(areas.area(9), "DEBET");
+  if (!config) FieldOrThrow(areas.area(area::kConfig), "DEBET");
   const Value account = config->Get(FieldOrThrow(*config, credit ? "KREDIT" : "DEBET"));
   SetVar(ctx, "NBALANS", account);
   const double a = account.num();

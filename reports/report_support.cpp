@@ -41,7 +41,7 @@ AmountRounder::AmountRounder(Context& ctx) : ctx_(ctx) {
     field_ = config_->FieldIndex("FORMAT");
     if (field_ >= 0) decimals_ = config_->Field(field_).decimals;
   }
-  if (field_ < 0) FieldOrThrow(config_ ? *config_ : ctx.areas().area(9), "FORMAT");
+  if (field_ < 0) FieldOrThrow(config_ ? *config_ : ctx.areas().area(area::kConfig), "FORMAT");
 }
 
 Value AmountRounder::Round(double x) {

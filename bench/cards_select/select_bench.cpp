@@ -66,6 +66,23 @@ void Num(WorkArea& a, const char* field, double x) {
   Put(a, field, Value::Num(x, f.width, f.decimals));
 }
 
+// A figure is only worth printing when the step did its work: its keys were
+// all read (none left over to shift the next step) and it changed what it
+// should have.
+void Expect(bool ok, const char* what, HeadlessBackend& screen) {
+  if (ok && screen.ScriptEmpty() && screen.exhausted_count() == 0) return;
+  std::fprintf(stderr, "benchmark step did not do its work: %s (keys left: %s, waits on none: %d)\n",
+               what, screen.ScriptEmpty() ? "no" : "yes", screen.exhausted_count());
+  std::exit(1);
+}
+
+// Types a value into a field of `width` characters: a value that fills the
+// field ends the input by itself, so Enter is added only when it does not.
+void TypeInto(HeadlessBackend& screen, const std::string& text, std::size_t width) {
+  screen.PushText(text);
+  if (text.size() < width) screen.PushKeys({key::kEnter});
+}
+
 void Report(const char* what, double seconds, double peer = 0) {
   if (peer > 0)
     std::printf("  %-46s %9.3f ms   x%.2f of its peer\n", what, seconds * 1e3, seconds / peer);
@@ -163,6 +180,7 @@ int main(int argc, char** argv) {
   double filtered = Time([&] { some = Walk(assets); });
   Report("journal pass under DIVISION=2.and.(IN_SERVICE)", filtered, plain);
   std::printf("    %d of %d assets visible\n", some, all);
+  Expect(all == n && some > 0 && some < all, "INITFILTER", screen);
 
   // The dialog left with Esc: read back, built, stored anew and applied.
   screen.PushKeys({key::kEsc});
@@ -172,6 +190,7 @@ int main(int argc, char** argv) {
     Walk(assets);
   });
   Report("INPFILTER (Esc) + pass under the new selection", dialog, plain);
+  Expect(true, "INPFILTER", screen);
 
   store("");
   INITFILTER(ctx);
@@ -185,19 +204,26 @@ int main(int argc, char** argv) {
   const Value* marks = ctx.vars().Find("MARK");
   Report("SELEKT: mark a range of NAME", mark, plain);
   std::printf("    %ld marked\n", static_cast<long>(marks->num()));
+  Expect(marks->num() > 0, "SELEKT", screen);
   double recall = Time([&] { MARKRECALL(ctx); });
   Report("MARKRECALL", recall, plain);
+  Expect(ctx.vars().Find("MARK")->num() == 0, "MARKRECALL", screen);
 
   // Searches: NUMBER through its index, DEBET (no index) by a scan.
   Must(assets.SetOrder(2));
-  screen.PushText(std::to_string(n - 5));
-  screen.PushKeys({key::kEnter});
+  const int wanted = n - 5;
+  const int number_width = assets.Field(assets.FieldIndex("NUMBER")).width;
+  TypeInto(screen, std::to_string(wanted), static_cast<std::size_t>(number_width));
+  Must(assets.GoTop());
   double seek = Time([&] { FINDVELT(ctx, 2, 10, 9, 14, 69); });
   Report("FINDVELT through the NUMBER index", seek);
+  Expect(assets.GetNum(assets.FieldIndex("NUMBER")) == wanted, "FINDVELT (index)", screen);
   screen.PushText("1");
   screen.PushKeys({key::kEnter, key::kEnter});  // the miss warning waits for a key
+  const uint32_t before_miss = assets.RecNo();
   double scan = Time([&] { FINDVELT(ctx, 4, 10, 9, 14, 69); });
   Report("FINDVELT without an index (a miss: whole table)", scan, plain);
+  Expect(assets.RecNo() == before_miss, "FINDVELT (scan, a miss)", screen);
 
   // Deletion of 1% of the assets with their postings.
   Must(assets.SetOrder(0));
@@ -211,6 +237,7 @@ int main(int argc, char** argv) {
   double del = Time([&] { DELVELT(ctx); });
   Report("DELVELT: 1% marked, with their postings", del, plain);
   std::printf("    %u assets left\n", assets.RecCount());
+  Expect(assets.RecCount() == static_cast<uint32_t>(n - marked), "DELVELT", screen);
   std::printf("errors reported: %d\n", errors);
 
   ctx.areas().CloseAll();

@@ -4,3 +4,4 @@ set -euo pipefail
 BUILD=${1:-build}
 echo "cores: $(nproc)"
 "$BUILD/bench/periods/periods_bench" "${2:-100000}"
+"$BUILD/bench/periods/month_bench" "${2:-100000}"

@@ -2,13 +2,19 @@
 // own process so that its peak memory is its own.
 //   table_bench generate DIR N   bench.dbf with N records, bench.csv for sqlite
 //   table_bench build DIR        index on str(NUMBER)+str(DIVISION)
-//   table_bench scan DIR         SUM(DEBET) over records passing a filter (warm)
-//   table_bench seek DIR N       N random seeks, each reading its record; writes seek.sql
+//   table_bench scan DIR         SUM(DEBET) over records passing a filter (warm), in C++
+//   table_bench escan DIR [R]    the same with filter and sum as expression texts
+//                                through the evaluator, as the program runs them;
+//                                R rounds (default 11, the first a warm-up; 1: one
+//                                cold scan, for timing the whole process)
+//   table_bench seekprep DIR N   keys.txt: the keys of N random records (and seek.sql)
+//   table_bench seek DIR         a seek for each key of keys.txt, each reading its record
 //   table_bench packprep DIR     pack.dbf: 10% deleted, two indexes built
 //   table_bench pack DIR         pack of pack.dbf with its two indexes open
 // Each prints "name seconds peak_rss_mb [extra]".
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/expr/context.h"
 #include "runtime/platform/file_system.h"
+#include "runtime/platform/headless_backend.h"
 #include "runtime/table/work_areas.h"
 #include "runtime/value/number_rules.h"
 
@@ -133,24 +141,72 @@ int Scan(const std::string& dir) {
   return 0;
 }
 
-int Seek(const std::string& dir, uint32_t count) {
+// The program's path: the filter and the summed field are expression texts
+// compiled by the evaluator (as the journal's stored selection and the totals
+// use them); each round scans the whole table once.
+int ExprScan(const std::string& dir, int rounds) {
+  Context ctx(std::make_unique<HeadlessBackend>());
+  ctx.areas().set_working_dir(dir);
+  WorkArea& a = ctx.areas().area(1);
+  ctx.areas().Select(1);
+  Check(a.Use("bench.dbf"));
+  a.SetFilter(ctx.eval().ConditionOf("DIVISION < 500"), "DIVISION < 500");
+  KeyFn debet = ctx.eval().KeyOf("DEBET");
+  double sum = 0, best = 1e9;
+  uint32_t n = 0;
+  std::vector<double> times;
+  for (int round = 0; round < rounds; ++round) {  // the first round warms the cache
+    double t0 = Now();
+    sum = 0;
+    n = 0;
+    for (Check(a.GoTop()); !a.Eof(); Check(a.Skip(1))) {
+      sum += debet().num();
+      ++n;
+    }
+    if (round > 0 || rounds == 1) times.push_back(Now() - t0);
+  }
+  std::sort(times.begin(), times.end());
+  best = times[times.size() / 2];
+  std::printf("escan %.4f %.1f %.2f %u %.1f\n", best, PeakMb(), sum, n, a.RecCount() / best / 1e6);
+  return n > 0 ? 0 : 1;
+}
+
+// Keys of random records, written for both engines: keys.txt (one per line)
+// and seek.sql (one SELECT each).
+int SeekPrepare(const std::string& dir, uint32_t count) {
+  WorkAreas areas;
+  areas.set_working_dir(dir);
+  WorkArea& a = areas.area(1);
+  Check(a.Use("bench.dbf"));
+  std::mt19937 rng(7);
+  FILE* keys = std::fopen((dir + "/keys.txt").c_str(), "wb");
+  FILE* sql = std::fopen((dir + "/seek.sql").c_str(), "wb");
+  for (uint32_t i = 0; i < count; ++i) {
+    Check(a.Goto(1 + rng() % a.RecCount()));
+    std::string k = FormatNumber(a.GetNum(kNumber), 6, 0) + FormatNumber(a.GetNum(kDivision), 3, 0);
+    std::fprintf(keys, "%s\n", k.c_str());
+    std::fprintf(sql, "SELECT debet FROM t WHERE k='%s';\n", k.c_str());
+  }
+  std::fclose(keys);
+  std::fclose(sql);
+  return 0;
+}
+
+int Seek(const std::string& dir) {
   WorkAreas areas;
   areas.set_working_dir(dir);
   WorkArea& a = areas.area(1);
   Check(a.Use("bench.dbf"));
   areas.set_hooks(ExpressionHooks{.compile_key = [&a](const std::string&, int) { return BenchKey(a); }});
-  // Keys of random records, the same ones the sqlite lookups use.
-  std::mt19937 rng(7);
   std::vector<char> keys;  // 9 characters each, kept flat
-  keys.reserve(static_cast<std::size_t>(count) * 9);
-  FILE* sql = std::fopen((dir + "/seek.sql").c_str(), "wb");
-  for (uint32_t i = 0; i < count; ++i) {
-    Check(a.Goto(1 + rng() % a.RecCount()));
-    std::string k = FormatNumber(a.GetNum(kNumber), 6, 0) + FormatNumber(a.GetNum(kDivision), 3, 0);
-    keys.insert(keys.end(), k.begin(), k.end());
-    std::fprintf(sql, "SELECT debet FROM t WHERE k='%s';\n", k.c_str());
+  {
+    FILE* f = std::fopen((dir + "/keys.txt").c_str(), "rb");
+    if (f == nullptr) return 1;
+    char line[32];
+    while (std::fgets(line, sizeof line, f)) keys.insert(keys.end(), line, line + 9);
+    std::fclose(f);
   }
-  std::fclose(sql);
+  const uint32_t count = static_cast<uint32_t>(keys.size() / 9);
   Check(a.OpenIndex("bench.ntx"));
   double t0 = Now(), sum = 0;
   uint32_t found = 0;
@@ -160,7 +216,7 @@ int Seek(const std::string& dir, uint32_t count) {
     sum += a.GetNum(kDebet);
   }
   std::printf("seek %.3f %.1f %u %.2f\n", Now() - t0, PeakMb(), found, sum);
-  return found == count ? 0 : 1;
+  return found == count && count > 0 ? 0 : 1;
 }
 
 // Marks 10% of pack.dbf deleted and builds its two indexes.
@@ -207,8 +263,11 @@ int main(int argc, char** argv) {
     return velt::Generate(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
   if (cmd == "build" && argc == 3) return velt::Build(argv[2]);
   if (cmd == "scan" && argc == 3) return velt::Scan(argv[2]);
-  if (cmd == "seek" && argc == 4)
-    return velt::Seek(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
+  if (cmd == "escan" && (argc == 3 || argc == 4))
+    return velt::ExprScan(argv[2], argc == 4 ? std::max(1, std::atoi(argv[3])) : 11);
+  if (cmd == "seekprep" && argc == 4)
+    return velt::SeekPrepare(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
+  if (cmd == "seek" && argc == 3) return velt::Seek(argv[2]);
   if (cmd == "packprep" && argc == 3) return velt::PackPrepare(argv[2]);
   if (cmd == "pack" && argc == 3) return velt::Pack(argv[2]);
   std::fprintf(stderr, "usage: see the header of table_bench.cpp\n");

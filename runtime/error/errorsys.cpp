@@ -43,10 +43,20 @@ const Value& Element(const Value& v, std::size_t i, const Value& nil) {
   }
   text += "\n";
   // Nothing written may be lost: the tables are closed before the report.
+  // What closing cannot write joins the report: handed to the handler it
+  // would raise an alert whose answer ends here again, for ever.
+  std::string close_faults;
+  ExpressionHooks hooks = ctx.areas().hooks();
+  hooks.report_close_error = [&close_faults](const ErrorInfo& f) {
+    close_faults += ERRORMESSA(f);
+    if (f.os_code != 0) close_faults += " (" + std::string(kDosCode) + NumText(f.os_code) + ")";
+    close_faults += "\n";
+  };
+  ctx.areas().set_hooks(std::move(hooks));
   ctx.areas().CloseAll();
   ctx.console().backend().Shutdown();
   std::ostream& out = report ? *report : std::cerr;
-  out << Cp866ToUtf8(text);
+  out << Cp866ToUtf8(text + close_faults);
   out.flush();
   throw ProgramExit{1};
 }

@@ -72,8 +72,9 @@ struct Node {
   // Run-time caches.
   mutable const NativeFn* fn = nullptr;
   mutable uint64_t fn_version = 0;
-  mutable int cache_area = 0;    // area the cached field index belongs to
-  mutable int cache_field = -1;  // field index in that area's table
+  mutable uint64_t cache_serial = 0;  // WorkArea::serial() of the table the index is for
+  mutable int cache_field = -1;      // field index in that area's table
+  mutable char cache_type = 0;       // that field's type letter
 
   explicit Node(NodeKind k) : kind(k) {}
 };

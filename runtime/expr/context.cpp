@@ -54,6 +54,23 @@ Context::Context(std::unique_ptr<ScreenBackend> backend)
     e.can_default = true;
     RaiseError(e);
   };
+  hooks.index_rebuild = [this](const std::string& path, bool done) {
+    // A box in the middle of the screen while an index is rebuilt at open.
+    constexpr int kTop = 10, kBottom = 14, kLeft = 29, kRight = 49, kMiddle = 39;
+    Console& con = *console_;
+    if (!done) {
+      rebuild_screen_ = con.SaveRect(kTop, kLeft, kBottom, kRight);
+      con.DrawBox(kTop, kLeft, kBottom, kRight, "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA ");
+      con.Write(kTop, kMiddle - 5, msg::kSorting);
+      std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+      if (name.size() > 19) name.resize(19);
+      con.Write(kTop + 2, static_cast<int>(kMiddle - static_cast<double>(name.size()) / 2), name);
+      con.Refresh();
+    } else if (!rebuild_screen_.empty()) {
+      con.RestoreRect(kTop, kLeft, kBottom, kRight, rebuild_screen_);
+      rebuild_screen_.clear();
+    }
+  };
   areas_.set_hooks(std::move(hooks));
 }
 

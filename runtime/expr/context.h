@@ -104,6 +104,7 @@ class Context {
 
  private:
   friend class ProcScope;
+  std::string rebuild_screen_;  // under the notice of an index rebuilt at open
   Settings settings_;
   WorkAreas areas_;
   Variables vars_;

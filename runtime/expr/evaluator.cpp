@@ -2,6 +2,8 @@
 
 #include <array>
 #include <new>
+#include <optional>
+#include <type_traits>
 
 #include "runtime/expr/ast.h"
 #include "runtime/expr/context.h"
@@ -231,21 +233,30 @@ Value RaiseOnce(Context& ctx, SkippedFaults& skipped, const ErrorInfo& e, bool* 
 namespace {
 
 // Runs `run` with area `area` current; a fault goes to the handler (once per
-// kind of fault, see RaiseOnce) and a retry runs it again.
+// kind of fault, see RaiseOnce) and a retry runs it again. Keys and filters
+// run this for every record, so the clean path builds nothing.
 template <class Run>
-Value RunAsking(Context& ctx, int area, SkippedFaults& skipped, Run run) {
+auto RunAsking(Context& ctx, int area, SkippedFaults& skipped, Run run,
+               Value (*from_default)(const Value&)) -> decltype(run()) {
   for (;;) {
-    ErrorInfo info;
+    std::optional<ErrorInfo> info;
     try {
       return InArea(ctx.areas(), area, run);
     } catch (const EvalError& e) {
-      info = e.info();
+      info.emplace(e.info());
     }
     bool retry = false;
-    Value v = RaiseOnce(ctx, skipped, info, &retry);
-    if (!retry) return v;
+    Value v = RaiseOnce(ctx, skipped, *info, &retry);
+    if (!retry) {
+      if constexpr (std::is_same_v<decltype(run()), bool>)
+        return v.is_bool() && v.log();
+      else
+        return from_default(v);
+    }
   }
 }
+
+Value AsIs(const Value& v) { return v; }
 
 }  // namespace
 
@@ -253,7 +264,15 @@ KeyFn Evaluator::KeyOf(std::string_view text, int area) {
   std::shared_ptr<const CompiledExpr> code = Compile(text);
   auto skipped = std::make_shared<SkippedFaults>();
   return [this, code, area, skipped]() -> Value {
-    return RunAsking(ctx_, area, *skipped, [&] { return Run(*code); });
+    // A key that is one field of the area (the commonest index and sum) is
+    // read straight from the record.
+    const Node& root = *code->root;
+    if (root.kind == NodeKind::kName) {
+      WorkArea& a = area ? ctx_.areas().area(area) : ctx_.areas().current();
+      int i;
+      if (FieldIndexOf(a, root, &i)) return a.Get(i);
+    }
+    return RunAsking(ctx_, area, *skipped, [&] { return Run(*code); }, AsIs);
   };
 }
 
@@ -261,8 +280,9 @@ CondFn Evaluator::ConditionOf(std::string_view text, int area) {
   std::shared_ptr<const CompiledExpr> code = Compile(text);
   auto skipped = std::make_shared<SkippedFaults>();
   return [this, code, area, skipped]() -> bool {
-    Value v = RunAsking(ctx_, area, *skipped, [&] { return Value::Bool(RunCondition(*code)); });
-    return v.is_bool() && v.log();
+    bool quick;
+    if (QuickComparison(*code->root, area, &quick)) return quick;
+    return RunAsking(ctx_, area, *skipped, [&] { return RunCondition(*code); }, AsIs);
   };
 }
 
@@ -317,17 +337,16 @@ Value Evaluator::DivideByZero(const char* op) {
 }
 
 bool Evaluator::FieldIndexOf(WorkArea& a, const Node& n, int* index) {
-  if (!a.used()) return false;
-  int i = n.cache_field;
-  // The cached index is trusted only while that slot still holds this name, so
-  // a table closed and another opened in the area is noticed.
-  if (n.cache_area != a.number() || i < 0 || i >= a.FieldCount() || a.Field(i).name != n.name) {
-    i = a.FieldIndex(n.name);
-    n.cache_area = a.number();
-    n.cache_field = i;
+  // Filters and keys run this for every record: the index learnt for the
+  // table now open is kept until another table is opened in its place.
+  if (n.cache_serial != a.serial()) {
+    if (!a.used()) return false;
+    n.cache_field = a.FieldIndex(n.name);
+    n.cache_type = n.cache_field >= 0 ? static_cast<char>(a.Field(n.cache_field).type) : 0;
+    n.cache_serial = a.serial();
   }
-  *index = i;
-  return i >= 0;
+  *index = n.cache_field;
+  return n.cache_field >= 0;
 }
 
 WorkArea* Evaluator::AliasArea(const Node& n) {
@@ -483,33 +502,56 @@ bool Evaluator::FieldOf(const Node& n, WorkArea** area, int* index) {
 
 // Filters and keys compare fields with constants for every record: a field
 // against a literal is compared on the record's bytes, without making values.
+// False when `n` is not such a comparison (the caller evaluates it in full).
+bool Evaluator::FieldAgainstLiteral(const Node& n, WorkArea& a, int i, bool* result) {
+  const Value& lit = n.kids[1]->literal;
+  const Node& left = *n.kids[0];
+  if (left.cache_type == static_cast<char>(FieldType::kChar) && lit.is_char() && !a.Eof()) {
+    std::string_view raw = a.GetRaw(i);
+    switch (n.kind) {
+      case NodeKind::kExactEq:
+        *result = raw == lit.str();
+        return true;
+      case NodeKind::kContains:
+        return false;
+      default:
+        *result = OrderingHolds(n.kind, CompareTexts(raw, lit.str(), ctx_.settings().exact));
+        return true;
+    }
+  }
+  if (left.cache_type == static_cast<char>(FieldType::kNumeric) && lit.is_num() &&
+      n.kind != NodeKind::kContains) {
+    double x = a.GetNum(i), y = lit.num();
+    *result = OrderingHolds(n.kind, NumbersEqual(x, y) ? 0 : (x < y ? -1 : 1));
+    return true;
+  }
+  return false;
+}
+
 bool Evaluator::EvalComparison(const Node& n) {
   const Node& left = *n.kids[0];
   const Node& right = *n.kids[1];
   WorkArea* a;
   int i;
-  if (right.kind == NodeKind::kLiteral && FieldOf(left, &a, &i)) {
-    FieldType type = a->Field(i).type;
-    const Value& lit = right.literal;
-    if (type == FieldType::kChar && lit.is_char() && !a->Eof()) {
-      std::string_view raw = a->GetRaw(i);
-      switch (n.kind) {
-        case NodeKind::kExactEq:
-          return raw == lit.str();
-        case NodeKind::kContains:
-          break;
-        default:
-          return OrderingHolds(n.kind, CompareTexts(raw, lit.str(), ctx_.settings().exact));
-      }
-    } else if (type == FieldType::kNumeric && lit.is_num() && n.kind != NodeKind::kContains) {
-      double x = a->GetNum(i), y = lit.num();
-      return OrderingHolds(n.kind, NumbersEqual(x, y) ? 0 : (x < y ? -1 : 1));
-    }
-  }
+  bool result;
+  if (right.kind == NodeKind::kLiteral && FieldOf(left, &a, &i) &&
+      FieldAgainstLiteral(n, *a, i, &result))
+    return result;
   Value ta, tb;
   const Value& va = Operand(left, ta);
   const Value& vb = Operand(right, tb);
   return Compare(ctx_, n.kind, va, vb);
+}
+
+// A whole condition of the form `field op literal` on area `area` (0: the
+// current one), decided without setting up a run; false when it is not one.
+bool Evaluator::QuickComparison(const Node& n, int area, bool* result) {
+  if (n.kind < NodeKind::kEq || n.kind > NodeKind::kContains || n.kids.size() != 2) return false;
+  const Node& left = *n.kids[0];
+  if (left.kind != NodeKind::kName || n.kids[1]->kind != NodeKind::kLiteral) return false;
+  WorkArea& a = area ? ctx_.areas().area(area) : ctx_.areas().current();
+  int i;
+  return FieldIndexOf(a, left, &i) && FieldAgainstLiteral(n, a, i, result);
 }
 
 bool Evaluator::EvalBool(const Node& n, const char* op) {

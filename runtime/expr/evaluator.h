@@ -95,6 +95,8 @@ class Evaluator {
   // (nullptr: the whole text, as a condition).
   bool EvalBool(const Node& n, const char* op);
   bool EvalComparison(const Node& n);
+  bool FieldAgainstLiteral(const Node& n, WorkArea& a, int field, bool* result);
+  bool QuickComparison(const Node& n, int area, bool* result);
   // The field a name node stands for, when it is one.
   bool FieldOf(const Node& n, WorkArea** area, int* index);
   bool RunCondition(const CompiledExpr& code);

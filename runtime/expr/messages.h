@@ -8,6 +8,7 @@
 namespace velt::msg {
 
 inline constexpr std::string_view kArg = "Ошибка аргумента"_cp;
+inline constexpr std::string_view kSorting = "Сортирую..."_cp;
 inline constexpr std::string_view kBound = "Индекс вне границ массива"_cp;
 inline constexpr std::string_view kStrOverflow = "Слишком длинная строка"_cp;
 inline constexpr std::string_view kZeroDiv = "Деление на ноль"_cp;

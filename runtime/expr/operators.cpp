@@ -109,11 +109,6 @@ int CompareText(std::string_view a, std::string_view b, bool exact) {
 
 }  // namespace
 
-bool NumbersEqual(double a, double b) {
-  if (a == b) return true;
-  return std::fabs(a - b) <= 1e-12 * std::max(std::fabs(a), std::fabs(b));
-}
-
 bool TextEquals(std::string_view left, std::string_view right, bool exact) {
   return CompareText(left, right, exact) == 0;
 }

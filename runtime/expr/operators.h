@@ -23,8 +23,14 @@ Value Negate(const Value& a);
 // byte for byte. NIL equals only NIL; other mixed types are an error.
 bool Compare(Context& ctx, NodeKind op, const Value& a, const Value& b);
 
-// Numbers within rounding noise of each other count as equal.
-bool NumbersEqual(double a, double b);
+// Numbers within rounding noise of each other count as equal. Inline: filters
+// compare a field with a constant for every record.
+inline bool NumbersEqual(double a, double b) {
+  if (a == b) return true;
+  double fa = a < 0 ? -a : a, fb = b < 0 ? -b : b;
+  double d = a - b;
+  return (d < 0 ? -d : d) <= 1e-12 * (fa > fb ? fa : fb);
+}
 
 // "=" on two texts with the given SET EXACT.
 bool TextEquals(std::string_view left, std::string_view right, bool exact);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 
 #include "runtime/platform/cp866.h"
@@ -157,9 +159,10 @@ int AtomicFile::Create(const std::string& target) {
   std::string templ = JoinPath(DirName(target), "." + BaseName(target) + ".XXXXXX");
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
-  fd_ = ::mkstemp(buf.data());
+  fd_ = ::mkostemp(buf.data(), O_CLOEXEC);
   if (fd_ < 0) return errno;
   temp_ = buf.data();
+  ::flock(fd_, LOCK_EX | LOCK_NB);  // ours alone: mkostemp made it
   struct stat st;
   // Keep the permissions of the file being replaced; new files get the usual ones.
   mode_t mode = 0666;
@@ -263,5 +266,75 @@ std::string CurrentDir() {
 }
 
 int ChangeDir(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : errno; }
+
+namespace {
+
+// The absolute form of `path` with ".", ".." and the links of its longest
+// existing prefix resolved; the missing rest is appended as it stands
+// (without "..", which the caller refuses).
+std::optional<std::string> Canonical(const std::string& path) {
+  std::string abs = path.empty() || path[0] != '/' ? JoinPath(CurrentDir(), path) : path;
+  std::string head = abs, tail;
+  for (;;) {
+    char buf[PATH_MAX];
+    if (::realpath(head.c_str(), buf)) {
+      std::string out = buf;
+      if (!tail.empty()) out = JoinPath(out, tail);
+      return out;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+    std::string base = BaseName(head);
+    if (base == ".." || head == "/" || head.empty()) return std::nullopt;
+    if (base != "." && !base.empty()) tail = tail.empty() ? base : JoinPath(base, tail);
+    head = DirName(head);
+  }
+}
+
+}  // namespace
+
+bool IsInside(const std::string& path, const std::vector<std::string>& roots) {
+  std::optional<std::string> p = Canonical(path);
+  if (!p) return false;
+  for (const std::string& r : roots) {
+    std::optional<std::string> root = Canonical(r);
+    if (!root) continue;
+    if (*p == *root) return true;
+    std::string prefix = root->back() == '/' ? *root : *root + "/";
+    if (p->compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+bool IsAtomicTemp(const std::string& name) {
+  // "." + target name + "." + six characters of mkstemp.
+  if (name.size() < 9 || name[0] != '.') return false;
+  std::size_t dot = name.size() - 7;
+  if (name[dot] != '.') return false;
+  for (std::size_t i = dot + 1; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+void RemoveLeftovers(const std::string& target) {
+  const std::string dir = DirName(target), base = BaseName(target);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> found;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (IsAtomicTemp(name) && NamesEqual(name.substr(1, name.size() - 8), base))
+      found.push_back(JoinPath(dir, name));
+  }
+  ::closedir(d);
+  for (const std::string& path : found) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat st;
+    // Only a plain file nobody is writing.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
+}
 
 }  // namespace velt::fs

@@ -45,12 +45,26 @@ std::vector<std::string> FindFiles(const std::string& dir, const std::string& pa
                                    bool with_dirs = false);
 
 std::string CurrentDir();  // absolute; "" when it cannot be read
+
+// True when `path` (a file or directory, existing or not; relative paths from
+// the current directory) lies inside one of `roots` or is one of them, after
+// "..", "." and symbolic links of its existing part are resolved.
+bool IsInside(const std::string& path, const std::vector<std::string>& roots);
+
+// The temporary of an atomic write of `target` (".NAME.XXXXXX" beside it).
+bool IsAtomicTemp(const std::string& name);
+// Removes the temporaries of atomic writes of `target` left by a program
+// that stopped before committing them. A temporary still being written is
+// locked by its writer and is left alone.
+void RemoveLeftovers(const std::string& target);
 int ChangeDir(const std::string& path);
 
 // Writes to a temporary file next to the target; Commit() flushes it to disk
 // and renames it over the target (then syncs the directory), so a crash
 // leaves either the old file or the new one. Destroying an uncommitted
-// AtomicFile removes the temporary file.
+// AtomicFile removes the temporary file. The temporary is locked (flock)
+// while it is written, so that RemoveLeftovers can tell it from one left by
+// a crash.
 class AtomicFile {
  public:
   AtomicFile() = default;

@@ -1,6 +1,7 @@
 #include "runtime/table/dbf_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "runtime/platform/file_io.h"
 #include "runtime/table/table_messages.h"
+#include "runtime/platform/dos_error.h"
 #include "runtime/platform/file_lock.h"
 #include "runtime/platform/file_system.h"
 
@@ -21,24 +23,7 @@ constexpr std::size_t kReadAhead = 1024 * 1024;
 // New records kept before they go out in one write.
 constexpr std::size_t kTailBytes = 256 * 1024;
 
-// Operating-system codes as the error handler knows them.
-int DosCode(int err) {
-  switch (err) {
-    case ENOENT:
-      return 2;
-    case ENOTDIR:
-      return 3;
-    case EMFILE:
-      return 4;
-    case EACCES:
-    case EPERM:
-      return 5;
-    case ENOSPC:
-      return 39;
-    default:
-      return err;
-  }
-}
+int DosCode(int err) { return DosErrorCode(err); }
 
 }  // namespace
 
@@ -80,6 +65,12 @@ Status DbfFile::Open(const std::string& path, bool shared, bool read_only) {
   }
   LockKind kind = (shared || read_only) ? LockKind::kRead : LockKind::kWrite;
   int rc = TryLock(fd_, kind, 0, kLockOpenLen);
+  // Tools that lock whole files with flock, not byte ranges, are kept out
+  // (and keep us out) the same way; a file system without flock is no
+  // reason to refuse the open.
+  if (rc == 0 && ::flock(fd_, (kind == LockKind::kWrite ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 &&
+      errno == EWOULDBLOCK)
+    rc = EAGAIN;
   if (rc) {
     Status s = Fail(gen::kOpen, std::string(IsLockConflict(rc) ? table_msg::kInUse : table_msg::kLock));
     s.info().os_code = IsLockConflict(rc) ? kOsSharingViolation : DosCode(rc);
@@ -403,11 +394,28 @@ Status DbfFile::Sync() {
   return memo_.Sync();
 }
 
+Status DbfFile::Settle(int64_t* size, int64_t* mtime_ns) {
+  if (fd_ < 0) return Fail(gen::kRead, "Table not open");
+  if (!read_only_) {
+    if (pending_) return Fail(gen::kWrite, "Record not written");
+    Status s = FlushTail();
+    if (!s.ok()) return s;
+    if (modified_) StampDate();
+    modified_ = false;  // the date is written: closing need not write it again
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, "Read error", errno);
+  *size = st.st_size;
+  *mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return Status::Ok();
+}
+
 Status DbfFile::Adopt(int fd) {
   DropWindow();
   DropWriteMap();
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
+  if (!shared_ && !read_only_) ::flock(fd_, LOCK_EX | LOCK_NB);
   modified_ = false;
   Status s = LoadHeader(true);
   if (s.ok() && header_.has_memo() && !memo_.is_open())

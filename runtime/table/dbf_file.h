@@ -72,6 +72,10 @@ class DbfFile {
   Status Refresh();
   // Writes the last-update date and the true record count, flushes data to disk.
   Status Sync();
+  // Writes what is held (new records, the last-update date), so that the
+  // file is the whole table, and gives the file's size and modification
+  // time: what an index records as the table state it agrees with.
+  Status Settle(int64_t* size, int64_t* mtime_ns);
 
   // Swaps in a rebuilt file (pack, zap): `fd` is already open on the new
   // file at `path_` and holds the open-mode lock.

@@ -114,6 +114,7 @@ Status BuildIndexFile(const IndexBuildInput& in) {
   }
   std::vector<uint32_t> order = SortEntries(arena, esz);
   NtxBuilder b(in.path, info);
+  b.set_source(in.source);
   s = b.Start();
   for (std::size_t i = 0; s.ok() && i < order.size(); ++i)
     s = b.Add(&arena[static_cast<std::size_t>(order[i]) * static_cast<std::size_t>(esz)]);

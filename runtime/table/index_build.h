@@ -25,6 +25,8 @@ struct IndexBuildInput {
   const KeyFn& key;
   const std::string& key_text;
   const std::string& path;
+  // The table state the build reads (recorded in the new file).
+  TableStamp source = {};
 };
 
 // The key type and length come from the key of record 1 (of the blank

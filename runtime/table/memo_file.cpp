@@ -1,4 +1,5 @@
 #include "runtime/table/memo_file.h"
+#include "runtime/platform/dos_error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +26,7 @@ MemoFile::~MemoFile() { Close(); }
 Status MemoFile::Fail(int gen_code, const std::string& what, int err) const {
   std::string d = what;
   if (err) d += std::string(": ") + std::strerror(err);
-  return Status::Error(gen_code, d, path_, "memo", err);
+  return Status::Error(gen_code, d, path_, "memo", DosErrorCode(err));
 }
 
 Status MemoFile::CreateEmpty(const std::string& path) {
@@ -38,7 +39,7 @@ Status MemoFile::CreateEmpty(const std::string& path) {
   if (rc == 0) rc = f.Commit();
   if (rc)
     return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path,
-                         "create", rc);
+                         "create", DosErrorCode(rc));
   return Status::Ok();
 }
 

@@ -1,4 +1,5 @@
 #include "runtime/table/ntx_index.h"
+#include "runtime/platform/dos_error.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,6 +19,9 @@ constexpr char kSignature[8] = {'V', 'E', 'L', 'T', '.', 'N', 'T', 'X'};
 // Version 2 added the in-use flag; version 1 files (flag always 0) are read.
 constexpr uint16_t kVersion = 2;
 constexpr uint16_t kFlagInUse = 1;
+// Bytes 2080.. hold the table state the entries agree with.
+constexpr uint16_t kFlagSource = 2;
+constexpr int kSourceAt = 2080;
 constexpr int kPage = NtxIndex::kPageSize;
 constexpr int kNodeHeader = 16;
 constexpr int kMaxKeyText = 2048;
@@ -70,8 +74,18 @@ inline int Compare(const uint8_t* a, const uint8_t* b, int n) {
 int LeafCap(int esz) { return (kPage - kNodeHeader) / esz; }
 int InnerCap(int esz) { return (kPage - kNodeHeader - 4) / (esz + 4); }
 
+void Put64(uint8_t* p, int64_t v) {
+  uint64_t u = static_cast<uint64_t>(v);
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+int64_t Get64(const uint8_t* p) {
+  uint64_t u = 0;
+  for (int i = 7; i >= 0; --i) u = (u << 8) | p[i];
+  return static_cast<int64_t>(u);
+}
+
 void HeaderBytes(const NtxInfo& info, uint32_t root, uint32_t pages, uint32_t entries,
-                 uint16_t flags, uint8_t* p) {
+                 uint16_t flags, const TableStamp& source, uint8_t* p) {
   std::memset(p, 0, kPage);
   std::memcpy(p, kSignature, 8);
   Put16(p + 8, kVersion);
@@ -83,6 +97,13 @@ void HeaderBytes(const NtxInfo& info, uint32_t root, uint32_t pages, uint32_t en
   Put32(p + 24, entries);
   std::size_t tl = std::min<std::size_t>(info.key_text.size(), kMaxKeyText);
   Put16(p + 28, static_cast<uint16_t>(tl));
+  // A file in use agrees with no table state until it is written whole.
+  if (source.known && !(flags & kFlagInUse)) {
+    flags |= kFlagSource;
+    Put32(p + kSourceAt, source.records);
+    Put64(p + kSourceAt + 4, source.size);
+    Put64(p + kSourceAt + 12, source.mtime_ns);
+  }
   Put16(p + 30, flags);
   std::memcpy(p + 32, info.key_text.data(), tl);
   Put32(p + kPage - 4, Crc32(p, kPage - 4));
@@ -113,14 +134,14 @@ NtxBuilder::~NtxBuilder() = default;
 Status NtxBuilder::Fail(int err) {
   file_.Abort();
   return Status::Error(gen::kWrite, std::string("Index write error: ") + std::strerror(err), path_,
-                       "index", err);
+                       "index", DosErrorCode(err));
 }
 
 Status NtxBuilder::Start() {
   int rc = file_.Create(path_);
   if (rc)
     return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path_,
-                         "index", rc);
+                         "index", DosErrorCode(rc));
   std::vector<uint8_t> zero(kPage, 0);  // header page, written last
   rc = file_.Write(zero.data(), zero.size());
   if (rc) return Fail(rc);
@@ -244,7 +265,7 @@ Status NtxBuilder::Finish(bool commit) {
     if (rc) return Fail(rc);
   }
   std::vector<uint8_t> head(kPage);
-  HeaderBytes(info_, level[0].page, next_page_, entries_, 0, head.data());
+  HeaderBytes(info_, level[0].page, next_page_, entries_, 0, source_, head.data());
   int rc = fs::PWriteAll(file_.fd(), head.data(), head.size(), 0);
   if (rc) return Fail(rc);
   return commit ? Commit() : Status::Ok();
@@ -309,7 +330,7 @@ Status NtxIndex::Open(const std::string& path, bool read_only, bool* left_in_use
   if (fd_ < 0) {
     int e = errno;
     return Status::Error(gen::kOpen, std::string("Open error: ") + std::strerror(e), path, "index",
-                         e == ENOENT ? 2 : e);
+                         DosErrorCode(e));
   }
   auto fail = [&](const std::string& what) {
     Status s = Corrupt(what);
@@ -338,6 +359,14 @@ Status NtxIndex::Open(const std::string& path, bool read_only, bool* left_in_use
       static_cast<int64_t>(page_count_) * kPage != st.st_size)
     return fail("header fields");
   info_.key_text.assign(reinterpret_cast<const char*>(head + 32), tl);
+  source_ = TableStamp{};
+  source_dirty_ = false;
+  if (Get16(head + 30) & kFlagSource) {
+    source_.known = true;
+    source_.records = Get32(head + kSourceAt);
+    source_.size = Get64(head + kSourceAt + 4);
+    source_.mtime_ns = Get64(head + kSourceAt + 12);
+  }
   if (Get16(head + 30) & kFlagInUse) {
     // Left in use: either a writer has it open now (it holds the shared
     // lock) or one stopped without closing it, and then its pages cannot be
@@ -369,6 +398,7 @@ void NtxIndex::Close() {
   fd_ = -1;
   in_use_ = false;
   cache_.clear();
+  spare_.clear();
   cached_ = 0;
 }
 
@@ -377,15 +407,30 @@ void NtxIndex::Abandon() {
   fd_ = -1;
   in_use_ = false;
   cache_.clear();
+  spare_.clear();
   cached_ = 0;
 }
 
 void NtxIndex::MaybeEvict() {
   if (cached_ < kMaxCachedPages) return;
-  // Rare and simple: write back and drop everything.
-  Flush();
-  for (auto& p : cache_) p.reset();
-  cached_ = 0;
+  // Changes must reach the file before their pages go; when they cannot, the
+  // pages stay (the fault comes back from the next flush) and nothing is lost.
+  if (!Flush().ok()) return;
+  // Leaves go, inner pages stay: every seek passes through them and they are
+  // few. The dropped pages are kept for reuse, so reading on allocates nothing.
+  for (auto& p : cache_) {
+    if (!p || p->kind() != kLeaf) continue;
+    spare_.push_back(std::move(p));
+    --cached_;
+  }
+}
+
+std::unique_ptr<NtxIndex::Page> NtxIndex::TakePage() {
+  if (spare_.empty()) return std::make_unique<Page>();
+  std::unique_ptr<Page> p = std::move(spare_.back());
+  spare_.pop_back();
+  p->dirty = false;
+  return p;
 }
 
 Status NtxIndex::GetPage(uint32_t no, Page** out) {
@@ -395,9 +440,12 @@ Status NtxIndex::GetPage(uint32_t no, Page** out) {
     *out = cache_[no].get();
     return Status::Ok();
   }
-  auto p = std::make_unique<Page>();
+  std::unique_ptr<Page> p = TakePage();
   int64_t got = fs::PReadFull(fd_, p->data, kPage, static_cast<int64_t>(no) * kPage);
-  if (got != kPage) return Corrupt("short page " + std::to_string(no));
+  if (got != kPage) {
+    spare_.push_back(std::move(p));
+    return Corrupt("short page " + std::to_string(no));
+  }
   int cap = p->kind() == kLeaf ? leaf_capacity() : inner_capacity();
   if ((p->kind() != kLeaf && p->kind() != kInner) || p->count() > cap)
     return Corrupt("page " + std::to_string(no));
@@ -409,7 +457,7 @@ Status NtxIndex::GetPage(uint32_t no, Page** out) {
 }
 
 Status NtxIndex::NewPage(Page** out, uint32_t* no) {
-  auto p = std::make_unique<Page>();
+  std::unique_ptr<Page> p = TakePage();
   std::memset(p->data, 0, kPage);
   p->dirty = true;
   *no = page_count_++;
@@ -423,18 +471,37 @@ Status NtxIndex::NewPage(Page** out, uint32_t* no) {
 
 Status NtxIndex::WriteFail(int rc) const {
   return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path_,
-                       "index", rc);
+                       "index", DosErrorCode(rc));
 }
 
 Status NtxIndex::WriteHeader(uint16_t flags) {
   uint8_t head[kPage];
-  HeaderBytes(info_, root_, page_count_, entries_, flags, head);
+  HeaderBytes(info_, root_, page_count_, entries_, flags, source_, head);
   int rc = fs::PWriteAll(fd_, head, kPage, 0);
   return rc ? WriteFail(rc) : Status::Ok();
 }
 
+void NtxIndex::SetSource(const TableStamp& stamp) {
+  if (source_ == stamp) return;
+  source_ = stamp;
+  source_dirty_ = true;
+}
+
+bool NtxIndex::HeldElsewhere() const {
+  if (fd_ < 0) return false;
+  // Writers hold a shared lock while the file is open: an exclusive one is
+  // granted only when nobody else has it. A writer of this file description
+  // goes back to its shared lock.
+  // A refused conversion may drop the lock held: it is taken again.
+  bool elsewhere = ::flock(fd_, LOCK_EX | LOCK_NB) != 0;
+  ::flock(fd_, read_only_ ? LOCK_UN : LOCK_SH | LOCK_NB);
+  return elsewhere;
+}
+
 Status NtxIndex::BeginChange() {
   if (in_use_) return Status::Ok();
+  source_ = TableStamp{};
+  source_dirty_ = false;
   // The flag reaches the disk before any page does.
   Status s = WriteHeader(kFlagInUse);
   if (s.ok()) {
@@ -447,13 +514,21 @@ Status NtxIndex::BeginChange() {
 Status NtxIndex::FlushClean() {
   if (fd_ < 0 || read_only_) return Status::Ok();
   Status s = Flush();
-  if (!s.ok() || !in_use_) return s;
+  if (!s.ok()) return s;
+  if (!in_use_) {
+    // Unchanged pages: only a new source to record.
+    if (!source_dirty_) return s;
+    s = WriteHeader(0);
+    if (s.ok()) source_dirty_ = false;
+    return s;
+  }
   // Every page on disk first, then the header that says the file is whole.
   if (int e = fs::DataSync(fd_)) return WriteFail(e);
   s = WriteHeader(0);
   if (s.ok()) {
     in_use_ = false;
     header_dirty_ = false;
+    source_dirty_ = false;
   }
   return s;
 }

@@ -28,6 +28,19 @@
 
 namespace velt {
 
+// What an index was last known to agree with: its table's record count and
+// the table file's size and modification time. Any write to the table, by
+// this program or another, changes the time; an index whose source differs
+// from its table was left behind by a change it did not see (another tool, a
+// crash between a table and its indexes) and is rebuilt at open.
+struct TableStamp {
+  bool known = false;
+  uint32_t records = 0;
+  int64_t size = 0;
+  int64_t mtime_ns = 0;
+  bool operator==(const TableStamp&) const = default;
+};
+
 struct NtxInfo {
   KeyType type = KeyType::kChar;
   int key_len = 1;
@@ -51,6 +64,8 @@ class NtxBuilder {
   Status Finish(bool commit = true);
   Status Sync();  // forces the finished file to disk before Commit
   Status Commit();
+  // The table state the entries were taken from, written into the header.
+  void set_source(const TableStamp& stamp) { source_ = stamp; }
 
  private:
   struct Child {
@@ -71,6 +86,7 @@ class NtxBuilder {
   uint32_t entries_ = 0;
   std::vector<Child> leaves_;
   std::vector<uint8_t> out_buf_;
+  TableStamp source_;
 };
 
 class NtxIndex {
@@ -123,6 +139,16 @@ class NtxIndex {
   Status Sync();        // FlushClean and force to disk
   uint32_t entry_count() const { return entries_; }
 
+  // The table state the index agrees with, as read at open (unknown for a
+  // file written before stamps or changed since its last stamp).
+  const TableStamp& source() const { return source_; }
+  // Records that the index agrees with the table as it is now; written with
+  // the next clean flush. Any change of an entry forgets it again.
+  void SetSource(const TableStamp& stamp);
+  // True when another open file (a writer of another station or area) holds
+  // the index: its state is then that writer's business.
+  bool HeldElsewhere() const;
+
  private:
   struct Page;
   Status GetPage(uint32_t no, Page** out);
@@ -135,6 +161,7 @@ class NtxIndex {
   Status SkipEmptyForward(Pos* pos);
   Status SkipEmptyBackward(Pos* pos);
   void MaybeEvict();
+  std::unique_ptr<Page> TakePage();  // a spare page, or a new one
   Status BeginChange();
   Status WriteHeader(uint16_t flags);
   Status WriteFail(int rc) const;
@@ -151,8 +178,11 @@ class NtxIndex {
   bool header_dirty_ = false;
   bool in_use_ = false;  // the header on disk carries the in-use flag
   uint64_t epoch_ = 0;
+  TableStamp source_;
+  bool source_dirty_ = false;  // source_ differs from the header on disk
   std::vector<std::unique_ptr<Page>> cache_;
   uint32_t cached_ = 0;
+  std::vector<std::unique_ptr<Page>> spare_;  // evicted, for reuse
 };
 
 // CRC-32 (IEEE) of a byte range, for the header page.

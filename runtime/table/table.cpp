@@ -1,6 +1,8 @@
 #include "runtime/table/table.h"
+#include "runtime/platform/dos_error.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +46,9 @@ void Table::Close() {
   Status tail = dbf_.FlushTail();  // the records before the indexes that point at them
   if (failed.ok()) failed = tail;
   if (!failed.ok() && owner_.hooks().report_close_error) owner_.hooks().report_close_error(failed.info());
+  // Indexes of a table whose held records could not be written get no
+  // stamp: the next open rebuilds them from what the file really holds.
+  if (failed.ok()) StampIndexes(true);
   Unlock();
   CloseIndexes();
   dbf_.Close();
@@ -612,8 +617,12 @@ Status Table::CreateIndex(const std::string& path, const std::string& key_text, 
   bool save_eof;
   SaveRestorePoint(&save_r, &save_eof);
   bool save_bof = bof_;
+  TableStamp source;
+  Status st = CurrentStamp(&source);
+  if (!st.ok()) return st;
+  if (dbf_.shared()) source.known = false;  // other stations may write meanwhile
   UseOwn();  // the build loads each record into rec_
-  IndexBuildInput in{dbf_, rec_, recno_, eof_, key, key_text, path};
+  IndexBuildInput in{dbf_, rec_, recno_, eof_, key, key_text, path, source};
   Status s = BuildIndexFile(in);
   Status r = Restore(save_r, save_eof);
   bof_ = save_bof;
@@ -656,6 +665,55 @@ Status Table::SetOrder(int n) {
   order_ = (n >= 1 && n <= static_cast<int>(indexes_.size())) ? n : 0;
   cur_.synced = false;
   return Status::Ok();
+}
+
+Status Table::CurrentStamp(TableStamp* out) {
+  TableStamp st;
+  Status s = dbf_.Settle(&st.size, &st.mtime_ns);
+  if (!s.ok()) return s;
+  st.records = dbf_.count();
+  st.known = true;
+  *out = st;
+  return Status::Ok();
+}
+
+void Table::StampIndexes(bool releasing) {
+  if (indexes_.empty() || dbf_.read_only() || dirty_) return;
+  TableStamp st;
+  if (!CurrentStamp(&st).ok()) return;
+  for (auto& idx : indexes_)
+    if (!dbf_.shared() || !idx.ntx->HeldElsewhere()) idx.ntx->SetSource(st);
+  if (!releasing) return;
+  // File times advance in ticks of a few milliseconds: a write by another
+  // program in the tick of our last write would leave the time unchanged.
+  // Holding the table until the tick has passed makes any later write show.
+  for (int waited = 0; waited < 50; ++waited) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec > st.mtime_ns) break;
+    timespec step{0, 1000000};
+    nanosleep(&step, nullptr);
+  }
+}
+
+bool Table::IndexAgrees(const NtxIndex& probe, std::string* why) {
+  const TableStamp& was = probe.source();
+  if (!was.known) {
+    *why = "no record of the table it was built from";
+    return false;
+  }
+  TableStamp now;
+  if (!CurrentStamp(&now).ok()) return true;  // nothing to compare with: keep it
+  if (was.records != now.records) {
+    *why = "built for " + std::to_string(was.records) + " records, the table has " +
+           std::to_string(now.records);
+    return false;
+  }
+  if (was.size != now.size || was.mtime_ns != now.mtime_ns) {
+    *why = "the table was written after the index";
+    return false;
+  }
+  return true;
 }
 
 Status Table::ReopenIndexes() {
@@ -712,6 +770,7 @@ Status Table::Commit() {
   Status s = FlushRecord();
   if (!s.ok()) return s;
   s = dbf_.Sync();
+  if (s.ok()) StampIndexes();
   for (auto& idx : indexes_) {
     Status t = idx.ntx->Sync();
     if (s.ok()) s = t;
@@ -731,11 +790,11 @@ Status Table::LockReplacement(const std::string& temp_path, int* new_fd) {
   int fd = ::open(temp_path.c_str(), O_RDWR);
   if (fd < 0)
     return Status::Error(gen::kOpen, std::string("Open error: ") + std::strerror(errno), temp_path,
-                         "open");
+                         "open", DosErrorCode(errno));
   int rc = TryLock(fd, LockKind::kWrite, 0, kLockOpenLen);
   if (rc) {
     ::close(fd);
-    return Status::Error(gen::kLock, "Lock failed", temp_path, "lock", rc);
+    return Status::Error(gen::kLock, "Lock failed", temp_path, "lock", DosErrorCode(rc));
   }
   *new_fd = fd;
   return Status::Ok();

@@ -73,6 +73,9 @@ class Table {
 
   // Indexes.
   Status CreateIndex(const std::string& path, const std::string& key_text, KeyFn key);
+  // Checks an index file before it is opened: false (and *why) when it was
+  // not made from this table as it is now, so that it must be rebuilt.
+  bool IndexAgrees(const NtxIndex& probe, std::string* why);
   Status OpenIndex(const std::string& path, KeyFn key);
   void CloseIndexes();
   Status SetOrder(int n);
@@ -133,6 +136,15 @@ class Table {
   // exclusive lock on it before it is renamed into place.
   Status LockReplacement(const std::string& temp_path, int* new_fd);
   Status ReopenIndexes();
+  // The table as it is on disk now (held records written first).
+  Status CurrentStamp(TableStamp* out);
+  // Tells every open index that it agrees with the table as it is now, when
+  // this area is the only one holding it; written at its next clean flush.
+  // Nothing is recorded when the table cannot be written whole. When the
+  // table is about to be released, waits until a write by anyone else can
+  // no longer leave the file's time as recorded.
+  void StampIndexes(bool releasing = false);
+  Status StampNewIndexes();
   // fn(recno, deleted) for every record, in record order.
   Status ScanDeletedMarks(const std::function<void(uint32_t, bool)>& fn);
   void SaveRestorePoint(uint32_t* recno, bool* eof) const {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "runtime/platform/file_system.h"
+#include "runtime/platform/dos_error.h"
 #include "runtime/table/field_codec.h"
 #include "runtime/table/index_build.h"
 #include "runtime/table/table.h"
@@ -20,7 +21,7 @@ constexpr uint32_t kChunkRecords = 8192;
 
 Status WriteFail(const std::string& path, int rc) {
   return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path, "write",
-                       rc);
+                       DosErrorCode(rc));
 }
 
 void StampToday(DbfHeader* h) {
@@ -94,6 +95,18 @@ Status Table::ScanDeletedMarks(const std::function<void(uint32_t, bool)>& fn) {
     Status s = dbf_.ReadRange(base, n, chunk.data());
     if (!s.ok()) return s;
     for (uint32_t k = 0; k < n; ++k) fn(base + k, chunk[k * rl] == '*');
+  }
+  return Status::Ok();
+}
+
+// Rebuilt files carry no table state (the table's was not final while they
+// were written): recorded once all are in place. A crash before that leaves
+// indexes that the next open rebuilds.
+Status Table::StampNewIndexes() {
+  StampIndexes();
+  for (auto& idx : indexes_) {
+    Status s = idx.ntx->Sync();
+    if (!s.ok()) return s;
   }
   return Status::Ok();
 }
@@ -196,6 +209,8 @@ Status Table::Pack() {
   Status t = ReopenIndexes();
   if (s.ok()) s = t;
   if (!s.ok()) return s;
+  s = StampNewIndexes();
+  if (!s.ok()) return s;
   return GoTop();
 }
 
@@ -244,6 +259,8 @@ Status Table::Zap() {
   t = ReopenIndexes();
   if (s.ok()) s = t;
   if (!s.ok()) return s;
+  s = StampNewIndexes();
+  if (!s.ok()) return s;
   return GoTop();
 }
 
@@ -274,7 +291,7 @@ Status Table::Total(const std::string& dest, const std::vector<std::string>& sum
   int rc = out.Create(dest);
   if (rc)
     return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), dest,
-                         "total", rc);
+                         "total", DosErrorCode(rc));
   std::string head = SerializeDbfHeader(h);
   Writer w(out);
   rc = w.Add(head.data(), head.size());

@@ -1,4 +1,5 @@
 #include "runtime/table/work_areas.h"
+#include "runtime/platform/dos_error.h"
 
 #include <cstring>
 #include <ctime>
@@ -39,7 +40,6 @@ std::string UpperAlias(const std::string& path) {
 WorkArea::WorkArea(WorkAreas& owner, int number) : owner_(owner), number_(number) {}
 WorkArea::~WorkArea() { Close(); }
 
-bool WorkArea::used() const { return table_ != nullptr; }
 const std::string& WorkArea::alias() const { return table_ ? table_->alias : kEmpty; }
 const std::string& WorkArea::path() const { return table_ ? table_->dbf().path() : kEmpty; }
 const Status& WorkArea::open_warning() const {
@@ -59,6 +59,11 @@ Status WorkArea::Use(const std::string& name, const OpenOptions& opts) {
     s.info().can_default = true;
     return s;
   }
+  if (!opts.read_only) {
+    // What an atomic write of a crashed run left beside the table.
+    fs::RemoveLeftovers(*path);
+    fs::RemoveLeftovers(MemoPathFor(*path));
+  }
   auto t = std::make_unique<Table>(owner_, *this);
   Status s = t->Open(*path, opts);
   if (!s.ok()) {
@@ -67,6 +72,8 @@ Status WorkArea::Use(const std::string& name, const OpenOptions& opts) {
   }
   t->alias = opts.alias.empty() ? UpperAlias(*path) : Cp866Upper(opts.alias);
   table_ = std::move(t);
+  static uint64_t last_serial = 0;
+  serial_ = ++last_serial;
   if (!open_warning().ok() && owner_.hooks().report_open_warning)
     owner_.hooks().report_open_warning(open_warning().info());
   return Status::Ok();
@@ -75,6 +82,7 @@ Status WorkArea::Use(const std::string& name, const OpenOptions& opts) {
 void WorkArea::Close() {
   if (table_) table_->Close();
   table_.reset();
+  serial_ = 0;
 }
 
 int WorkArea::FieldCount() const {
@@ -162,7 +170,10 @@ Status WorkArea::OpenIndex(const std::string& file, const std::string& rebuild_k
   auto rebuild = [&](const std::string& path, const std::string& key_text) {
     KeyFn k;
     Status s = compiled(key_text, &k);
+    const auto& notice = owner_.hooks().index_rebuild;
+    if (s.ok() && notice) notice(path, false);
     if (s.ok()) s = table_->CreateIndex(path, key_text, k);
+    if (notice) notice(path, true);
     if (s.ok()) s = table_->OpenIndex(path, k);
     return s;
   };
@@ -176,6 +187,7 @@ Status WorkArea::OpenIndex(const std::string& file, const std::string& rebuild_k
     s.info().can_default = true;
     return s;
   }
+  if (!table_->dbf().read_only()) fs::RemoveLeftovers(*path);
   std::string key_text;
   {
     NtxIndex probe;
@@ -192,10 +204,16 @@ Status WorkArea::OpenIndex(const std::string& file, const std::string& rebuild_k
       return s;
     }
     key_text = probe.info().key_text;
+    // An index of another key (another table's, or an old configuration's)
+    // would answer seeks in the wrong terms.
+    if (!rebuild_key.empty() && key_text != rebuild_key) return rebuild(*path, rebuild_key);
+    // One made from another state of the table (written by another tool, or
+    // a crash between the table and its indexes) points at the wrong
+    // records. A writer of another station that holds it keeps it right.
+    std::string why;
+    if (!probe.HeldElsewhere() && !table_->IndexAgrees(probe, &why))
+      return rebuild(*path, key_text);
   }
-  // No check of the entry count against the record count here: an index
-  // left stale by changes made while it was closed is kept as it is, and
-  // rebuilt only when the application asks for it.
   KeyFn k;
   Status s = compiled(key_text, &k);
   if (!s.ok()) return s;
@@ -244,8 +262,6 @@ WorkAreas::WorkAreas() : working_dir_(fs::CurrentDir()) {
 
 WorkAreas::~WorkAreas() { CloseAll(); }
 
-WorkArea& WorkAreas::area(int n) { return *areas_[n - 1]; }
-void WorkAreas::Select(int n) { current_ = n; }
 
 WorkArea* WorkAreas::Find(std::string_view alias) {
   std::string up = Cp866Upper(alias);
@@ -320,7 +336,7 @@ Status WorkAreas::Create(const std::string& file, const std::vector<FieldDesc>& 
   if (rc == 0) rc = out.Commit();
   if (rc)
     return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path,
-                         "create", rc);
+                         "create", DosErrorCode(rc));
   if (h.has_memo()) return MemoFile::CreateEmpty(MemoPathFor(path));
   return Status::Ok();
 }

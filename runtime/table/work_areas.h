@@ -65,6 +65,11 @@ struct ExpressionHooks {
   // the read itself gives 0 or "" as last_status() says. May throw to end the
   // program.
   std::function<void(const ErrorInfo& damage)> report_damage = {};
+  // Told before (done false) and after (done true) an index is rebuilt by
+  // an open that found it unusable (left in use by a crash, made for
+  // another key, or not made from the table as it is), so that the wait is
+  // shown. Must not throw.
+  std::function<void(const std::string& index_path, bool done)> index_rebuild = {};
 };
 
 struct OpenOptions {
@@ -85,7 +90,11 @@ class WorkArea {
 
   int number() const { return number_; }  // 1..10
   char letter() const { return static_cast<char>('A' + number_ - 1); }
-  bool used() const;                 // a table is open here
+  bool used() const { return serial_ != 0; }  // a table is open here
+  // Differs for every table opened in any area during the run, 0 when none:
+  // what was learnt about an open table (a field's index, say) holds while
+  // the serial stays the same.
+  uint64_t serial() const { return serial_; }
   const std::string& alias() const;  // "" when not used
   const std::string& path() const;   // resolved path of the open table
 
@@ -206,6 +215,7 @@ class WorkArea {
  private:
   WorkAreas& owner_;
   int number_;
+  uint64_t serial_ = 0;
   std::unique_ptr<Table> table_;
   friend class WorkAreas;
 };
@@ -219,10 +229,10 @@ class WorkAreas {
 
   static constexpr int kCount = 10;
 
-  WorkArea& area(int n);  // REQUIRES: 1 <= n <= 10
+  WorkArea& area(int n) { return *areas_[n - 1]; }  // REQUIRES: 1 <= n <= 10
   WorkArea& current() { return area(current_); }
   int current_number() const { return current_; }
-  void Select(int n);  // REQUIRES: 1 <= n <= 10
+  void Select(int n) { current_ = n; }  // REQUIRES: 1 <= n <= 10
   // Area by alias letter (A..J) or by the alias of an open table; nullptr if none.
   WorkArea* Find(std::string_view alias);
   void CloseAll();

@@ -85,6 +85,15 @@ class Browser {
   // Any other key: the user function's exception call, or Enter and Esc
   // without one. False when the browse ends.
   bool OtherKey(int k);
+  // The area's moves. A fault of the engine (a damaged index pointing past
+  // the table) goes to the error handler, once per key, and the move counts
+  // as having met the edge: never rows redrawn silently from a record that
+  // did not move.
+  bool Nav(const std::function<Status()>& op);
+  bool Skip(int64_t n) { return Nav([this, n] { return area_.Skip(n); }); }
+  bool Goto(uint32_t r) { return Nav([this, r] { return area_.Goto(r); }); }
+  bool GoTop() { return Nav([this] { return area_.GoTop(); }); }
+  bool GoBottom() { return Nav([this] { return area_.GoBottom(); }); }
   bool HasUser() const { return static_cast<bool>(setup_.user_fn) || user_.valid(); }
   int CellX() const;
 
@@ -104,7 +113,23 @@ class Browser {
   int hit_ = 0;  // browse_mode::kTop / kBottom after a move that could not go on
   bool empty_ = false;
   bool appending_ = false;
+  bool nav_reported_ = false;  // a move of this key already went to the handler
 };
+
+bool Browser::Nav(const std::function<Status()>& op) {
+  Status s = op();
+  if (s.ok()) return true;
+  if (nav_reported_) return false;
+  nav_reported_ = true;
+  ErrorInfo e = s.info();
+  e.can_default = true;  // the browse can go on from where it stands
+  bool first = true;
+  return ctx_.Check([&] {
+    if (!first) return op();
+    first = false;
+    return Status::Error(e);
+  });
+}
 
 int Browser::CellX() const {
   int i = col_ - left_col_;
@@ -224,7 +249,7 @@ void Browser::DrawCurrentCell(bool highlighted) {
 void Browser::FixEof() {
   empty_ = false;
   if (area_.Eof() && !appending_) {
-    area_.GoBottom();
+    GoBottom();
     if (area_.Eof()) empty_ = true;
   }
 }
@@ -244,8 +269,7 @@ void Browser::Refresh() {
   // Back to the record of the top row.
   int back = 0;
   while (back < row_pos_) {
-    area_.Skip(-1);
-    if (area_.Bof()) break;
+    if (!Skip(-1) || area_.Bof()) break;
     ++back;
   }
   row_pos_ = back;
@@ -255,7 +279,7 @@ void Browser::Refresh() {
   uint32_t at_row_pos = 0;  // the record drawn on the cursor row
   for (; r < rows_; ++r) {
     if (r > 0) {
-      area_.Skip(1);
+      if (!Skip(1)) break;
       if (area_.Eof()) {
         eof_seen = true;
         if (at_eof && r == row_pos_) {
@@ -272,19 +296,20 @@ void Browser::Refresh() {
   for (int k = r; k < rows_; ++k) DrawRow(k, false);
   // Back to the current record.
   if (at_eof) {
-    area_.Goto(area_.RecCount() + 1);
+    Goto(area_.RecCount() + 1);
     return;
   }
   // By number: a current record that the filter hides is drawn on the cursor
   // row, and stepping back under the filter would pass over it to the record
   // above, which the keys would then act on.
   if (at_row_pos != 0) {
-    area_.Goto(at_row_pos);
+    Goto(at_row_pos);
     return;
   }
   int last_row =
       eof_seen ? r : r - 1;  // the record of row `last_row` is current now (EOF counts as one)
-  for (int k = last_row; k > row_pos_; --k) area_.Skip(-1);
+  for (int k = last_row; k > row_pos_; --k)
+    if (!Skip(-1)) break;
 }
 
 int Browser::CallUser(int mode) {
@@ -327,7 +352,7 @@ void Browser::SetUpColumns() {
 
 void Browser::StartAppend() {
   appending_ = true;
-  area_.Goto(area_.RecCount() + 1);
+  Goto(area_.RecCount() + 1);
   row_pos_ = std::min(rows_shown_, rows_ - 1);
   Refresh();
 }
@@ -355,9 +380,10 @@ bool Browser::MoveRecord(int k) {
         Refresh();
         break;
       }
-      area_.Skip(1);
-      if (area_.Eof()) {
-        area_.Skip(-1);
+      if (!Skip(1)) {
+        hit_ = browse_mode::kBottom;
+      } else if (area_.Eof()) {
+        Skip(-1);
         hit_ = browse_mode::kBottom;
       } else if (row_pos_ < rows_ - 1) {
         ++row_pos_;
@@ -367,8 +393,7 @@ bool Browser::MoveRecord(int k) {
       }
       break;
     case key::kUp:
-      area_.Skip(-1);
-      if (area_.Bof()) {
+      if (!Skip(-1) || area_.Bof()) {
         hit_ = browse_mode::kTop;
         if (was_appending) Refresh();
       } else if (row_pos_ > 0) {
@@ -379,30 +404,28 @@ bool Browser::MoveRecord(int k) {
       }
       break;
     case key::kPgDn:
-      area_.Skip(rows_);
-      if (area_.Eof()) {
-        area_.GoBottom();
+      if (Skip(rows_) && area_.Eof()) {
+        GoBottom();
         if (area_.RecNo() == before) hit_ = browse_mode::kBottom;
         row_pos_ = rows_ - 1;
       }
       Refresh();
       break;
     case key::kPgUp:
-      area_.Skip(-rows_);
-      if (area_.Bof()) {
+      if (Skip(-rows_) && area_.Bof()) {
         if (area_.RecNo() == before) hit_ = browse_mode::kTop;
         row_pos_ = 0;
       }
       Refresh();
       break;
     case key::kCtrlPgDn:
-      area_.GoBottom();
+      GoBottom();
       if (area_.RecNo() == before) hit_ = browse_mode::kBottom;
       row_pos_ = rows_ - 1;
       Refresh();
       break;
     case key::kCtrlPgUp:
-      area_.GoTop();
+      GoTop();
       if (area_.RecNo() == before) hit_ = browse_mode::kTop;
       row_pos_ = 0;
       Refresh();
@@ -500,6 +523,7 @@ int Browser::Run() {
     DrawCurrentCell(true);
     con_.SetPos(data_top_ + row_pos_, CellX());
     int k = con_.WaitKey();
+    nav_reported_ = false;
     DrawCurrentCell(false);
     if (MoveRecord(k) || MoveColumn(k)) continue;
     if (!OtherKey(k)) break;

@@ -148,6 +148,10 @@ TEST_F(FilterDialogTest, ABadStoredSelectionIsReportedAndEverythingShown) {
       {"NOSUCH=1", gen::kNoVar},
       {"NUMBER=(", gen::kSyntax},
       {"NUMBER", gen::kArg},
+      // What an earlier version stored for the typed text: Box "A".
+      {"OBJECT=\"Box \"A\"\"", gen::kSyntax},
+      // A function that fails while the condition is tried.
+      {"NUMBER=val(deles(\"*\",\"/\"))", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.condition);
@@ -156,8 +160,15 @@ TEST_F(FilterDialogTest, ABadStoredSelectionIsReportedAndEverythingShown) {
     g.SetConfig("L_FILTER", Value::Char(c.condition));
     g.Start();
     g.RunJournal({});
-    ASSERT_EQ(g.errors.size(), 1u);
-    EXPECT_EQ(g.errors[0].gen_code, c.gen_code) << g.errors[0].description;
+    if (c.gen_code != 0) {
+      ASSERT_EQ(g.errors.size(), 1u);
+      EXPECT_EQ(g.errors[0].gen_code, c.gen_code) << g.errors[0].description;
+    } else {
+      // The refused file operation, then what its default does to val().
+      ASSERT_FALSE(g.errors.empty());
+    }
+    // The user may always go on with every record shown.
+    for (const ErrorInfo& e : g.errors) EXPECT_TRUE(e.can_default) << e.description;
     EXPECT_EQ(Numbers(g.VisibleAssets()), (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(g.Config("L_FILTER"), c.condition);
   }

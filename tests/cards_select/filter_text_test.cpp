@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/expr/context.h"
+#include "runtime/expr/evaluator.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/platform/headless_backend.h"
 
 namespace velt::filter {
 namespace {
@@ -40,6 +43,42 @@ TEST(FilterTextTest, TermsAreBuiltAndReadBackPerType) {
       EXPECT_EQ(back.width(), c.sample.width());
       EXPECT_EQ(back.decimals(), c.sample.decimals());
     }
+  }
+}
+
+// Whatever is typed into a character criterion stays a value: the stored
+// condition compares the field with exactly that text and can act on nothing.
+// Before, the text went between double quotes as it stood, so a quote in it
+// ended the literal and the rest ran as an expression (deleting files), and an
+// innocent quote made a condition that failed at every start.
+TEST(FilterTextTest, ATypedTextIsAlwaysALiteral) {
+  const std::vector<std::string> typed = {
+      "x\".or.deles(\"*\",\"2026.12\")=\"",
+      std::string("Шкаф \"А\""_cp),
+      "it's",
+      "a\"b'c\"d'e",
+      "'\"'\"",
+      "Tom.and.Jerry",
+      "\"",
+      "'",
+      " x\" .and. (.T.) .or. \"",
+  };
+  Context ctx(std::make_unique<HeadlessBackend>());
+  for (const std::string& text : typed) {
+    SCOPED_TRACE(text);
+    const std::string term = TermFor("OBJECT", Value::Char(text), Dates());
+    ASSERT_EQ(term.rfind("OBJECT=", 0), 0u) << term;
+    const std::string rhs = term.substr(7);
+    Value v;
+    ASSERT_NO_THROW(v = ctx.eval().Eval(rhs)) << rhs;
+    ASSERT_TRUE(v.is_char()) << rhs;
+    EXPECT_EQ(v.str(), text) << rhs;
+    // Read back from a condition of several terms.
+    std::vector<std::string> terms = SplitTerms("A=1.and." + term + ".and.(B)");
+    ASSERT_EQ(terms.size(), 3u) << term;
+    std::optional<Term> t = FindTerm(terms, "OBJECT");
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(TermValue(*t, Value::Char(std::string(20, ' ')), Dates()).str(), text);
   }
 }
 

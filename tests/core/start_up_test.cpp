@@ -61,7 +61,10 @@ TEST_F(CoreTest, FirstStartOnAnEmptyPeriodCreatesEverything) {
   EXPECT_EQ(RecordCount((period / "velt.dbf").string()), 32u);
 }
 
-TEST_F(CoreTest, RebuildWordBuildsEveryIndexAgainOthersKeepStaleOnes) {
+// An index records the table state it was made from: one made stale by a
+// change behind the program's back is rebuilt at the next start, with the
+// notice, without the rebuild word; the rebuild word builds all of them.
+TEST_F(CoreTest, RebuildWordBuildsEveryIndexAgainAStaleOneIsRebuiltAtAnyStart) {
   Install();
   {
     Copy first;
@@ -79,8 +82,10 @@ TEST_F(CoreTest, RebuildWordBuildsEveryIndexAgainOthersKeepStaleOnes) {
     Copy plain;
     Leave(plain);
     VELT_B(*plain.ctx, Value::Char(""));
-    EXPECT_FALSE(plain.Showed(10, 34, kSorting));
-    EXPECT_EQ(Bytes(period / "veltnum.ntx"), stale);
+    for (const char* ntx : {"veltnum.ntx", "veltname.ntx", "veltdiv.ntx", "veltkind.ntx"})
+      EXPECT_TRUE(NoticeShown(plain, ntx)) << ntx;
+    EXPECT_FALSE(NoticeShown(plain, "oborot.ntx"));  // its table was not touched
+    EXPECT_NE(Bytes(period / "veltnum.ntx"), stale);
   }
   {
     Copy rebuild;
@@ -129,6 +134,40 @@ TEST_F(CoreTest, MissingStructureFileGoesToTheErrorHandler) {
   EXPECT_NE(c.report.str().find("velt.str"), std::string::npos) << c.report.str();
   EXPECT_FALSE(c.ctx->areas().area(9).used());
   EXPECT_FALSE(fsys::exists(dir / "2027.01" / "velt.dbf"));
+}
+
+// A file name from a configuration table that leads outside the working
+// directory is refused with a message naming it, and the file there is left
+// alone (before, an ordinary start replaced it with an index).
+TEST_F(CoreTest, AConfiguredNameOutsideTheWorkingDirectoryTouchesNothing) {
+  Install();
+  // The field holds 12 characters: "../../" and a name of this run.
+  const fsys::path victim = dir.parent_path() / ("v" + std::to_string(::getpid() % 100000));
+  { std::ofstream(victim) << "user data"; }
+  const std::string name = "../../" + victim.filename().string();
+  WithTable("index.vlt", [&](WorkArea& a) {
+    a.Goto(1);
+    ASSERT_TRUE(a.Put(a.FieldIndex("INDEX_NTX"), Value::Char(name)).ok());
+  });
+  Copy c;
+  int alerts = 0;
+  auto skip_if_named = [&] {
+    for (int r = 0; r < 25; ++r)
+      if (c.Text(r, 0, 80).find("Имя файла вне рабочего каталога"_cp) != std::string::npos) {
+        ++alerts;
+        return std::vector<int>{key::kRight, key::kEnter};  // Пропустить
+      }
+    return std::vector<int>{key::kEsc, key::kEnter};  // the journal: leave it
+  };
+  // The name is refused where the index is built and where it is opened.
+  c.Then(skip_if_named);
+  c.Then(skip_if_named);
+  c.Then(skip_if_named);
+  VELT_B(*c.ctx, Value::Char("/A"));
+  EXPECT_EQ(alerts, 2);
+  EXPECT_EQ(Bytes(victim), "user data");
+  EXPECT_TRUE(c.stages.empty());
+  fsys::remove(victim);
 }
 
 TEST(CommandWord, RebuildAndSchemeRules) {

@@ -14,6 +14,7 @@
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/headless_backend.h"
 #include "tests/support/scripted_screen.h"
+#include "tests/table/file_size_limit.h"
 
 namespace velt {
 namespace {
@@ -204,6 +205,35 @@ TEST_F(ErrorSysTest, QuitClosesTheTablesFirst) {
   ASSERT_TRUE(b.GoTop().ok());
   EXPECT_EQ(b.Get(0).str(), "KEPT    ");
   b.Close();
+  fs::remove_all(dir);
+}
+
+// On a full disk closing a table fails too; the end of the program must still
+// end, with what closing could not write in the report (never a second alert
+// whose "Завершить" would close the tables again).
+TEST_F(ErrorSysTest, QuitEndsWhenClosingTheTablesFails) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("velt_errorsys_full_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ERRORSYS(*ctx_, &report_);
+  ctx_->areas().set_working_dir(dir.string());
+  ASSERT_TRUE(ctx_->areas().Create("t.dbf", {{"NAME", FieldType::kChar, 8, 0}}).ok());
+  WorkArea& a = ctx_->areas().area(1);
+  ASSERT_TRUE(a.Use("t.dbf").ok());
+  ASSERT_TRUE(a.AppendBlank().ok());
+  ASSERT_TRUE(a.Put(0, Value::Char("LOST")).ok());
+  ASSERT_TRUE(a.Skip(0).ok());  // written to the held records, not yet to the file
+  screen_->PushKeys({key::kEnter});  // Завершить, once
+  {
+    test::FileSizeLimit full(static_cast<rlim_t>(fs::file_size(dir / "t.dbf")));
+    EXPECT_THROW(DEFERROR(*ctx_, Fault(gen::kWrite, false, false), &report_), ProgramExit);
+  }
+  EXPECT_FALSE(a.used());
+  EXPECT_TRUE(screen_->ScriptEmpty());
+  const std::string report = Utf8ToCp866(report_.str());
+  EXPECT_NE(report.find("Ошибка открытия: velt.dbf"_cp), std::string::npos) << report_.str();
+  EXPECT_NE(report.find("t.dbf"), std::string::npos) << report_.str();
   fs::remove_all(dir);
 }
 

@@ -137,6 +137,27 @@ TEST_F(TableExprTest, ANewTableInTheAreaIsNoticed) {
   EXPECT_EQ(Show(ctx().eval().Run(*code)), "C:var");
 }
 
+// Filters and keys of one field take a short way on the record's bytes; it
+// must follow the table now open, its field's place and type included.
+TEST_F(TableExprTest, QuickConditionsAndKeysFollowANewTableInTheArea) {
+  MakeAssets();
+  CondFn shop = ctx().eval().ConditionOf("DIVISION = 'SHOP'");
+  CondFn small = ctx().eval().ConditionOf("X < 5");
+  KeyFn key = ctx().eval().KeyOf("DIVISION");
+  EXPECT_TRUE(shop());
+  EXPECT_EQ(Show(key()), "C:SHOP      ");
+  MakeTable(1, "other.dbf",
+            {{"X", FieldType::kNumeric, 3, 0}, {"DIVISION", FieldType::kChar, 4, 0}},
+            {{Value::Int(7), Value::Char("SHOX")}});
+  EXPECT_FALSE(shop());
+  EXPECT_FALSE(small());
+  EXPECT_EQ(Show(key()), "C:SHOX");
+  // The same name as a number now: compared as one.
+  MakeTable(1, "third.dbf", {{"X", FieldType::kNumeric, 3, 0}}, {{Value::Int(4)}});
+  EXPECT_TRUE(small());
+  EXPECT_EQ(Show(ctx().eval().KeyOf("X")()), "N:  4");
+}
+
 TEST_F(TableExprTest, AssignmentsStoreIntoFields) {
   MakeAssets();
   EXPECT_EQ(Eval("DEBET := 5"), "N:         5");

@@ -80,6 +80,27 @@ TEST_F(CalculationTest, FormulaErrorStopsTheRunKeepingWhatWasWritten) {
                               {101, 44, 2, 1}, {101, 45, 2, 2}, {101, 46, 2, 3}, {102, 44, 2, 1}}));
 }
 
+// A result too wide for SUMMA is reported and nothing of it is written (before,
+// the posting was appended with a blank amount and the program ended); the
+// asset's remaining formulas are left and the run goes on with the next one.
+TEST_F(CalculationTest, AResultTooWideForTheAmountIsReportedAndWritesNothing) {
+  f.WriteAssets({{101, 1, 1, 0, 10}, {102, 1, 1000, 0, 10}, {103, 1, 3, 0, 10}});
+  f.WriteFormulas({{"", 44, 2, "debet * debet * 1000000"}, {"", 45, 2, "7"}});
+  f.OpenAssets({101, 102, 103});
+  std::vector<ErrorInfo> raised;
+  f.ctx().set_error_handler([&raised](Context&, const ErrorInfo& e) {
+    raised.push_back(e);
+    return ErrorResult{};
+  });
+  ASSERT_TRUE(RunCalculation(f.ctx()));
+  ASSERT_EQ(raised.size(), 1u);
+  EXPECT_EQ(raised[0].gen_code, gen::kDataWidth);
+  EXPECT_TRUE(raised[0].can_default);
+  EXPECT_NE(raised[0].description.find("102"), std::string::npos);
+  EXPECT_EQ(f.Postings(), (std::vector<Posting>{
+                              {101, 44, 2, 1e6}, {101, 45, 2, 7}, {103, 44, 2, 9e6}, {103, 45, 2, 7}}));
+}
+
 TEST_F(CalculationTest, UnknownSpeciesPostsUnderAccountZero) {
   f.WriteAssets({{201, 9, 1200, 0, 10}});
   f.WriteFormulas({kDepreciation});

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "runtime/platform/dos_error.h"
 #include "runtime/platform/file_io.h"
 #include "runtime/platform/file_system.h"
 #include "table_test_util.h"
@@ -97,7 +98,7 @@ TEST_F(FileFaults, AReadErrorOnOpenIsTheOpensError) {
     fs::ScopedFileIo use(disk);
     Status s = A().Use("people");
     EXPECT_FALSE(s.ok());
-    EXPECT_EQ(s.info().os_code, EIO);
+    EXPECT_EQ(s.info().os_code, DosErrorCode(EIO));
     EXPECT_FALSE(A().used());
   }
   EXPECT_EQ(Reread(), (std::vector<int>{1, 2, 3, 4, 5}));
@@ -111,7 +112,7 @@ TEST_F(FileFaults, ASyncThatFailsIsAWriteErrorOfTheCommit) {
   fs::ScopedFileIo use(disk);
   Status s = A().Commit();
   EXPECT_EQ(s.info().gen_code, gen::kWrite);
-  EXPECT_EQ(s.info().os_code, EIO);
+  EXPECT_EQ(s.info().os_code, DosErrorCode(EIO));
   EXPECT_EQ(disk.count(Op::kSync), 1);
 }
 

@@ -139,3 +139,47 @@ TEST_F(MoreTable, MissingIndexIsBuiltWhenItsKeyIsGiven) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// Temporaries of atomic writes left by a crash go at the next open of their
+// table or index; one that a live writer still holds stays.
+TEST_F(MoreTable, LeftoversOfAtomicWritesAreRemovedAtOpen) {
+  MakePeople();
+  ASSERT_TRUE(A().Use("people").ok());
+  ASSERT_TRUE(A().CreateIndex("num", "NUMBER", NumberKey(A())).ok());
+  A().Close();
+  const std::vector<std::string> left = {".people.dbf.a1B2c3", ".people.dbt.Zz9999", ".num.ntx.q1w2e3"};
+  for (const std::string& n : left) WriteFile(P(n), "half written");
+  WriteFile(P(".other.dbf.a1B2c3"), "another table's");
+  fs::AtomicFile live;
+  ASSERT_EQ(live.Create(P("people.dbf")), 0);  // a writer still at work
+  areas_.set_hooks({[this](const std::string&, int n) -> KeyFn { return NumberKey(areas_.area(n)); }});
+  ASSERT_TRUE(A().Use("people").ok());
+  ASSERT_TRUE(A().OpenIndex("num", "NUMBER").ok());
+  for (const std::string& n : left) EXPECT_FALSE(fs::Exists(P(n))) << n;
+  EXPECT_TRUE(fs::Exists(P(".other.dbf.a1B2c3")));
+  EXPECT_TRUE(fs::Exists(live.temp_path()));
+  EXPECT_TRUE(fs::IsAtomicTemp(fs::BaseName(live.temp_path())));
+  EXPECT_FALSE(fs::IsAtomicTemp("people.dbf"));
+}
+
+// Names from outside resolve inside the allowed directories only.
+TEST(FileSystem, IsInsideResolvesDotsAndLinks) {
+  std::string root = MakeTempDir();
+  ASSERT_EQ(fs::MakeDir(root + "/2026.12"), 0);
+  ASSERT_EQ(::symlink("/tmp", (root + "/out").c_str()), 0);
+  const std::vector<std::string> roots = {root};
+  EXPECT_TRUE(fs::IsInside(root + "/velt.dbf", roots));
+  EXPECT_TRUE(fs::IsInside(root + "/2026.12/new.ntx", roots));
+  EXPECT_TRUE(fs::IsInside(root + "/2026.12/../velt.dbf", roots));
+  EXPECT_FALSE(fs::IsInside(root + "/2026.12/../../v.txt", roots));
+  EXPECT_FALSE(fs::IsInside(root + "/out/v.txt", roots));
+  EXPECT_FALSE(fs::IsInside(root + "/missing/../../v.txt", roots));
+  EXPECT_FALSE(fs::IsInside("/etc/passwd", roots));
+  std::system(("rm -rf '" + root + "'").c_str());
+}
+
+}  // namespace
+}  // namespace velt::testing

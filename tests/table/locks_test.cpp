@@ -1,6 +1,8 @@
 // Sharing between processes (fork): exclusive and shared opens, record and
 // file locks, the append lock. Locks fail at once, never wait.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +50,60 @@ TEST_F(Locks, SecondExclusiveOpenFailsCleanly) {
   A().Close();
   EXPECT_EQ(
       InChild(dir_, [](WorkAreas& other) { return other.area(1).Use("people").ok() ? 0 : 1; }), 0);
+}
+
+// Another program that honours locks, in any of the usual ways, is refused
+// while the table is held, and one that holds the table keeps us out.
+TEST_F(Locks, OutsideProgramsThatLockAreRefused) {
+  MakePeople();
+  ASSERT_TRUE(A().Use("people").ok());
+  const std::string path = P("people.dbf");
+  struct Case {
+    const char* how;
+    int (*try_lock)(int fd);
+  } cases[] = {
+      {"flock", [](int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }},
+      {"lockf", [](int fd) { return ::lockf(fd, F_TLOCK, 0); }},
+      {"fcntl whole file",
+       [](int fd) {
+         struct flock fl {};
+         fl.l_type = F_WRLCK;
+         fl.l_whence = SEEK_SET;
+         return ::fcntl(fd, F_SETLK, &fl);
+       }},
+      {"fcntl record region at 1000000000",
+       [](int fd) {
+         struct flock fl {};
+         fl.l_type = F_WRLCK;
+         fl.l_whence = SEEK_SET;
+         fl.l_start = 1000000001;
+         fl.l_len = 1;
+         return ::fcntl(fd, F_SETLK, &fl);
+       }},
+  };
+  for (const Case& c : cases) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fd = ::open(path.c_str(), O_RDWR);
+      _exit(fd >= 0 && c.try_lock(fd) != 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.how << " was granted";
+  }
+  A().Close();
+  // The other way round: a program holding the file with flock.
+  int fd = ::open(path.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(InChild(dir_,
+                    [](WorkAreas& o) {
+                      Status s = o.area(1).Use("people");
+                      return !s.ok() && s.info().os_code == 32 ? 0 : 1;
+                    }),
+            0);
+  ::close(fd);
+  EXPECT_EQ(InChild(dir_, [](WorkAreas& o) { return o.area(1).Use("people").ok() ? 0 : 1; }), 0);
 }
 
 TEST_F(Locks, AreasOfOneProgramExcludeEachOtherToo) {

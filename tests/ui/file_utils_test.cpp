@@ -114,6 +114,53 @@ TEST_F(FileUtilsTest, FailedCopyGoesToTheErrorHandler) {
   EXPECT_EQ(ReadFile(dst / "velt.dbf"), "data");
 }
 
+// A stored expression names the directories of DELES and COPYS: outside the
+// working directory tree and the drive directories they are refused with a
+// file error and touch nothing (before, "deles('*','v')" emptied any v).
+TEST_F(FileUtilsTest, OutsideTheWorkingTreeAndTheDrivesNothingIsTouched) {
+  const stdfs::path outside = dir.parent_path() / (dir.filename().string() + "_outside");
+  stdfs::create_directories(outside);
+  WriteFile(outside / "user.txt", "mine");
+  stdfs::create_directories(dir / "2026.12");
+  WriteFile(dir / "2026.12" / "velt.dbf", "period");
+  stdfs::create_directory_symlink(outside, dir / "link");
+  std::vector<ErrorInfo> seen;
+  ctx->set_error_handler([&](Context&, const ErrorInfo& e) {
+    seen.push_back(e);
+    return ErrorResult{};
+  });
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"DELES", outside.string()},
+      {"DELES", (dir / "2026.12" / ".." / ".." / outside.filename()).string()},
+      {"DELES", (dir / "link").string()},
+      {"COPYS from", outside.string()},
+      {"COPYS to", outside.string()},
+  };
+  for (const auto& [op, path] : refused) {
+    SCOPED_TRACE(op + " " + path);
+    seen.clear();
+    if (op == "DELES") DELES(*ctx, "*", path);
+    if (op == "COPYS from") COPYS(*ctx, "*.*", path, (dir / "2026.12").string());
+    if (op == "COPYS to") COPYS(*ctx, "*.*", (dir / "2026.12").string(), path);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].os_code, 5);
+    EXPECT_FALSE(seen[0].can_retry);
+    EXPECT_EQ(ReadFile(outside / "user.txt"), "mine");
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(outside), stdfs::directory_iterator()), 1);
+    EXPECT_EQ(ReadFile(dir / "2026.12" / "velt.dbf"), "period");
+  }
+  // Inside the tree and onto a drive directory they act as before.
+  seen.clear();
+  const stdfs::path drive = DiskDriveRoot('A', dir.string()).dir;
+  stdfs::create_directories(drive / "2026.12");
+  COPYS(*ctx, "*.*", (dir / "2026.12").string(), (drive / "2026.12").string());
+  EXPECT_EQ(ReadFile(drive / "2026.12" / "velt.dbf"), "period");
+  DELES(*ctx, "*", (dir / "2026.12").string());
+  EXPECT_FALSE(stdfs::exists(dir / "2026.12" / "velt.dbf"));
+  EXPECT_TRUE(seen.empty());
+  stdfs::remove_all(outside);
+}
+
 // --- DISKAB ---------------------------------------------------------------------
 
 class DiskabTest : public FileUtilsTest {
@@ -179,7 +226,7 @@ TEST_F(DiskabTest, MissingMappedDriveIsAFileErrorThatCanBeRetried) {
   EXPECT_EQ(DISKAB(*ctx), stick.string());
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].gen_code, gen::kOpen);
-  EXPECT_EQ(seen[0].os_code, ENOENT);
+  EXPECT_EQ(seen[0].os_code, 2);  // DOS "file not found"
   EXPECT_TRUE(seen[0].can_retry);
   EXPECT_EQ(seen[0].filename, stick.string());
   EXPECT_NE(seen[0].description.find("A:"), std::string::npos);
@@ -193,7 +240,7 @@ TEST_F(DiskabTest, MissingMappedDriveIsAFileErrorThatCanBeRetried) {
   Keys({key::kEnter});
   EXPECT_EQ(DISKAB(*ctx), "");
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].os_code, ENOTDIR);
+  EXPECT_EQ(seen[0].os_code, 3);  // DOS "path not found", as every layer reports ENOTDIR
 }
 
 TEST(DriveRootTest, Mapping) {

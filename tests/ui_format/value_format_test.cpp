@@ -1,6 +1,8 @@
 #include "ui/format/value_format.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -86,12 +88,31 @@ TEST_F(ValueFormatTest, WidthsEmptyValuesAndPrintableTexts) {
   EXPECT_TRUE(VARSTR(Value::NewArray(1), dd).is_nil());
 }
 
+// A stored condition asking for the billionth word of a short text is
+// evaluated for every record of a scan: each call must end as soon as the
+// words have run out. A child with a watchdog of many times the need runs the
+// scan; before the bound it spent a billion steps per call.
+TEST_F(ValueFormatTest, AWordPastTheLastCostsNoMoreThanTheText) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    alarm(20);
+    for (int i = 0; i < 200; ++i)
+      if (!ctx_.EvalText("psubstr(\"one two\", 1000000000) = \"\"").log()) _exit(2);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
 TEST_F(ValueFormatTest, WordsKeysAndFormulaTexts) {
   EXPECT_EQ(PSUBSTR("  A=1   B=2 ", 1).str(), "A=1");
   EXPECT_EQ(PSUBSTR("  A=1   B=2 ", 2).str(), "B=2");
   EXPECT_EQ(PSUBSTR("  A=1   B=2 ", 3).str(), "");
   EXPECT_EQ(PSUBSTR("", 1).str(), "");
   EXPECT_TRUE(PSUBSTR("A", 0).is_nil());
+  EXPECT_EQ(PSUBSTR("A B", 1 << 30).str(), "");
 
   for (int k : std::vector<int>{219, 59, 31, 249, 0, -5, 300}) EXPECT_FALSE(ISDATA(k)) << k;
   for (int k : std::vector<int>{32, 'a', 'Z', 0x80, 0x9F, 0xA0, 0xEF, 248})

@@ -4,7 +4,9 @@
 // is not built.
 #include "ui/menu/main_menu.h"
 
+#include "app/register_all.h"
 #include "core/journal.h"
+#include "core/journal_keys.h"
 #include "menu_fixture.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/expr/eval_error.h"
@@ -265,10 +267,25 @@ TEST_F(MainMenuTest, ServiceItemsThatRunAFunctionBringTheBoxBack) {
     EXPECT_EQ(r.Number("LEVEL2_5"), 5);
     return Keys{key::kDown, key::kEnter};
   });
+  r.Then("calculator from the item", [&] {
+    EXPECT_TRUE(r.ScreenHas(" К А Л Ь К У Л Я Т О Р "_cp));
+    return Keys{key::kEsc};
+  });
   r.Then("box back on the calculator item", [&] {
+    EXPECT_FALSE(r.ScreenHas(" К А Л Ь К У Л Я Т О Р "_cp));
     EXPECT_TRUE(Lit(r, 5, 51));
     EXPECT_EQ(r.Text(5, 51, 21), " Калькулятор    {Tab}"_cp);
     EXPECT_EQ(r.Number("LEVEL2_5"), 5);
+    return Keys{key::kDown, key::kTab};
+  });
+  // Tab opens the calculator in the menu too; the box goes on where it was.
+  r.Then("calculator by Tab", [&] {
+    EXPECT_TRUE(r.ScreenHas(" К А Л Ь К У Л Я Т О Р "_cp));
+    return Keys{key::kEsc};
+  });
+  r.Then("box still on its item", [&] {
+    EXPECT_FALSE(r.ScreenHas(" К А Л Ь К У Л Я Т О Р "_cp));
+    EXPECT_TRUE(Lit(r, 6, 51));
     return Keys{key::kEsc, key::kEsc, key::kF10, key::kEnter};
   });
   r.Then("next opening on the last key item", [&] {
@@ -366,6 +383,22 @@ TEST_F(MainMenuTest, AFaultInABoxLeavesTheJournalAsItWas) {
     return kLeave;
   });
   r.Go();
+}
+
+// The program's registration links the menu in: F10, F9, the boxes of this
+// build and the about screen; F5 and F8 answer, by their subsystem or by the
+// "not in this version" message.
+TEST(MenuLinks, RegisterAllLinksTheMenuIn) {
+  Context ctx(std::make_unique<HeadlessBackend>());
+  FormulaEngine engine(ctx);
+  RegisterAll(ctx, engine);
+  const FeatureHooks& h = Hooks(ctx);
+  for (int t : {1, 3, 5}) EXPECT_TRUE(h.menu_boxes[static_cast<std::size_t>(t)]) << t;
+  EXPECT_TRUE(h.about);
+  for (int k : {key::kF5, key::kF8, key::kF9, key::kF10}) EXPECT_TRUE(HasJournalKey(ctx, k)) << k;
+  for (const char* fn : {"MENUMAIN", "MENUACCO", "MENUREGIM", "MENUINDEX", "ONKEYMENUP",
+                         "OFKEYMENUP", "ONKEYMENUD", "OFKEYMENUD", "TUNE"})
+    EXPECT_NE(ctx.functions().Find(fn), nullptr) << fn;
 }
 
 }  // namespace

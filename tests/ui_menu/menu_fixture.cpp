@@ -104,7 +104,9 @@ void Program::Go() {
   EXPECT_FALSE(overrun_) << "the program waited for a key after the last stage (\"" << last_stage_
                          << "\")";
   for (const auto& [name, stage] : stages_) ADD_FAILURE() << "stage never reached: " << name;
-  EXPECT_TRUE(screen_->ScriptEmpty()) << "scripted keys left over after \"" << last_stage_ << "\"";
+  ExpectScriptUsedUp(*screen_, "the scenario ending with \"" + last_stage_ + "\"");
+  for (const std::string& step : MissingSteps(*ctx_))
+    ADD_FAILURE() << "start-up ran " << step << " through an empty slot";
   EXPECT_EQ(con().NextKey(), 0) << "keys left in the keyboard buffer";
   for (const std::string& step : MissingSteps(*ctx_))
     ADD_FAILURE() << "start-up ran " << step << " through an empty slot";

@@ -6,8 +6,8 @@
 // ahead (neither scripted nor stuffed by the program), so the screen it
 // looks at is the one the user sees; it returns the keys to type next.
 // Go() fails the test when a stage was never reached, when the program
-// waited again after the last stage, or when keys were left over in the
-// script or in the keyboard buffer.
+// waited again after the last stage, when keys were left over in the script
+// or in the keyboard buffer, or when start-up went through an empty slot.
 #pragma once
 
 #include <gtest/gtest.h>

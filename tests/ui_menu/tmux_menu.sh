@@ -13,9 +13,14 @@ command -v tmux >/dev/null || { echo "tmux missing: skipped"; exit 77; }
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color
 
 WORK=$(mktemp -d /tmp/velt_menu_e2e_XXXXXX)
-SOCK="$WORK/tmux.sock"
+# One server per start: a new session right after kill-server on the same
+# socket may find the old server still exiting.
+SOCK="$WORK/tmux0.sock"
 TM() { tmux -S "$SOCK" "$@"; }
-cleanup() { TM kill-server 2>/dev/null; rm -rf "$WORK"; }
+cleanup() {
+  for s in "$WORK"/tmux*.sock; do tmux -S "$s" kill-server 2>/dev/null; done
+  rm -rf "$WORK"
+}
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
@@ -46,8 +51,9 @@ wait_file() {
 keys() {
   for k in "$@"; do TM send-keys -t m:0 "$k"; sleep 0.15; done
 }
-start() {  # start N: the program in a fresh session, its status into rcN
+start() {  # start N: the program in a fresh server, its status into rcN
   TM kill-server 2>/dev/null
+  SOCK="$WORK/tmux$1.sock"
   TM new-session -d -s m -x 80 -y 25 "cd '$DIR' && '$VELT'; echo \$? > '$WORK/rc$1'; sleep 20"
   wait_for "F10-М Е Н Ю"
 }

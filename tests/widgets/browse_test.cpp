@@ -346,3 +346,56 @@ TEST_F(BrowseTest, PagingKeepsTheScreenRowAndStopsAtTheEnds) {
 
 }  // namespace
 }  // namespace velt
+
+namespace velt {
+namespace {
+
+// An index entry that points past the table (a damaged file): the engine's
+// fault reaches the error handler once per key, and the rows are not filled
+// from a record that did not move.
+TEST_F(BrowseTest, AFaultOfTheEngineWhileMovingReachesTheErrorHandler) {
+  Numbers(5);
+  ctx->areas().set_hooks([&] {
+    ExpressionHooks h = ctx->areas().hooks();
+    h.compile_key = [this](const std::string&, int) -> KeyFn {
+      return [this] { return ctx->area().Get(0); };
+    };
+    return h;
+  }());
+  ASSERT_TRUE(ctx->area().CreateIndex("nums.ntx", "NUM", [this] { return ctx->area().Get(0); }).ok());
+  ctx->area().Close();
+  {
+    // The third entry (NUM 3) is made to name record 99.
+    std::string path = dir + "/nums.ntx";
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    const long entry = 4096 + 16 + 2 * 12 + 8;  // key of 8 bytes, then the number
+    std::fseek(f, entry, SEEK_SET);
+    const unsigned char recno[4] = {0, 0, 0, 99};
+    std::fwrite(recno, 1, 4, f);
+    std::fclose(f);
+  }
+  ASSERT_TRUE(ctx->area().Use("nums.dbf").ok());
+  ASSERT_TRUE(ctx->area().OpenIndex("nums.ntx").ok());
+  ASSERT_TRUE(ctx->area().GoTop().ok());
+  std::vector<std::string> raised;
+  ctx->set_error_handler([&raised](Context&, const ErrorInfo& e) {
+    raised.push_back(e.description);
+    return ErrorResult{};  // "Пропустить"
+  });
+  BrowseSetup s = Window(5);
+  Logging(s);
+  Keys({key::kDown, key::kDown, key::kEsc});
+  Browse(*ctx, s);
+  ASSERT_FALSE(raised.empty());
+  EXPECT_NE(raised[0].find("out of range"), std::string::npos) << raised[0];
+  EXPECT_LE(raised.size(), 3u);  // the first drawing and each key at most once
+  // Record 2 is not drawn again on the rows below it.
+  EXPECT_EQ(Text(3, 0, 3), "  1");
+  EXPECT_EQ(Text(4, 0, 3), "  2");
+  EXPECT_NE(Text(5, 0, 3), "  2");
+  EXPECT_TRUE(screen->ScriptEmpty());
+}
+
+}  // namespace
+}  // namespace velt

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "runtime/platform/cp866.h"
+#include "runtime/platform/drives.h"
+#include "runtime/platform/dos_error.h"
 #include "runtime/platform/file_system.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/files/file_utils.h"
@@ -54,7 +56,7 @@ ErrorInfo FileError(int gen_code, std::string_view description, std::string file
                     const char* operation) {
   ErrorInfo e;
   e.gen_code = gen_code;
-  e.os_code = err;
+  e.os_code = DosErrorCode(err);
   e.subsystem = "VELT";
   e.description = std::string(description);
   e.filename = std::move(file);
@@ -64,11 +66,27 @@ ErrorInfo FileError(int gen_code, std::string_view description, std::string file
   return e;
 }
 
+// Stored expressions name the directories: the utilities act only inside the
+// working directory (its period directories included) and the directories
+// standing for the diskette drives. Anything else is refused, untouched.
+bool Allowed(Context& ctx, const std::string& dir, const char* operation) {
+  const std::string& work = ctx.areas().working_dir();
+  const std::vector<std::string> roots = {work, DiskDriveRoot('A', work).dir,
+                                          DiskDriveRoot('B', work).dir};
+  if (fs::IsInside(dir.empty() ? "." : dir, roots)) return true;
+  ErrorInfo e = FileError(gen::kOpen, "Каталог вне рабочего каталога и дисководов"_cp, dir, EACCES,
+                          operation);
+  e.can_retry = false;
+  ctx.RaiseError(e);
+  return false;
+}
+
 }  // namespace
 
 void COPYS(Context& ctx, std::string_view model, std::string_view src_path,
            std::string_view dst_path) {
   const std::string src(src_path), dst(dst_path);
+  if (!Allowed(ctx, src, "COPYS") || !Allowed(ctx, dst, "COPYS")) return;
   // A file of the same name in another case is the one replaced, as on DOS.
   auto target = [&](const std::string& name) {
     std::string path = fs::JoinPath(dst, name);
@@ -84,6 +102,7 @@ void COPYS(Context& ctx, std::string_view model, std::string_view src_path,
 
 void DELES(Context& ctx, std::string_view model, std::string_view del_path) {
   const std::string dir(del_path);
+  if (!Allowed(ctx, dir, "DELES")) return;
   WalkFiles(
       ctx, "Удаляю -"_cp, OrdinaryFiles(dir, std::string(model)),
       [&](const std::string& name) {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "runtime/platform/cp866.h"
+#include "runtime/platform/dos_error.h"
 #include "runtime/platform/drives.h"
 #include "runtime/platform/file_system.h"
 #include "ui/dialogs/dialog_support.h"
@@ -30,7 +31,7 @@ int AskDrive(Context& ctx) {
 ErrorInfo DriveError(const DriveRoot& drive, int err) {
   ErrorInfo e;
   e.gen_code = gen::kOpen;
-  e.os_code = err;
+  e.os_code = DosErrorCode(err);
   e.subsystem = "VELT";
   e.description = std::string("Дисковод "_cp) + drive.letter + std::string(": не готов"_cp);
   e.filename = drive.dir;

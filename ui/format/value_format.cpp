@@ -133,6 +133,9 @@ Value PSUBSTR(std::string_view s, int numb) {
   std::string_view rest = TrimView(s);
   std::string_view word;
   for (int i = 0; i < numb; ++i) {
+    // Past the last word every further one is "": the count asked for is
+    // no reason to go on (a stored condition may ask for a billion).
+    if (rest.empty()) return Value::Char("");
     std::size_t blank = rest.find(' ');
     if (blank == std::string_view::npos) {
       word = rest;

@@ -1,0 +1,28 @@
+// The carry-over of a month switch, applied to the asset table of the open
+// period paths (USE_PATH): every asset's ASUMMA := 0, then the carry-over
+// formulas of "come.vlt" (records with a NAME) in table order, reading the
+// closed month's turnover of the record's account pair as the memory
+// variable SUMMA; then the turnover table is emptied.
+#pragma once
+
+#include <string>
+
+#include "runtime/expr/context.h"
+
+namespace velt {
+
+struct CarryOverResult {
+  bool ok = true;            // false: a table operation failed (the handler defaulted)
+  long assets = 0;           // asset records visited
+  long formula_errors = 0;   // evaluations that failed (shown, field set to 0)
+};
+
+// REQUIRES: the asset table is closed; USE_PATH names the directory to work
+// in, which holds its own copies of MAINDBF, OBORDBF and "come.vlt".
+// Uses areas 1 (asset table, record order: each record once whatever a
+// formula does to a key), 2 (turnover) and 8 (computation table); leaves
+// area 1 open, committed and in record order, the others closed. Calls the
+// probe "asset" before every 1000th asset.
+CarryOverResult CarryOver(Context& ctx);
+
+}  // namespace velt
