@@ -3,14 +3,15 @@
 #include <vector>
 
 #include "core/memvars.h"
+#include "dictionaries/dict_config.h"
 #include "dictionaries/gloss_table.h"
 #include "dictionaries/glossary.h"
 #include "runtime/platform/cp866.h"
-#include "runtime/value/trim.h"
 #include "runtime/widgets/browse.h"
 #include "runtime/widgets/get_read.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/key_legend.h"
 
 namespace velt {
 namespace {
@@ -19,12 +20,8 @@ constexpr std::string_view kTitleWord = " С Л О В А Р Ь "_cp;
 constexpr std::string_view kFootingSep = "─┴─"_cp;
 constexpr std::string_view kMenuWord = " МЕНЮ:"_cp;
 
-struct KeyLegend {
-  std::string_view key, label;
-};
-constexpr KeyLegend kLegend[] = {{"INS", "Созд."_cp},   {"Enter", "Ввод"_cp},
-                                 {"DEL", "Удал."_cp},   {"F5", "Печать"_cp},
-                                 {"F6", "Искать"_cp},   {"ESC", "Выход"_cp}};
+constexpr KeyLegend kLegend[] = {{"INS", "Созд."_cp}, {"Enter", "Ввод"_cp}, {"DEL", "Удал."_cp},
+                                 {"F5", "Печать"_cp}, {"F6", "Искать"_cp},  {"ESC", "Выход"_cp}};
 
 Value TextArray(const std::vector<std::string>& items) {
   Value a = Value::NewArray(items.size());
@@ -37,12 +34,8 @@ Value TextArray(const std::vector<std::string>& items) {
 std::string MENUGLOSS(Context& ctx) {
   Console& con = ctx.console();
   dialog::ColorScope color(con, core::TextVar(ctx, "CL"));
-  con.Write(core::IntVar(ctx, "Y_MAX"), core::IntVar(ctx, "X_MIN") + 10, kMenuWord);
-  color.Set(core::TextVar(ctx, "CMENU"));
-  for (const KeyLegend& k : kLegend) {
-    DisplayGet(ctx, con.Row(), con.Col(), Value::Char(k.key));
-    con.Write(con.Row(), con.Col(), k.label);
-  }
+  WriteKeyLegend(ctx, core::IntVar(ctx, "Y_MAX"), core::IntVar(ctx, "X_MIN") + 10, kMenuWord,
+                 kLegend);
   return " ";
 }
 
@@ -52,8 +45,7 @@ void GlossaryScreen(Context& ctx, int k) {
   const int x_min = core::IntVar(ctx, "X_MIN"), x_max = core::IntVar(ctx, "X_MAX");
   const int saved_area = ctx.areas().current_number();
 
-  const std::string titl1 = std::string(kTitleWord) + '"' +
-                            AllTrim(core::ArrayText(ctx, "DICT_PRM", k)) + "\" ";
+  const std::string titl1 = std::string(kTitleWord) + '"' + ConfigText(ctx, "DICT_PRM", k) + "\" ";
   ctx.vars().Assign("TITL1", Value::Char(titl1));
   con.SetColor(core::TextVar(ctx, "C"));
   DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
@@ -64,9 +56,8 @@ void GlossaryScreen(Context& ctx, int k) {
 
   ctx.areas().Select(kGlossaryArea);
   GlossaryColumns cols;
-  const bool ready = ReadGlossaryColumns(ctx, AllTrim(core::ArrayText(ctx, "DICT_STR", k)),
-                                         &cols) &&
-                     OpenGlossaryTable(ctx, k);
+  const bool ready =
+      ReadGlossaryColumns(ctx, ConfigText(ctx, "DICT_STR", k), &cols) && OpenGlossaryTable(ctx, k);
   if (ready) {
     ctx.vars().Assign("DICT_FLD", TextArray(cols.fields));
     ctx.vars().Assign("DICT_NAM", TextArray(cols.headings));
@@ -80,7 +71,7 @@ void GlossaryScreen(Context& ctx, int k) {
     setup.footing_sep = std::string(kFootingSep);
     setup.user_fn = [&ctx](int mode, int column) { return GLOSSFUNC(ctx, mode, column); };
     GlossaryState& state = ctx.State<GlossaryState>();
-    state.dict_dbf = AllTrim(core::ArrayText(ctx, "DICT_DBF", k));
+    state.dict_dbf = ConfigText(ctx, "DICT_DBF", k);
     Browse(ctx, setup);
     state.dict_dbf.clear();
   }

@@ -12,6 +12,7 @@
 #include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/key_legend.h"
 #include "ui/editor/ed.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
@@ -25,9 +26,6 @@ constexpr std::string_view kMenu = "МЕНЮ: "_cp;
 constexpr std::string_view kNoPrint = "Печать таблицы не подключена"_cp;
 constexpr std::string_view kTooLong = "Фоpмула длиннее поля: сохранено начало"_cp;
 
-struct KeyLegend {
-  std::string_view key, meaning;
-};
 constexpr KeyLegend kLegend[] = {{"Enter", "Ввод"_cp},
                                  {"INS", "Вставить"_cp},
                                  {"DEL", "Удалить"_cp},
@@ -79,12 +77,7 @@ void EditCell(Context& ctx, WorkArea& t, int column) {
 void MENUTABLE(Context& ctx) {
   Console& con = ctx.console();
   const std::string saved = con.SetColor(core::TextVar(ctx, "CL"));
-  con.Write(core::IntVar(ctx, "Y_MAX"), core::IntVar(ctx, "X_MIN") + 10, kMenu);
-  con.SetColor(core::TextVar(ctx, "CMENU"));
-  for (const KeyLegend& k : kLegend) {
-    DisplayGet(ctx, con.Row(), con.Col(), Value::Char(k.key));
-    con.Write(con.Row(), con.Col(), k.meaning);
-  }
+  WriteKeyLegend(ctx, core::IntVar(ctx, "Y_MAX"), core::IntVar(ctx, "X_MIN") + 10, kMenu, kLegend);
   con.SetColor(saved);
 }
 
