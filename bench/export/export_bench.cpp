@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
                    "' 2>/dev/null | grep -q '^Pages: *100$'").c_str()) != 0 &&
       std::system("command -v pdfinfo >/dev/null") == 0)
     Fail("the document has not 100 pages");
-  std::filesystem::remove_all(root);
+  if (!getenv("VELT_BENCH_KEEP")) std::filesystem::remove_all(root); else std::printf("kept %s\n", root.c_str());
   std::fclose(results);
   return 0;
 }

@@ -3,6 +3,7 @@
 // and a point, dates as YYYY-MM-DD. Every file is written to a temporary
 // and renamed into place only when all of them are complete.
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -56,8 +57,9 @@ class CsvWriter : public SheetWriter {
       if (const auto* s = std::get_if<std::string>(&cell)) {
         out += Quoted(*s);
       } else if (const auto* x = std::get_if<double>(&cell)) {
-        std::snprintf(buf, sizeof buf, "%.*f", c < decimals_.size() ? decimals_[c] : 0, *x);
-        out += buf;
+        auto r = std::to_chars(buf, buf + sizeof buf, *x, std::chars_format::fixed,
+                               c < decimals_.size() ? decimals_[c] : 0);
+        out.append(buf, r.ptr);
       } else if (const auto* d = std::get_if<Day>(&cell)) {
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d->year, d->month, d->day);
         out += buf;

@@ -17,6 +17,7 @@
 #include "runtime/platform/headless_backend.h"
 #include "tools/export/sheet_writer.h"
 #include "tools/export/snapshot.h"
+#include "ui/format/value_format.h"
 
 namespace velt::exporter {
 
@@ -50,16 +51,37 @@ std::string Heading(std::string label) {
   return label;
 }
 
-// A code as the dictionary look-up compares it: numbers by value, texts
-// without their trailing blanks.
-std::string CodeKey(const Value& v) {
-  if (v.is_num()) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.6f", v.num());
-    return buf;
+// Texts by code, as the dictionary look-up compares codes: numbers by
+// value, texts without their trailing blanks. The first entry of a code wins.
+class CodeTexts {
+ public:
+  void Add(const Value& code, std::string text) {
+    if (code.is_num())
+      numbers_.emplace(NumberKey(code.num()), std::move(text));
+    else if (code.is_char())
+      texts_.emplace(TrimRight(code.str()), std::move(text));
   }
-  return v.is_char() ? TrimRight(v.str()) : std::string();
-}
+  bool Has(const Value& code) const { return Find(code) != nullptr; }
+  const std::string* Find(const Value& code) const {
+    if (code.is_num()) {
+      auto it = numbers_.find(NumberKey(code.num()));
+      return it == numbers_.end() ? nullptr : &it->second;
+    }
+    if (!code.is_char()) return nullptr;
+    auto it = texts_.find(TrimRight(code.str()));
+    return it == texts_.end() ? nullptr : &it->second;
+  }
+  Cell CellFor(const Value& code) const {
+    const std::string* t = Find(code);
+    return t ? Cell{*t} : Cell{};
+  }
+
+ private:
+  // Codes are numeric fields of a few decimals: compared in millionths.
+  static int64_t NumberKey(double x) { return std::llround(x * 1e6); }
+  std::unordered_map<int64_t, std::string> numbers_;
+  std::unordered_map<std::string, std::string> texts_;
+};
 
 Cell CellOf(const Value& v) {
   if (v.is_num()) return v.num();
@@ -151,7 +173,7 @@ class ExportContext {
 struct FieldView {
   std::string label;
   bool has_dictionary = false;
-  std::unordered_map<std::string, std::string> texts;
+  CodeTexts texts;
 };
 
 std::string Text(WorkArea& a, const char* field) {
@@ -162,21 +184,19 @@ std::string Text(WorkArea& a, const char* field) {
 }
 
 // Reads every entry of a dictionary: its code and what `shown` gives on it.
-std::unordered_map<std::string, std::string> DictionaryTexts(ExportContext& ec, const std::string& file,
-                                                             const std::string& code,
-                                                             const std::string& shown) {
-  std::unordered_map<std::string, std::string> out;
+CodeTexts DictionaryTexts(ExportContext& ec, const std::string& file, const std::string& code,
+                          const std::string& shown) {
+  CodeTexts out;
   WorkArea& d = ec.Open(kScratchArea, file);
   const int f_code = d.FieldIndex(code);
   if (f_code < 0) throw ExportFault(file + ": no field " + Utf8(code));
   auto compiled = ec.ctx().eval().Compile(shown);
   for (ec.ctx().Check([&] { return d.GoTop(); }); !d.Eof(); ec.ctx().Check([&] { return d.Skip(1); })) {
-    const std::string key = CodeKey(d.Get(f_code));
-    if (out.count(key)) continue;  // the look-up finds the first entry
+    const Value key = d.Get(f_code);
+    if (out.Has(key)) continue;  // the look-up finds the first entry
     Value v = ec.ctx().Protect([&] { return ec.ctx().eval().Run(*compiled); });
-    Cell c = CellOf(v);
-    if (auto* s = std::get_if<std::string>(&c)) out[key] = *s;
-    else if (auto* x = std::get_if<double>(&c)) out[key] = Utf8(CodeKey(Value::Num(*x, 0)));
+    Value text = VARSTR(v, ec.ctx().settings().dates);
+    out.Add(key, text.is_char() ? Utf8(Trim(text.str())) : std::string());
   }
   d.Close();
   return out;
@@ -221,7 +241,7 @@ std::map<std::string, FieldView> FieldViews(ExportContext& ec) {
 
 // The sheet of assets; fills `names` (asset number -> name) for the postings.
 std::size_t WriteAssets(ExportContext& ec, SheetWriter& out,
-                        std::unordered_map<std::string, std::string>* names) {
+                        CodeTexts* names) {
   const std::map<std::string, FieldView> views = FieldViews(ec);
   WorkArea& a = ec.Open(kAssetArea, "velt.dbf");
   const std::vector<FieldDesc>& fields = a.Fields();
@@ -244,15 +264,12 @@ std::size_t WriteAssets(ExportContext& ec, SheetWriter& out,
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const Value v = a.Get(static_cast<int>(i));
       row.push_back(CellOf(v));
-      if (field_views[i] && field_views[i]->has_dictionary) {
-        auto t = field_views[i]->texts.find(CodeKey(v));
-        row.push_back(t == field_views[i]->texts.end() ? Cell{} : Cell{t->second});
-      }
+      if (field_views[i] && field_views[i]->has_dictionary) row.push_back(field_views[i]->texts.CellFor(v));
     }
     out.Row(row);
     if (f_number >= 0 && f_name >= 0) {
       Cell name = CellOf(a.Get(f_name));
-      if (auto* s = std::get_if<std::string>(&name)) (*names)[CodeKey(a.Get(f_number))] = *s;
+      if (auto* s = std::get_if<std::string>(&name)) names->Add(a.Get(f_number), std::move(*s));
     }
     ++count;
   }
@@ -260,7 +277,7 @@ std::size_t WriteAssets(ExportContext& ec, SheetWriter& out,
 }
 
 std::size_t WritePostings(ExportContext& ec, SheetWriter& out,
-                          const std::unordered_map<std::string, std::string>& names) {
+                          const CodeTexts& names) {
   const auto accounts = DictionaryTexts(ec, "balans.dic", "D1", "D2");
   WorkArea& p = ec.Open(kPostingArea, "oborot.dbf");
   const std::vector<FieldDesc>& fields = p.Fields();
@@ -273,10 +290,8 @@ std::size_t WritePostings(ExportContext& ec, SheetWriter& out,
   out.BeginSheet(kPostingSheet, "postings", columns);
   const int f_number = p.FieldIndex("NUMBER"), f_debet = p.FieldIndex("DEBET"),
             f_kredit = p.FieldIndex("KREDIT");
-  auto look_up = [&](const std::unordered_map<std::string, std::string>& m, int field) -> Cell {
-    if (field < 0) return {};
-    auto it = m.find(CodeKey(p.Get(field)));
-    return it == m.end() ? Cell{} : Cell{it->second};
+  auto look_up = [&](const CodeTexts& m, int field) -> Cell {
+    return field < 0 ? Cell{} : m.CellFor(p.Get(field));
   };
   std::vector<Cell> row;
   std::size_t count = 0;
@@ -368,7 +383,7 @@ bool ExportRegister(const ExportOptions& opt, ExportResult* result, std::string*
     ec.UsePeriod();
     result->period = period;
 
-    std::unordered_map<std::string, std::string> names;
+    CodeTexts names;
     result->assets = WriteAssets(ec, *out, &names);
     result->postings = WritePostings(ec, *out, names);
     WriteTotals(ec, *out, period);

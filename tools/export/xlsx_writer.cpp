@@ -118,3 +118,4 @@ std::unique_ptr<SheetWriter> NewXlsxWriter(const std::string& file, std::string*
 }
 
 }  // namespace velt::exporter
+
