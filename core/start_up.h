@@ -4,7 +4,7 @@
 // tables, then the journal in a loop until the user leaves.
 //
 // Steps of the libraries below the core are called directly (INITFORMUL
-// after INITPMSG). Steps of the libraries above it go through the slots of
+// and INITCALC after INITPMSG). Steps of the libraries above it go through the slots of
 // Hooks(ctx) (ui/hooks/feature_hooks.h) that app/register_all.cpp fills:
 //   init_filter   in the main loop whenever the frame is redrawn
 //                 (selection line and stored filter);

@@ -5,6 +5,7 @@
 
 #include "core/config.h"
 #include "core/memvars.h"
+#include "dictionaries/dict_config.h"
 #include "runtime/expr/ast.h"
 #include "runtime/expr/operators.h"
 #include "runtime/platform/cp866.h"
@@ -21,19 +22,6 @@ struct Link {
   Value code;
 };
 
-int ArraySize(Context& ctx, std::string_view size_var) {
-  const Value* v = ctx.vars().Find(size_var);
-  return v != nullptr && v->is_num() ? static_cast<int>(v->num()) : 0;
-}
-
-std::string Trimmed(Context& ctx, std::string_view array, int i) {
-  return core::AllTrim(core::ArrayText(ctx, array, i));
-}
-
-bool SameFile(std::string_view a, std::string_view b) {
-  return !a.empty() && core::Upper(a) == core::Upper(b);
-}
-
 // The linked asset fields, each once; code expressions are evaluated on the
 // dictionary's current record (the current work area).
 std::vector<Link> AssetLinks(Context& ctx, std::string_view dict_dbf, WorkArea& assets) {
@@ -43,14 +31,14 @@ std::vector<Link> AssetLinks(Context& ctx, std::string_view dict_dbf, WorkArea& 
   };
   for (const Arrays& l : {Arrays{"SIZE_ACCO", "ACCO_DBF", "ACCO_FLD", "ACCO_COD"},
                           Arrays{"SIZE_FILTE", "FILTER_DBF", "FILTER_FLD", "FILTER_COD"}}) {
-    const int n = ArraySize(ctx, l.size);
+    const int n = ConfigSize(ctx, l.size);
     for (int i = 1; i <= n; ++i) {
-      if (!SameFile(Trimmed(ctx, l.dbf, i), dict_dbf)) continue;
-      const int field = assets.FieldIndex(Trimmed(ctx, l.fld, i));
-      if (field < 0 || std::any_of(out.begin(), out.end(),
-                                   [&](const Link& k) { return k.field == field; }))
+      if (!SameFileName(ConfigText(ctx, l.dbf, i), dict_dbf)) continue;
+      const int field = assets.FieldIndex(ConfigText(ctx, l.fld, i));
+      if (field < 0 ||
+          std::any_of(out.begin(), out.end(), [&](const Link& k) { return k.field == field; }))
         continue;
-      const std::string code_expr = Trimmed(ctx, l.cod, i);
+      const std::string code_expr = ConfigText(ctx, l.cod, i);
       Value code = ctx.Protect([&] { return ctx.eval().Eval(code_expr); });
       if (!code.is_nil()) out.push_back({field, std::move(code)});
     }
@@ -81,7 +69,7 @@ int CountAssets(Context& ctx, std::string_view dict_dbf) {
 }
 
 int CountPostings(Context& ctx, std::string_view dict_dbf) {
-  if (!SameFile(dict_dbf, kAccountDictionary)) return 0;
+  if (!SameFileName(dict_dbf, kAccountDictionary)) return 0;
   const Value code = ctx.Protect([&] { return ctx.eval().Eval(kAccountCodeExpr); });
   if (!code.is_num()) return 0;
   const Value* name = ctx.vars().Find("OBORDBF");

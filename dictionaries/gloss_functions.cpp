@@ -21,7 +21,8 @@ void RegisterGlossaryFunctions(FunctionTable& t) {
   });
   t.Register("FINDGLOSS", [](Context& ctx, Args a) {
     return Value::Char(FINDGLOSS(ctx, IntArg(a, 0, "FINDGLOSS"), dialog::NumArg(a, 1, "FINDGLOSS"),
-                                 dialog::NumArg(a, 2, "FINDGLOSS"), dialog::NumArg(a, 3, "FINDGLOSS"),
+                                 dialog::NumArg(a, 2, "FINDGLOSS"),
+                                 dialog::NumArg(a, 3, "FINDGLOSS"),
                                  dialog::NumArg(a, 4, "FINDGLOSS")));
   });
 }

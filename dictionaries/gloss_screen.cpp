@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/memvars.h"
+#include "dictionaries/dict_config.h"
 #include "dictionaries/gloss_table.h"
 #include "dictionaries/glossary.h"
 #include "runtime/platform/cp866.h"
@@ -21,9 +22,8 @@ constexpr std::string_view kMenuWord = " МЕНЮ:"_cp;
 struct KeyLegend {
   std::string_view key, label;
 };
-constexpr KeyLegend kLegend[] = {{"INS", "Созд."_cp},   {"Enter", "Ввод"_cp},
-                                 {"DEL", "Удал."_cp},   {"F5", "Печать"_cp},
-                                 {"F6", "Искать"_cp},   {"ESC", "Выход"_cp}};
+constexpr KeyLegend kLegend[] = {{"INS", "Созд."_cp}, {"Enter", "Ввод"_cp}, {"DEL", "Удал."_cp},
+                                 {"F5", "Печать"_cp}, {"F6", "Искать"_cp},  {"ESC", "Выход"_cp}};
 
 Value TextArray(const std::vector<std::string>& items) {
   Value a = Value::NewArray(items.size());
@@ -51,8 +51,7 @@ void GlossaryScreen(Context& ctx, int k) {
   const int x_min = core::IntVar(ctx, "X_MIN"), x_max = core::IntVar(ctx, "X_MAX");
   const int saved_area = ctx.areas().current_number();
 
-  const std::string titl1 = std::string(kTitleWord) + '"' +
-                            core::AllTrim(core::ArrayText(ctx, "DICT_PRM", k)) + "\" ";
+  const std::string titl1 = std::string(kTitleWord) + '"' + ConfigText(ctx, "DICT_PRM", k) + "\" ";
   ctx.vars().Assign("TITL1", Value::Char(titl1));
   con.SetColor(core::TextVar(ctx, "C"));
   DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
@@ -63,9 +62,8 @@ void GlossaryScreen(Context& ctx, int k) {
 
   ctx.areas().Select(kGlossaryArea);
   GlossaryColumns cols;
-  const bool ready = ReadGlossaryColumns(ctx, core::AllTrim(core::ArrayText(ctx, "DICT_STR", k)),
-                                         &cols) &&
-                     OpenGlossaryTable(ctx, k);
+  const bool ready =
+      ReadGlossaryColumns(ctx, ConfigText(ctx, "DICT_STR", k), &cols) && OpenGlossaryTable(ctx, k);
   if (ready) {
     ctx.vars().Assign("DICT_FLD", TextArray(cols.fields));
     ctx.vars().Assign("DICT_NAM", TextArray(cols.headings));
@@ -79,7 +77,7 @@ void GlossaryScreen(Context& ctx, int k) {
     setup.footing_sep = std::string(kFootingSep);
     setup.user_fn = [&ctx](int mode, int column) { return GLOSSFUNC(ctx, mode, column); };
     GlossaryState& state = ctx.State<GlossaryState>();
-    state.dict_dbf = core::AllTrim(core::ArrayText(ctx, "DICT_DBF", k));
+    state.dict_dbf = ConfigText(ctx, "DICT_DBF", k);
     Browse(ctx, setup);
     state.dict_dbf.clear();
   }

@@ -3,28 +3,16 @@
 #include <algorithm>
 
 #include "core/memvars.h"
+#include "dictionaries/dict_config.h"
 #include "runtime/expr/messages.h"
 
 namespace velt {
 namespace {
 
-int ArraySize(Context& ctx, std::string_view size_var) {
-  const Value* v = ctx.vars().Find(size_var);
-  return v != nullptr && v->is_num() ? static_cast<int>(v->num()) : 0;
-}
-
-std::string Trimmed(Context& ctx, std::string_view array, int i) {
-  return core::AllTrim(core::ArrayText(ctx, array, i));
-}
-
-bool SameFile(std::string_view a, std::string_view b) {
-  return !a.empty() && core::Upper(a) == core::Upper(b);
-}
-
 void AddOnce(std::vector<std::string>* list, const std::string& file) {
   if (file.empty()) return;
   for (const std::string& f : *list)
-    if (SameFile(f, file)) return;
+    if (SameFileName(f, file)) return;
   list->push_back(file);
 }
 
@@ -63,30 +51,30 @@ bool ReadGlossaryColumns(Context& ctx, const std::string& str_file, GlossaryColu
 
 std::vector<std::string> DictionaryIndexes(Context& ctx, int k) {
   std::vector<std::string> out;
-  const std::string dbf = Trimmed(ctx, "DICT_DBF", k);
-  AddOnce(&out, Trimmed(ctx, "DICT_NTX", k));
+  const std::string dbf = ConfigText(ctx, "DICT_DBF", k);
+  AddOnce(&out, ConfigText(ctx, "DICT_NTX", k));
   struct Links {
     std::string_view size, dbf, ntx;
   };
   for (const Links& l : {Links{"SIZE_ACCO", "ACCO_DBF", "ACCO_NTX"},
                          Links{"SIZE_FILTE", "FILTER_DBF", "FILTER_NTX"}}) {
-    const int n = std::min(ArraySize(ctx, l.size), core::ArrayLength(ctx, l.ntx));
+    const int n = std::min(ConfigSize(ctx, l.size), core::ArrayLength(ctx, l.ntx));
     for (int i = 1; i <= n; ++i)
-      if (SameFile(Trimmed(ctx, l.dbf, i), dbf)) AddOnce(&out, Trimmed(ctx, l.ntx, i));
+      if (SameFileName(ConfigText(ctx, l.dbf, i), dbf)) AddOnce(&out, ConfigText(ctx, l.ntx, i));
   }
   return out;
 }
 
 bool OpenGlossaryTable(Context& ctx, int k) {
   WorkArea& a = ctx.area();
-  const std::string dbf = Trimmed(ctx, "DICT_DBF", k);
-  const std::string own_index = Trimmed(ctx, "DICT_NTX", k);
+  const std::string dbf = ConfigText(ctx, "DICT_DBF", k);
+  const std::string own_index = ConfigText(ctx, "DICT_NTX", k);
   if (!ctx.Check([&] { return a.Use(dbf); })) return false;
   bool ordered = false;  // the dictionary's own index, first in the list, is open
   for (const std::string& ntx : DictionaryIndexes(ctx, k)) {
     // The card's and the selection's own indexes are kept when they exist;
     // only the dictionary's own one must be there.
-    const bool own = SameFile(ntx, own_index);
+    const bool own = SameFileName(ntx, own_index);
     if (!own && !ctx.areas().Resolve(ntx)) continue;
     const bool opened = ctx.Check([&] { return a.OpenIndex(ntx); });
     if (own) ordered = opened;

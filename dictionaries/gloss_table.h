@@ -41,9 +41,9 @@ std::vector<std::string> DictionaryIndexes(Context& ctx, int k);
 // empty. False when the table cannot be opened (reported).
 bool OpenGlossaryTable(Context& ctx, int k);
 
-// Field `field` of column `column` (1-based) of the open glossary screen's
-// table: its index, or -1 after the fault (a structure file that names a
-// field the table lacks) went to the error handler.
+// The field under column `column` (1-based, DICT_FLD) in the glossary
+// screen's table: its index, or -1 after the fault (a structure file that
+// names a field the table lacks) went to the error handler.
 int GlossaryField(Context& ctx, int column);
 
 }  // namespace velt

@@ -42,7 +42,8 @@
 namespace velt {
 
 // The box of " Словарь " with the corners the main menu gives (it grows down
-// when the dictionaries do not fit, dict_box_menu.h). Returns " " on Esc.
+// when the dictionaries do not fit and scrolls past the screen, ui/menu/drop_down.h).
+// Returns " " on Esc.
 // With no dictionary configured a warning says so. Hot keys of the box are
 // bound while it waits for a choice. REQUIRES: the public memvars of
 // start-up and the configuration arrays (SIZE_DICT, DICT_*).

@@ -20,6 +20,9 @@ struct RegisterTotals {
 bool ComputeTotals(Context& ctx, RegisterTotals* out);
 
 // The window of the totals at (y1, x1)-(y2, x2); waits for a key. Returns " ".
+// The figures go through the amount format (FormatAmount): one too wide for
+// it shows as asterisks and the user goes on. A format wider than 14 widens
+// the cells, and the window on both sides, as far as the screen allows.
 Value SUMMAVELT(Context& ctx, int y1, int x1, int y2, int x2);
 
 // Registers SUMMAVELT.

@@ -1,6 +1,7 @@
 #include "reports/grouped_report.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "cards/filter_apply.h"
 #include "periods/period_support.h"
@@ -38,6 +39,14 @@ bool SameCode(const Value& a, const Value& b) {
     return x == y;
   }
   return ExactlyEqual(a, b);
+}
+
+CondFn GroupCondition(WorkArea& assets, int field, const Value& code) {
+  if (assets.Field(field).type == FieldType::kNumeric && code.is_num()) {
+    const double d1 = code.num();
+    return [&assets, field, d1] { return std::fabs(assets.GetNum(field) - d1) < 1e-9; };
+  }
+  return [&assets, field, code] { return SameCode(assets.Get(field), code); };
 }
 
 int DICFRAG(Context& ctx, int y1, int x1, int y2, int x2) {
@@ -146,8 +155,43 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
   const std::size_t n = r.totals.size();
   std::vector<double> group(n), grand(n, 0.0);
 
-  ctx.Check([&] { return dict.GoTop(); });
+  // The groups' assets, in the asset area's order, found in one pass: the
+  // group condition (joined with the user's filter when that names SPECIES)
+  // instead of one pass over the whole table per group.
+  const bool numeric_code = assets.Field(f_group).type == FieldType::kNumeric;
+  auto code_key = [numeric_code](const Value& v) {
+    if (numeric_code && v.is_num()) return std::to_string(std::llround(v.num() * 1e6));
+    std::string t = v.is_char() ? v.str() : std::string();
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  };
+  std::unordered_map<std::string, std::vector<uint32_t>> members;
+  if (!single_group) {
+    assets.ClearFilter();
+    ctx.Check([&] { return assets.GoTop(); });
+    while (!assets.Eof()) {
+      if (!user_cond || user_cond()) {
+        const std::string key = numeric_code ? std::to_string(std::llround(assets.GetNum(f_group) * 1e6))
+                                             : code_key(assets.Get(f_group));
+        members[key].push_back(assets.RecNo());
+      }
+      if (!ctx.Check([&] { return assets.Skip(1); })) break;
+    }
+  }
+
   bool printing = true;
+  // One detail line with the asset current.
+  auto print_asset = [&] {
+    std::vector<Value> d = r.per_asset(asset);
+    for (std::size_t k = 0; k < n; ++k) SetVar(ctx, d_names[k], d[k]);
+    printing = MPRINTS(ctx, STRFRM(ctx, sec[3]));
+    for (std::size_t k = 0; k < n; ++k) {
+      group[k] += d[k].is_num() ? d[k].num() : 0;
+      SetVar(ctx, i_names[k], asset.Amount(group[k]));
+    }
+  };
+
+  ctx.Check([&] { return dict.GoTop(); });
   while (!dict.Eof() && printing) {
     if (single_group) {
       // One group: the journal's current asset's.
@@ -162,27 +206,20 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
     for (std::size_t k = 0; k < n; ++k) SetVar(ctx, i_names[k], asset.Amount(0));
 
     areas.Select(asset_area);
-    if (!single_group) {
-      const Value d1 = dict.Get(f_d1);
-      CondFn in_group = [&assets, f_group, d1] { return SameCode(assets.Get(f_group), d1); };
-      std::string text = group_field + "=C->D1";
-      if (with_species) {
-        CondFn both = [in_group, user_cond] { return in_group() && user_cond(); };
-        assets.SetFilter(both, text + ".AND." + user_filter);
-      } else {
-        assets.SetFilter(in_group, text);
+    if (single_group) {
+      // The user's filter stays in force.
+      ctx.Check([&] { return assets.GoTop(); });
+      while (!assets.Eof() && printing) {
+        print_asset();
+        if (!ctx.Check([&] { return assets.Skip(1); })) break;
       }
-    }
-    ctx.Check([&] { return assets.GoTop(); });
-    while (!assets.Eof() && printing) {
-      std::vector<Value> d = r.per_asset(asset);
-      for (std::size_t k = 0; k < n; ++k) SetVar(ctx, d_names[k], d[k]);
-      printing = MPRINTS(ctx, STRFRM(ctx, sec[3]));
-      for (std::size_t k = 0; k < n; ++k) {
-        group[k] += d[k].is_num() ? d[k].num() : 0;
-        SetVar(ctx, i_names[k], asset.Amount(group[k]));
-      }
-      if (!ctx.Check([&] { return assets.Skip(1); })) break;
+    } else {
+      auto it = members.find(code_key(dict.Get(f_d1)));
+      if (it != members.end())
+        for (uint32_t recno : it->second) {
+          if (!printing || !ctx.Check([&] { return assets.Goto(recno); })) break;
+          print_asset();
+        }
     }
     if (printing) {
       for (std::size_t k = 0; k < n; ++k) {

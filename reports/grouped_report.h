@@ -74,4 +74,8 @@ class JournalRestore {
 // Values compared as the group condition compares a code with D1.
 bool SameCode(const Value& a, const Value& b);
 
+// The group condition over the asset area: its group code field equals
+// `code` (the group's D1).
+CondFn GroupCondition(WorkArea& assets, int field, const Value& code);
+
 }  // namespace velt

@@ -1,5 +1,7 @@
 #include "reports/journal_orders.h"
 
+#include <algorithm>
+
 #include "periods/period_support.h"
 #include "reports/grouped_report.h"
 #include "reports/report_support.h"
@@ -13,21 +15,18 @@ namespace velt {
 
 namespace {
 
-// The heading texts in which the two orders differ.
-struct OrderHeadings {
-  std::string_view opening1, increase_word, decrease_word, last1;
-  std::string_view increase2, last2, increase3, last3;
+// The words of the heading cells; each is centred in its column (ZENTSTR),
+// which gives the fixed texts "    Сальдо    " etc. exactly when the amount
+// format is 14 wide and the name column 20, and keeps them over their
+// columns at other widths.
+struct OrderWords {
+  std::string_view opening, increase, decrease, increase_total2, decrease_total2, increase_total3;
 };
 
-const OrderHeadings& Headings(bool credit) {
-  static const OrderHeadings kDebit{"    Сальдо    !"_cp, "Приход"_cp, "Расход"_cp,
-                                    "    Итого     !    Сальдо    "_cp, "    приход    !"_cp,
-                                    "    расход    !      на      "_cp, "              !"_cp,
-                                    "              !    конец      "_cp};
-  static const OrderHeadings kCredit{"    Износ     !"_cp, "Hачислено"_cp, "Списано"_cp,
-                                     "    Итого     !    Износ     "_cp, "  начислено   !"_cp,
-                                     "   списано    !      на      "_cp, "    износ     !"_cp,
-                                     "    износ     !    конец      "_cp};
+const OrderWords& Words(bool credit) {
+  static const OrderWords kDebit{"Сальдо"_cp, "Приход"_cp, "Расход"_cp, "приход"_cp, "расход"_cp, ""};
+  static const OrderWords kCredit{"Износ"_cp,   "Hачислено"_cp, "Списано"_cp,
+                                  "начислено"_cp, "списано"_cp,   "износ"_cp};
   return credit ? kCredit : kDebit;
 }
 
@@ -38,6 +37,39 @@ Value NumberArray(const std::vector<double>& xs, int decimals) {
 }
 
 }  // namespace
+
+std::string JournalOrderHeading(bool credit, int len_dev, int len_sum,
+                                const std::vector<std::string>& increase_accounts,
+                                const std::vector<std::string>& decrease_accounts) {
+  const OrderWords& w = Words(credit);
+  const std::string nul_dev(static_cast<std::size_t>(std::max(len_dev, 0)), ' ');
+  auto cell = [&](std::string_view word) { return ZENTSTR(len_sum, word) + "!"; };
+  auto last = [&](std::string_view word) { return ZENTSTR(len_sum, word); };
+  const int rec = static_cast<int>(increase_accounts.size());
+  const int exp = static_cast<int>(decrease_accounts.size());
+  auto span = [&](int cols) { return cols * (len_sum + 1) - 1; };
+  auto account_head = [&](const std::string& account) {
+    std::string t = "     " + account;
+    if (t.size() < static_cast<std::size_t>(len_sum)) t.append(static_cast<std::size_t>(len_sum) - t.size(), ' ');
+    return t + "!";
+  };
+  std::string text = ZENTSTR(len_dev, "Hаименование"_cp) + "!" + cell(w.opening);
+  if (rec > 0) text += ZENTSTR(span(rec), w.increase) + "!";
+  text += cell("Итого"_cp);
+  if (exp > 0) text += ZENTSTR(span(exp), w.decrease) + "!";
+  text += cell("Итого"_cp) + last(w.opening) + "\r\n";
+  text += nul_dev + "!" + cell("на"_cp);
+  if (rec > 0) text += std::string(static_cast<std::size_t>(span(rec)), '-') + "!";
+  text += cell(w.increase_total2);
+  if (exp > 0) text += std::string(static_cast<std::size_t>(span(exp)), '-') + "!";
+  text += cell(w.decrease_total2) + last("на"_cp) + "\r\n";
+  text += nul_dev + "!" + cell("начало"_cp);
+  for (const std::string& a : increase_accounts) text += account_head(a);
+  text += cell(w.increase_total3);
+  for (const std::string& a : decrease_accounts) text += account_head(a);
+  text += cell(w.increase_total3) + last("конец"_cp) + " \r\n";
+  return text;
+}
 
 std::string BuildJournalOrder(Context& ctx, bool credit) {
   ProcScope proc(ctx, credit ? "ORDER2LPT1" : "ORDER1LPT1", __LINE__);
@@ -121,40 +153,21 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
   SetVar(ctx, "STR_LEN", Value::Int(str_len));
   const std::string tmpl = ReadTemplate(ctx, "order.prn");
   const std::string title = TemplateSection(tmpl, 1), footing = TemplateSection(tmpl, 3);
-  const OrderHeadings& h = Headings(credit);
   const std::string rule = std::string(static_cast<std::size_t>(str_len), '-') + "\r\n";
   auto amount = [&](double x) { return STRNUM(rounder.Round(x)); };
-  auto span = [&](int cols) { return cols * (len_sum + 1) - 1; };
   const std::vector<double>& accounts = totals.accounts();
-
   std::string text;
   if (!title.empty()) text += STRFRM(ctx, title);
   text += rule;
-  text += "    Hаименование    !"_cp;
-  text += h.opening1;
-  if (cnt_rec > 0) text += ZENTSTR(span(cnt_rec), h.increase_word) + "!";
-  text += "    Итого     !"_cp;
-  if (cnt_exp > 0) text += ZENTSTR(span(cnt_exp), h.decrease_word) + "!";
-  text += h.last1;
-  text += "\r\n";
-  text += nul_dev + "!" + std::string("      на      !"_cp);
-  if (cnt_rec > 0) text += std::string(static_cast<std::size_t>(span(cnt_rec)), '-') + "!";
-  text += h.increase2;
-  if (cnt_exp > 0) text += std::string(static_cast<std::size_t>(span(cnt_exp)), '-') + "!";
-  text += h.last2;
-  text += "\r\n";
-  text += nul_dev + "!" + std::string("    начало    !"_cp);
-  // The column heads show the account as D1 holds it.
+  // The column heads show the accounts as D1 holds them.
   WorkArea& bal = areas.area(kBalansArea);
   const FieldDesc& d1_field = bal.Field(FieldOrThrow(bal, "D1"));
-  auto head_of = [&](std::size_t i) {
-    return "     " + STRROUN(Value::Num(accounts[i], d1_field.width, d1_field.decimals)) + "   !";
+  auto heads = [&](const std::vector<std::size_t>& cols) {
+    std::vector<std::string> out;
+    for (std::size_t i : cols) out.push_back(STRROUN(Value::Num(accounts[i], d1_field.width, d1_field.decimals)));
+    return out;
   };
-  for (std::size_t i : rec_cols) text += head_of(i);
-  text += h.increase3;
-  for (std::size_t i : exp_cols) text += head_of(i);
-  text += h.last3;
-  text += "\r\n";
+  text += JournalOrderHeading(credit, len_dev, len_sum, heads(rec_cols), heads(exp_cols));
   text += rule;
 
   double isalbeg = 0, irecsum = 0, iexpsum = 0, isalend = 0;
@@ -165,7 +178,7 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
     const Value d2 = dict.Get(f_d2);
     text += (d2.is_char() ? d2.str() : std::string()) + "!";
     const Value d1 = dict.Get(f_d1);
-    assets.SetFilter([&assets, f_group, d1] { return SameCode(assets.Get(f_group), d1); },
+    assets.SetFilter(GroupCondition(assets, f_group, d1),
                      (numdic == 1 ? "DIVISION" : "SPECIES") + std::string("=C->D1"));
     ctx.Check([&] { return assets.GoTop(); });
     std::fill(drec.begin(), drec.end(), 0.0);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runtime/expr/context.h"
 #include "runtime/expr/function_table.h"
@@ -23,6 +24,13 @@ namespace velt {
 // The order's text as it goes to the editor (already cut into strips), or ""
 // when the grouping choice was left with Esc or the tables could not be used.
 std::string BuildJournalOrder(Context& ctx, bool credit_account);
+
+// Heading lines 1 to 3 of the table (each ending with CR LF): the name
+// column `len_dev` wide, amount columns `len_sum` wide, one column per
+// increase and decrease account (their texts as STRROUN gives them).
+std::string JournalOrderHeading(bool credit, int len_dev, int len_sum,
+                                const std::vector<std::string>& increase_accounts,
+                                const std::vector<std::string>& decrease_accounts);
 
 // Build the order and show it in the editor over the whole screen.
 void ORDER1LPT1(Context& ctx);

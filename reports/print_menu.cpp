@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "core/journal.h"
 #include "periods/period_support.h"
 #include "reports/grouped_reports.h"
 #include "reports/journal_orders.h"
@@ -13,31 +12,11 @@
 #include "runtime/platform/cp866.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/format/value_format.h"
+#include "ui/menu/menu_keys.h"
 
 namespace velt {
 
 namespace {
-
-// The hot keys of a menu box while it waits: the journal's keys close both
-// menu levels and the journal performs them; Left and Right move to the
-// neighbouring box.
-const std::vector<std::pair<int, void (*)(Context&)>>& BoxHotKeys() {
-  static const std::vector<std::pair<int, void (*)(Context&)>> keys = {
-      {key::kDel, DELKEY},     {key::kIns, INSKEY},   {key::kF4, F4KEY},     {key::kF5, F5KEY},
-      {key::kF6, F6KEY},       {key::kF7, F7KEY},     {key::kF8, F8KEY},     {key::kF9, F9KEY},
-      {key::kSpace, SPACEKEY}, {'+', PLUSKEY},        {'-', MINUSKEY},       {key::kLeft, LEFTKEYMEN},
-      {key::kRight, RIGHTKEYME}};
-  return keys;
-}
-
-void BindBoxHotKeys(Context& ctx) {
-  for (const auto& [k, fn] : BoxHotKeys())
-    ctx.console().SetKey(k, [&ctx, fn = fn](int) { fn(ctx); });
-}
-
-void UnbindBoxHotKeys(Context& ctx) {
-  for (const auto& [k, fn] : BoxHotKeys()) ctx.console().ClearKey(k);
-}
 
 std::string AccountText(Context& ctx, const char* field) {
   WorkArea* config = ctx.areas().Find("I");
@@ -80,9 +59,9 @@ std::string MENUPRINT(Context& ctx, int y1, int x1, int y2, int x2) {
     std::vector<MenuItem> items;
     int row = y1 + 1;
     for (std::string& p : PrintMenuPrompts(ctx)) items.push_back({row++, x1 + 1, std::move(p), ""});
-    BindBoxHotKeys(ctx);
+    ONKEYMENUD(ctx);
     otwet = con.Menu(items, current);
-    UnbindBoxHotKeys(ctx);
+    OFKEYMENUD(ctx);
     SetVar(ctx, "OTWET2", Value::Int(otwet));
     const std::string trepage = SaveScreen(ctx);
     RunItem(ctx, otwet);

@@ -7,6 +7,7 @@
 #include "periods/period_support.h"
 #include "runtime/platform/file_system.h"
 #include "runtime/value/number_rules.h"
+#include "ui/format/amount_format.h"
 
 namespace velt {
 
@@ -43,11 +44,7 @@ AmountRounder::AmountRounder(Context& ctx) : ctx_(ctx) {
   if (field_ < 0) FieldOrThrow(config_ ? *config_ : ctx.areas().area(9), "FORMAT");
 }
 
-Value AmountRounder::Round(double x) {
-  if (ctx_.Check([&] { return config_->Put(field_, Value::Num(x, decimals_)); }))
-    return config_->Get(field_);
-  return Value::Num(RoundHalfAway(x, decimals_), decimals_);
-}
+Value AmountRounder::Round(double x) { return FormatAmount(ctx_, x).value; }
 
 TurnoverTotals::TurnoverTotals(Context& ctx) : ctx_(ctx) {}
 
@@ -171,6 +168,8 @@ void TurnoverTotals::PerAccount(double number, double account, bool account_is_d
   }
 }
 
-void SetVar(Context& ctx, std::string_view name, Value v) { ctx.vars().Assign(name, std::move(v)); }
+void SetVar(Context& ctx, const std::string& name, Value v) {
+  ctx.vars().AssignCanonical(name, std::move(v));
+}
 
 }  // namespace velt

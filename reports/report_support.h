@@ -27,8 +27,9 @@ std::string TemplateSection(std::string_view text, int k);
 
 // Rounds amounts the way the table engine stores them: the amount is stored
 // into I->FORMAT and read back, so it carries FORMAT's width and decimals.
-// An amount too wide for the field goes to the error handler (as storing it
-// would), and then comes back rounded to the decimals, in its own width.
+// An amount too wide for the field is not stored and raises nothing: it
+// comes back rounded to the decimals in FORMAT's width, so the report prints
+// it as asterisks and goes on (FormatAmount).
 class AmountRounder {
  public:
   explicit AmountRounder(Context& ctx);
@@ -101,7 +102,8 @@ class TurnoverTotals {
 };
 
 // Sets the memory variable (a private of the running report when declared
-// there) by name.
-void SetVar(Context& ctx, std::string_view name, Value v);
+// there) by name. The reports' names are already canonical (upper case, at
+// most ten letters), which saves converting them for every asset.
+void SetVar(Context& ctx, const std::string& name, Value v);
 
 }  // namespace velt

@@ -99,7 +99,8 @@ void BM_EdPaging64K(benchmark::State& state) {
     bool at_end = false;
     s.screen->PushCheckpoint([&] {
       at_end = s.ShownLine() == std::string("Л["_cp) + std::to_string(LineCount(note)) + "]";
-      if (!at_end) std::fprintf(stderr, "%s %d\n", Cp866ToUtf8(s.ShownLine()).c_str(), LineCount(note));
+      if (!at_end)
+        std::fprintf(stderr, "%s %d\n", Cp866ToUtf8(s.ShownLine()).c_str(), LineCount(note));
     });
     s.Keys(std::vector<int>(keys.begin() + pages, keys.end()));
     s.screen->PushKey(key::kEsc);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
       Must(a.Put(a.FieldIndex("DEBET"), Value::Num(cost, 14, 2)));
       Must(a.Put(a.FieldIndex("KREDIT"), Value::Num(wear, 14, 2)));
       Must(a.Put(a.FieldIndex("SALDO"), Value::Num(cost - wear, 14, 2)));
+      // In service for a while: the computation table charges nothing in
+      // the month an asset is put into service.
+      if (a.FieldIndex("MONTHS") >= 0) Must(a.Put(a.FieldIndex("MONTHS"), Value::Num(12 + i % 100, 4, 0)));
       Must(a.Delete());  // marked for the calculation
     }
     a.Close();
@@ -109,36 +113,61 @@ int main(int argc, char** argv) {
   auto t0 = std::chrono::steady_clock::now();
   RunCalculation(ctx);
   const double calc = Seconds(t0);
+  uint32_t postings = 0;
+  {
+    WorkArea& t = ctx.areas().area(8);
+    Must(t.Use("oborot.dbf"));
+    postings = t.RecCount();
+    t.Close();
+  }
+  if (postings == 0) {
+    std::fprintf(stderr, "the calculation posted nothing\n");
+    return 1;
+  }
   ctx.areas().Select(1);
   ctx.vars().Assign("MARK", Value::Int(0));  // the card print: one card
 
   struct Report {
     const char* name;
-    std::function<void(Context&)> run;
+    // Returns the length of a text built for the editor (0: it printed).
+    std::function<std::size_t(Context&)> run;
+  };
+  auto printing = [](void (*fn)(Context&)) {
+    return [fn](Context& c) -> std::size_t {
+      fn(c);
+      return 0;
+    };
   };
   const Report reports[] = {
-      {"VELTLPT1  asset register", VELTLPT1},
-      {"OBORBLPT1 book value turnover", OBORBLPT1},
-      {"OBORALPT1 depreciation turnover", OBORALPT1},
-      {"OPISJLPT1 inventory list", OPISJLPT1},
-      {"ORDER1LPT1 journal order 01", [](Context& c) { (void)BuildJournalOrder(c, false); }},
-      {"ORDER2LPT1 journal order 02", [](Context& c) { (void)BuildJournalOrder(c, true); }},
+      {"VELTLPT1  asset register", printing(VELTLPT1)},
+      {"OBORBLPT1 book value turnover", printing(OBORBLPT1)},
+      {"OBORALPT1 depreciation turnover", printing(OBORALPT1)},
+      {"OPISJLPT1 inventory list", printing(OPISJLPT1)},
+      {"ORDER1LPT1 journal order 01", [](Context& c) { return BuildJournalOrder(c, false).size(); }},
+      {"ORDER2LPT1 journal order 02", [](Context& c) { return BuildJournalOrder(c, true).size(); }},
   };
-  std::printf("assets: %d; monthly calculation (RASCHET): %.3f s\n", n, calc);
+  std::printf("assets: %d, postings: %u; monthly calculation (RASCHET): %.3f s\n", n, postings, calc);
   for (const Report& r : reports) {
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     std::uintmax_t bytes = 0;
     for (int run = 0; run < 3; ++run) {
       std::filesystem::remove(out);
       t0 = std::chrono::steady_clock::now();
-      r.run(ctx);
+      const std::clock_t c0 = std::clock();
+      const std::size_t built = r.run(ctx);
       times.push_back(Seconds(t0));
+      cpu.push_back(static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
       ctx.console().printer().EndJob();
-      bytes = std::filesystem::exists(out) ? std::filesystem::file_size(out) : 0;
+      bytes = std::filesystem::exists(out) ? std::filesystem::file_size(out) : built;
+    }
+    if (bytes == 0) {
+      std::fprintf(stderr, "%s produced nothing\n", r.name);
+      return 1;
     }
     std::sort(times.begin(), times.end());
-    std::printf("%-34s %.3f s (goal < 2 s), %.2f x the calculation, %ju bytes printed\n", r.name,
-                times[1], times[1] / calc, bytes);
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("%-34s %.3f s (goal < 2 s; CPU %.3f s), %.2f x the calculation, %ju bytes\n",
+                r.name, times[1], cpu[1], times[1] / calc, bytes);
   }
   std::error_code ec;
   std::filesystem::remove_all(root, ec);

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "runtime/platform/dos_error.h"
 #include "runtime/platform/file_io.h"
 #include "runtime/table/table_messages.h"
-#include "runtime/platform/dos_error.h"
 #include "runtime/platform/file_lock.h"
 #include "runtime/platform/file_system.h"
 
@@ -395,16 +395,16 @@ Status DbfFile::Sync() {
 }
 
 Status DbfFile::Settle(int64_t* size, int64_t* mtime_ns) {
-  if (fd_ < 0) return Fail(gen::kRead, "Table not open");
+  if (fd_ < 0) return Fail(gen::kRead, std::string(table_msg::kNotOpen));
   if (!read_only_) {
-    if (pending_) return Fail(gen::kWrite, "Record not written");
+    if (pending_) return Fail(gen::kWrite, std::string(table_msg::kNotWritten));
     Status s = FlushTail();
     if (!s.ok()) return s;
     if (modified_) StampDate();
     modified_ = false;  // the date is written: closing need not write it again
   }
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, "Read error", errno);
+  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, std::string(table_msg::kRead), errno);
   *size = st.st_size;
   *mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return Status::Ok();

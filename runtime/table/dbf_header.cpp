@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/platform/cp866.h"
+#include "runtime/table/table_messages.h"
 
 namespace velt {
 namespace {
@@ -14,34 +15,34 @@ uint32_t Get32(const unsigned char* p) {
 }
 
 Status Bad(const std::string& file, const std::string& what) {
-  return Status::Error(gen::kCorruption, "Corrupted table header: " + what, file, "open");
+  return Status::Error(gen::kCorruption, std::string(table_msg::kBadHeader) + what, file, "open");
 }
 
 // The rules shared by reading and creating: what a field may look like.
 std::string FieldProblem(const FieldDesc& f) {
-  if (f.name.empty() || f.name.size() > 10) return "field name length";
+  if (f.name.empty() || f.name.size() > 10) return std::string(table_msg::kNameLength);
   for (unsigned char c : f.name)
-    if (c <= ' ' || c == 0x7F) return "field name " + f.name;
+    if (c <= ' ' || c == 0x7F) return std::string(table_msg::kFieldName) + f.name;
   switch (f.type) {
     case FieldType::kChar:
-      if (f.width < 1 || f.width > 65535) return "width of " + f.name;
+      if (f.width < 1 || f.width > 65535) return std::string(table_msg::kWidthOf) + f.name;
       break;
     case FieldType::kNumeric:
-      if (f.width < 1 || f.width > 32) return "width of " + f.name;
+      if (f.width < 1 || f.width > 32) return std::string(table_msg::kWidthOf) + f.name;
       if (f.decimals < 0 || f.decimals > 15 || (f.decimals > 0 && f.decimals > f.width - 2))
-        return "decimals of " + f.name;
+        return std::string(table_msg::kDecimalsOf) + f.name;
       break;
     case FieldType::kDate:
-      if (f.width != 8) return "width of " + f.name;
+      if (f.width != 8) return std::string(table_msg::kWidthOf) + f.name;
       break;
     case FieldType::kLogical:
-      if (f.width != 1) return "width of " + f.name;
+      if (f.width != 1) return std::string(table_msg::kWidthOf) + f.name;
       break;
     case FieldType::kMemo:
-      if (f.width != 10) return "width of " + f.name;
+      if (f.width != 10) return std::string(table_msg::kWidthOf) + f.name;
       break;
     default:
-      return "type of " + f.name;
+      return std::string(table_msg::kTypeOf) + f.name;
   }
   return {};
 }
@@ -67,27 +68,27 @@ void DbfHeader::Layout() {
 
 Status ValidateFields(const std::vector<FieldDesc>& fields, const std::string& file) {
   if (fields.empty() || fields.size() > kDbfMaxFields)
-    return Status::Error(gen::kCreate, "Invalid field count", file, "create");
+    return Status::Error(gen::kCreate, std::string(table_msg::kFieldCount), file, "create");
   uint32_t len = 1;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     std::string p = FieldProblem(fields[i]);
-    if (!p.empty()) return Status::Error(gen::kCreate, "Invalid " + p, file, "create");
+    if (!p.empty()) return Status::Error(gen::kCreate, std::string(table_msg::kCreateInvalid) + p, file, "create");
     for (std::size_t j = 0; j < i; ++j)
       if (fields[j].name == fields[i].name)
-        return Status::Error(gen::kCreate, "Duplicate field " + fields[i].name, file, "create");
+        return Status::Error(gen::kCreate, std::string(table_msg::kDuplicate) + fields[i].name, file, "create");
     len += static_cast<uint32_t>(fields[i].width);
   }
-  if (len > 65535) return Status::Error(gen::kCreate, "Record too long", file, "create");
+  if (len > 65535) return Status::Error(gen::kCreate, std::string(table_msg::kRecordTooLong), file, "create");
   return Status::Ok();
 }
 
 Status ParseDbfHeader(std::string_view bytes, const std::string& file, DbfHeader* out) {
-  if (bytes.size() < 32) return Bad(file, "file shorter than its header");
+  if (bytes.size() < 32) return Bad(file, std::string(table_msg::kShortHeader));
   auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   DbfHeader h;
   h.version = p[0];
   if (h.version != kDbfVersion && h.version != kDbfVersionMemo)
-    return Bad(file, "not a dBASE III table (version byte " + std::to_string(p[0]) + ")");
+    return Bad(file, std::string(table_msg::kNotDbf) + std::to_string(p[0]) + ")");
   h.year = 1900 + p[1];
   h.month = p[2];
   h.day = p[3];
@@ -96,8 +97,8 @@ Status ParseDbfHeader(std::string_view bytes, const std::string& file, DbfHeader
   h.record_length = Get16(p + 10);
   h.language = p[29];
   if (h.header_length < 32 + 32 + 1)
-    return Bad(file, "header length " + std::to_string(h.header_length));
-  if (h.header_length > bytes.size()) return Bad(file, "file shorter than its header");
+    return Bad(file, std::string(table_msg::kHeaderLength) + std::to_string(h.header_length));
+  if (h.header_length > bytes.size()) return Bad(file, std::string(table_msg::kShortHeader));
   // Descriptors run until the terminator or the header length; some writers
   // put 0x0D 0x00 or pad, so the header length decides where records start.
   uint32_t expect_len = 1;
@@ -121,15 +122,15 @@ Status ParseDbfHeader(std::string_view bytes, const std::string& file, DbfHeader
     }
     std::string problem = FieldProblem(f);
     if (!problem.empty())
-      return Bad(file, "field " + std::to_string(h.fields.size() + 1) + ": invalid " + problem);
+      return Bad(file, std::string(table_msg::kField) + std::to_string(h.fields.size() + 1) + std::string(table_msg::kInvalid) + problem);
     h.offsets.push_back(expect_len);
     expect_len += static_cast<uint32_t>(f.width);
     h.fields.push_back(std::move(f));
-    if (h.fields.size() > kDbfMaxFields) return Bad(file, "too many fields");
+    if (h.fields.size() > kDbfMaxFields) return Bad(file, std::string(table_msg::kTooManyFields));
   }
-  if (h.fields.empty()) return Bad(file, "no fields");
+  if (h.fields.empty()) return Bad(file, std::string(table_msg::kNoFields));
   if (expect_len != h.record_length)
-    return Bad(file, "record length " + std::to_string(h.record_length) + " but fields take " +
+    return Bad(file, std::string(table_msg::kRecordLength) + std::to_string(h.record_length) + std::string(table_msg::kFieldsTake) +
                          std::to_string(expect_len));
   *out = std::move(h);
   return Status::Ok();

@@ -11,6 +11,7 @@
 
 #include "runtime/platform/file_io.h"
 #include "runtime/platform/file_system.h"
+#include "runtime/table/table_messages.h"
 
 namespace velt {
 namespace {
@@ -38,7 +39,7 @@ Status MemoFile::CreateEmpty(const std::string& path) {
   if (rc == 0) rc = f.Write(block, sizeof block);
   if (rc == 0) rc = f.Commit();
   if (rc)
-    return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path,
+    return Status::Error(gen::kCreate, std::string(table_msg::kCreate) + std::strerror(rc), path,
                          "create", DosErrorCode(rc));
   return Status::Ok();
 }
@@ -48,7 +49,7 @@ Status MemoFile::Open(const std::string& path, bool read_only) {
   path_ = path;
   read_only_ = read_only;
   fd_ = fs::OpenFd(path.c_str(), read_only ? O_RDONLY : O_RDWR);
-  if (fd_ < 0) return Fail(gen::kOpen, "Open error of memo file", errno);
+  if (fd_ < 0) return Fail(gen::kOpen, std::string(table_msg::kMemoOpen), errno);
   return Status::Ok();
 }
 
@@ -60,17 +61,17 @@ void MemoFile::Close() {
 Status MemoFile::Read(uint32_t block, std::string* text) {
   text->clear();
   if (block == 0) return Status::Ok();
-  if (fd_ < 0) return Fail(gen::kRead, "Memo file missing");
+  if (fd_ < 0) return Fail(gen::kRead, std::string(table_msg::kMemoMissing));
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, "Read error", errno);
+  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, std::string(table_msg::kRead), errno);
   int64_t off = static_cast<int64_t>(block) * kMemoBlock;
   if (off >= st.st_size)
     return Fail(gen::kCorruption,
-                "Corrupted memo: block " + std::to_string(block) + " beyond end of file");
+                std::string(table_msg::kMemoBlock) + std::to_string(block) + std::string(table_msg::kMemoPastEnd));
   char buf[4096];
   while (true) {
     int64_t got = fs::PReadFull(fd_, buf, sizeof buf, off);
-    if (got < 0) return Fail(gen::kRead, "Read error", static_cast<int>(-got));
+    if (got < 0) return Fail(gen::kRead, std::string(table_msg::kRead), static_cast<int>(-got));
     if (got == 0) break;  // no terminator before the end: the text runs to it
     const void* end = std::memchr(buf, kEnd, static_cast<std::size_t>(got));
     if (end) {
@@ -78,15 +79,15 @@ Status MemoFile::Read(uint32_t block, std::string* text) {
       break;
     }
     text->append(buf, static_cast<std::size_t>(got));
-    if (text->size() > kMaxMemo) return Fail(gen::kCorruption, "Corrupted memo: no end mark");
+    if (text->size() > kMaxMemo) return Fail(gen::kCorruption, std::string(table_msg::kMemoNoEnd));
     off += got;
   }
   return Status::Ok();
 }
 
 Status MemoFile::Write(const std::string& text, uint32_t old_block, uint32_t* block) {
-  if (fd_ < 0) return Fail(gen::kWrite, "Memo file missing");
-  if (read_only_) return Fail(gen::kReadOnly, "Memo file is read-only");
+  if (fd_ < 0) return Fail(gen::kWrite, std::string(table_msg::kMemoMissing));
+  if (read_only_) return Fail(gen::kReadOnly, std::string(table_msg::kMemoReadOnly));
   if (text.empty()) {
     *block = 0;
     return Status::Ok();
@@ -97,12 +98,12 @@ Status MemoFile::Write(const std::string& text, uint32_t old_block, uint32_t* bl
   std::size_t blocks_needed = (data.size() + kMemoBlock - 1) / kMemoBlock;
   char head[kMemoBlock];
   int64_t got = fs::PReadFull(fd_, head, sizeof head, 0);
-  if (got < 4) return Fail(gen::kCorruption, "Corrupted memo file header");
+  if (got < 4) return Fail(gen::kCorruption, std::string(table_msg::kMemoBadHeader));
   uint32_t next = static_cast<unsigned char>(head[0]) | (static_cast<unsigned char>(head[1]) << 8) |
                   (static_cast<unsigned char>(head[2]) << 16) |
                   (static_cast<uint32_t>(static_cast<unsigned char>(head[3])) << 24);
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, "Read error", errno);
+  if (::fstat(fd_, &st) != 0) return Fail(gen::kRead, std::string(table_msg::kRead), errno);
   uint32_t file_blocks = static_cast<uint32_t>((st.st_size + kMemoBlock - 1) / kMemoBlock);
   if (next < file_blocks) next = file_blocks;  // never hand out blocks that hold data
   if (next == 0) next = 1;
@@ -115,13 +116,13 @@ Status MemoFile::Write(const std::string& text, uint32_t old_block, uint32_t* bl
   }
   data.resize(blocks_needed * kMemoBlock, '\0');
   int rc = fs::PWriteAll(fd_, data.data(), data.size(), static_cast<int64_t>(target) * kMemoBlock);
-  if (rc) return Fail(gen::kWrite, "Write error", rc);
+  if (rc) return Fail(gen::kWrite, std::string(table_msg::kWrite), rc);
   if (target == next) {
     uint32_t nn = next + static_cast<uint32_t>(blocks_needed);
     char b[4] = {static_cast<char>(nn & 0xFF), static_cast<char>((nn >> 8) & 0xFF),
                  static_cast<char>((nn >> 16) & 0xFF), static_cast<char>(nn >> 24)};
     rc = fs::PWriteAll(fd_, b, 4, 0);
-    if (rc) return Fail(gen::kWrite, "Write error", rc);
+    if (rc) return Fail(gen::kWrite, std::string(table_msg::kWrite), rc);
   }
   *block = target;
   return Status::Ok();
@@ -129,7 +130,7 @@ Status MemoFile::Write(const std::string& text, uint32_t old_block, uint32_t* bl
 
 Status MemoFile::Sync() {
   if (fd_ >= 0 && !read_only_)
-    if (int e = fs::DataSync(fd_)) return Fail(gen::kWrite, "Write error", e);
+    if (int e = fs::DataSync(fd_)) return Fail(gen::kWrite, std::string(table_msg::kWrite), e);
   return Status::Ok();
 }
 

@@ -40,7 +40,7 @@ void Table::Close() {
     failed = FlushRecord();
   } catch (...) {
     // A key that raises while closing: the record goes unwritten.
-    failed = Status::Error(gen::kWrite, "Record not written on close", file(), "close");
+    failed = Status::Error(gen::kWrite, std::string(table_msg::kNotWrittenOnClose), file(), "close");
   }
   DiscardRecord();
   Status tail = dbf_.FlushTail();  // the records before the indexes that point at them

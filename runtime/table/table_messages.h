@@ -10,6 +10,13 @@
 namespace velt::table_msg {
 
 inline constexpr std::string_view kOpen = "Ошибка открытия файла"_cp;
+inline constexpr std::string_view kNotFound = "Ошибка открытия: файл не найден"_cp;
+inline constexpr std::string_view kNoTable = "Рабочая область не занята"_cp;
+inline constexpr std::string_view kNoField = "Нет такого поля"_cp;
+inline constexpr std::string_view kKeyNotEvaluated = "Ключ индекса не вычисляется: "_cp;
+inline constexpr std::string_view kCreateOpen = "Ошибка создания: файл открыт"_cp;
+inline constexpr std::string_view kCreate = "Ошибка создания: "_cp;
+inline constexpr std::string_view kNotStructure = "Это не таблица структуры: нет поля "_cp;
 inline constexpr std::string_view kInUse = "Файл занят другой программой"_cp;
 inline constexpr std::string_view kLock = "Ошибка блокировки файла"_cp;
 inline constexpr std::string_view kRead = "Ошибка чтения"_cp;
@@ -17,6 +24,9 @@ inline constexpr std::string_view kWrite = "Ошибка записи"_cp;
 inline constexpr std::string_view kReadOnly = "Таблица открыта только для чтения"_cp;
 inline constexpr std::string_view kAppendLock = "Не удалось заблокировать добавление записи"_cp;
 inline constexpr std::string_view kReserve = "Номер новой записи не может быть выделен"_cp;
+inline constexpr std::string_view kNotOpen = "Таблица не открыта"_cp;
+inline constexpr std::string_view kNotWritten = "Запись не записана"_cp;
+inline constexpr std::string_view kNotWrittenOnClose = "Запись не записана при закрытии таблицы"_cp;
 // "Запись N вне таблицы"
 inline constexpr std::string_view kRecord = "Запись "_cp;
 inline constexpr std::string_view kOutOfRange = " вне таблицы"_cp;
@@ -31,5 +41,36 @@ inline constexpr std::string_view kDataType = "Ошибка типа данны�
 // "Ошибка ширины данных: 354848093750.00 не помещается в поле SUMMA"
 inline constexpr std::string_view kDataWidth = "Ошибка ширины данных: "_cp;
 inline constexpr std::string_view kNoFit = " не помещается в поле "_cp;
+
+// The table header ("Повреждён заголовок таблицы: поле 2 неверно: ширина поля NUMBER").
+inline constexpr std::string_view kBadHeader = "Повреждён заголовок таблицы: "_cp;
+inline constexpr std::string_view kNameLength = "длина имени поля"_cp;
+inline constexpr std::string_view kFieldName = "имя поля "_cp;
+inline constexpr std::string_view kWidthOf = "ширина поля "_cp;
+inline constexpr std::string_view kDecimalsOf = "число десятичных знаков поля "_cp;
+inline constexpr std::string_view kTypeOf = "тип поля "_cp;
+inline constexpr std::string_view kField = "поле "_cp;
+inline constexpr std::string_view kInvalid = " неверно: "_cp;
+inline constexpr std::string_view kShortHeader = "файл короче своего заголовка"_cp;
+inline constexpr std::string_view kNotDbf = "это не таблица dBASE III (байт версии "_cp;
+inline constexpr std::string_view kHeaderLength = "длина заголовка "_cp;
+inline constexpr std::string_view kTooManyFields = "слишком много полей"_cp;
+inline constexpr std::string_view kNoFields = "нет полей"_cp;
+inline constexpr std::string_view kRecordLength = "длина записи "_cp;
+inline constexpr std::string_view kFieldsTake = ", а поля занимают "_cp;
+// Creating a table.
+inline constexpr std::string_view kFieldCount = "Недопустимое число полей"_cp;
+inline constexpr std::string_view kCreateInvalid = "Неверно задано: "_cp;
+inline constexpr std::string_view kDuplicate = "Поле повторяется: "_cp;
+inline constexpr std::string_view kRecordTooLong = "Слишком длинная запись"_cp;
+// The memo file.
+inline constexpr std::string_view kMemoOpen = "Ошибка открытия мемо-файла"_cp;
+inline constexpr std::string_view kMemoMissing = "Нет мемо-файла"_cp;
+inline constexpr std::string_view kMemoReadOnly = "Мемо-файл открыт только для чтения"_cp;
+inline constexpr std::string_view kMemoBadHeader = "Повреждён заголовок мемо-файла"_cp;
+inline constexpr std::string_view kMemoNoEnd = "Повреждён мемо-файл: нет метки конца"_cp;
+// "Повреждён мемо-файл: блок 9999 за концом файла"
+inline constexpr std::string_view kMemoBlock = "Повреждён мемо-файл: блок "_cp;
+inline constexpr std::string_view kMemoPastEnd = " за концом файла"_cp;
 
 }  // namespace velt::table_msg

@@ -9,6 +9,7 @@
 #include "runtime/table/dbf_file.h"
 #include "runtime/table/field_codec.h"
 #include "runtime/table/table.h"
+#include "runtime/table/table_messages.h"
 #include "runtime/value/number_rules.h"
 
 namespace velt {
@@ -18,7 +19,7 @@ const std::string kEmpty;
 const Status kOkStatus;
 
 Status NotUsed(const char* op) {
-  return Status::Error(gen::kNoTable, "Work area not in use", {}, op);
+  return Status::Error(gen::kNoTable, std::string(table_msg::kNoTable), {}, op);
 }
 
 // DOS habit: a name without an extension gets the default one.
@@ -54,7 +55,7 @@ Status WorkArea::Use(const std::string& name, const OpenOptions& opts) {
   std::string want = WithExtension(name, ".dbf");
   auto path = owner_.Resolve(want);
   if (!path) {
-    Status s = Status::Error(gen::kOpen, "Open error: file not found", want, "open", 2);
+    Status s = Status::Error(gen::kOpen, std::string(table_msg::kNotFound), want, "open", 2);
     s.info().can_retry = true;
     s.info().can_default = true;
     return s;
@@ -126,7 +127,7 @@ std::string_view WorkArea::GetRaw(int i) const {
 const Status& WorkArea::last_status() const { return table_ ? table_->last_status : kOkStatus; }
 Status WorkArea::Put(int i, const Value& v) {
   if (!table_) return NotUsed("put");
-  if (i < 0 || i >= FieldCount()) return Status::Error(gen::kNoVar, "No such field", path(), "put");
+  if (i < 0 || i >= FieldCount()) return Status::Error(gen::kNoVar, std::string(table_msg::kNoField), path(), "put");
   return table_->Put(i, v);
 }
 bool WorkArea::Deleted() const { return table_ && !table_->eof() && table_->record()[0] == '*'; }
@@ -165,7 +166,7 @@ Status WorkArea::OpenIndex(const std::string& file, const std::string& rebuild_k
   auto compiled = [&](const std::string& text, KeyFn* out) {
     if (compile) *out = compile(text, number_);
     if (*out) return Status::Ok();
-    return Status::Error(gen::kOpen, "Index key cannot be evaluated: " + text, want, "index");
+    return Status::Error(gen::kOpen, std::string(table_msg::kKeyNotEvaluated) + text, want, "index");
   };
   auto rebuild = [&](const std::string& path, const std::string& key_text) {
     KeyFn k;
@@ -182,7 +183,7 @@ Status WorkArea::OpenIndex(const std::string& file, const std::string& rebuild_k
   auto path = owner_.Resolve(want);
   if (!path) {
     if (!rebuild_key.empty()) return rebuild(owner_.PathForNew(want), rebuild_key);
-    Status s = Status::Error(gen::kOpen, "Open error: file not found", want, "index", 2);
+    Status s = Status::Error(gen::kOpen, std::string(table_msg::kNotFound), want, "index", 2);
     s.info().can_retry = true;
     s.info().can_default = true;
     return s;
@@ -243,7 +244,7 @@ Status WorkArea::Total(const std::string& dest, const std::vector<std::string>& 
   std::string path = owner_.PathForNew(WithExtension(dest, ".dbf"));
   for (int n = 1; n <= WorkAreas::kCount; ++n)
     if (n != number_ && owner_.area(n).used() && owner_.area(n).path() == path)
-      return Status::Error(gen::kCreate, "Create error: file is open", path, "total");
+      return Status::Error(gen::kCreate, std::string(table_msg::kCreateOpen), path, "total");
   return table_->Total(path, sum_fields, std::move(cond));
 }
 
@@ -317,7 +318,7 @@ Status WorkAreas::Create(const std::string& file, const std::vector<FieldDesc>& 
   if (!s.ok()) return s;
   for (auto& a : areas_)
     if (a->used() && a->path() == path)
-      return Status::Error(gen::kCreate, "Create error: file is open", path, "create");
+      return Status::Error(gen::kCreate, std::string(table_msg::kCreateOpen), path, "create");
   DbfHeader h;
   h.fields = std::move(f);
   h.Layout();
@@ -335,7 +336,7 @@ Status WorkAreas::Create(const std::string& file, const std::vector<FieldDesc>& 
   if (rc == 0) rc = out.Write(bytes.data(), bytes.size());
   if (rc == 0) rc = out.Commit();
   if (rc)
-    return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path,
+    return Status::Error(gen::kCreate, std::string(table_msg::kCreate) + std::strerror(rc), path,
                          "create", DosErrorCode(rc));
   if (h.has_memo()) return MemoFile::CreateEmpty(MemoPathFor(path));
   return Status::Ok();
@@ -344,7 +345,7 @@ Status WorkAreas::Create(const std::string& file, const std::vector<FieldDesc>& 
 Status WorkAreas::ReadStructure(const std::string& structure_file, std::vector<FieldDesc>* out) {
   auto path = Resolve(structure_file);
   if (!path) {
-    Status s = Status::Error(gen::kOpen, "Open error: file not found", structure_file, "open", 2);
+    Status s = Status::Error(gen::kOpen, std::string(table_msg::kNotFound), structure_file, "open", 2);
     s.info().can_retry = true;
     s.info().can_default = true;
     return s;
@@ -359,7 +360,7 @@ Status WorkAreas::ReadStructure(const std::string& structure_file, std::vector<F
     for (std::size_t i = 0; i < dbf.fields().size(); ++i)
       if (dbf.fields()[i].name == names[k]) col[k] = static_cast<int>(i);
     if (col[k] < 0)
-      return Status::Error(gen::kCorruption, std::string("Not a structure table: no ") + names[k],
+      return Status::Error(gen::kCorruption, std::string(table_msg::kNotStructure) + names[k],
                            *path, "create");
   }
   std::vector<char> rec(static_cast<std::size_t>(dbf.record_length()));

@@ -32,9 +32,8 @@ TEST(GlossBox, GrowsDownToHoldTheDictionaries) {
   };
   for (const Case k : {Case{3, 6}, Case{4, 7}, Case{20, 23}}) {
     SCOPED_TRACE(k.dictionaries);
-    Installed inst([&](const std::string& work, const std::string&) {
-      Dictionaries(work, k.dictionaries);
-    });
+    Installed inst(
+        [&](const std::string& work, const std::string&) { Dictionaries(work, k.dictionaries); });
     Scenario s(inst);
     s.Stage("the box", [&] {
       EXPECT_EQ(inst.At(k.bottom, 16, 22), "█▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄█");
@@ -54,14 +53,14 @@ TEST(GlossBox, ScrollsWhenTheScreenIsFull) {
     EXPECT_EQ(inst.At(3, 17, 20), " План счетов        ");
     EXPECT_EQ(inst.At(22, 17, 20), " Словарь 20         ");
     EXPECT_EQ(inst.At(3, 37, 1), "█");
-    EXPECT_EQ(con.At(22, 37).ch, 0x19);  // ↓
+    EXPECT_EQ(con.At(22, 37).ch, 0x1F);  // ▼
   });
   s.Keys({key::kEnd});
   s.Stage("scrolled to the last", [&] {
     EXPECT_EQ(inst.At(3, 17, 20), " Словарь 06         ");
     EXPECT_EQ(inst.At(22, 17, 20), " Словарь 25         ");
     EXPECT_EQ(con.At(22, 17).attr, con.color().enhanced);
-    EXPECT_EQ(con.At(3, 37).ch, 0x18);  // ↑
+    EXPECT_EQ(con.At(3, 37).ch, 0x1E);  // ▲
     EXPECT_EQ(inst.At(22, 37, 1), "█");
   });
   s.Keys({key::kDown});
@@ -70,9 +69,8 @@ TEST(GlossBox, ScrollsWhenTheScreenIsFull) {
     EXPECT_EQ(con.At(3, 17).attr, con.color().enhanced);
   });
   s.Keys({key::kUp, key::kEnter});
-  s.Stage("the last dictionary's screen", [&] {
-    EXPECT_EQ(inst.At(0, 25, 28), " С Л О В А Р Ь \"Словарь 25\" ");
-  });
+  s.Stage("the last dictionary's screen",
+          [&] { EXPECT_EQ(inst.At(0, 25, 28), " С Л О В А Р Ь \"Словарь 25\" "); });
   s.Keys({key::kEsc});
   s.Stage("back on it", [&] {
     EXPECT_EQ(inst.At(22, 17, 20), " Словарь 25         ");

@@ -72,7 +72,7 @@ TEST(GlossDelete, TheQuestionDecides) {
 TEST(GlossDelete, TheNoteCountsWhatCarriesTheCode) {
   struct Case {
     const char* what;
-    std::vector<int> to_entry;                   // from the box to the entry
+    std::vector<int> to_entry;                    // from the box to the entry
     std::function<std::string(Installed&)> note;  // "" = no note
   };
   const std::vector<cards_test::Entry> postings = {
@@ -80,19 +80,20 @@ TEST(GlossDelete, TheNoteCountsWhatCarriesTheCode) {
   const int kD = key::kDown;
   const Case cases[] = {
       // Accounts in code order: 1, 2, 7, 8, 10, 20, ...
-      {"an account of two postings", {key::kEnter, kD, kD, kD, kD, kD},
+      {"an account of two postings",
+       {key::kEnter, kD, kD, kD, kD, kD},
        [](Installed&) { return std::string("Код есть в проводках: 2"); }},
       {"an account nothing uses", {key::kEnter, kD, kD}, [](Installed&) { return std::string(); }},
-      {"a species of several assets", {key::kUp, key::kEnter},
+      {"a species of several assets",
+       {key::kUp, key::kEnter},
        [](Installed& inst) {
          return "Код есть в карточках: " + std::to_string(AssetsWith(inst, "SPECIES", 1));
        }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    Installed inst([&](const std::string&, const std::string& period) {
-      WriteEntries(period, postings);
-    });
+    Installed inst(
+        [&](const std::string&, const std::string& period) { WriteEntries(period, postings); });
     Scenario s(inst);
     const std::string note = k.note(inst);
     s.Keys(k.to_entry);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,12 @@ class Scenario {
     // A wait past the script gets Esc, so that the screens unwind; one that
     // keeps waiting (a key that no longer ends its screen) ends the test.
     inst_.screen().set_on_exhausted([this]() -> int {
+      if (!waiting_keys_.empty()) {
+        const int k = waiting_keys_.front();
+        waiting_keys_.pop_front();
+        ++delivered_;
+        return k;
+      }
       if (++past_script_ > kPastScriptLimit) throw std::runtime_error("the script was used up");
       return key::kEsc;
     });
@@ -38,6 +45,11 @@ class Scenario {
 
   void Keys(const std::vector<int>& keys) { inst_.screen().PushKeys(keys); }
   void Text(std::string_view utf8) { inst_.screen().PushText(Cp(utf8)); }
+  // Keys for the waits that come once the script is used up: a printing run
+  // polls the keyboard for Esc, and would take scripted keys for itself.
+  void KeysAfterScript(const std::vector<int>& keys) {
+    waiting_keys_.insert(waiting_keys_.end(), keys.begin(), keys.end());
+  }
   // A stage: runs when the program reads its next key after the keys before.
   void Stage(std::string what, std::function<void()> check) {
     ++stages_;
@@ -56,13 +68,15 @@ class Scenario {
     verified_ = true;
     EXPECT_EQ(reached_, stages_) << "stages not reached";
     EXPECT_TRUE(inst_.screen().ScriptEmpty()) << "keys left over in the script";
-    EXPECT_EQ(inst_.screen().exhausted_count(), 0) << "a wait found the script used up";
+    EXPECT_TRUE(waiting_keys_.empty()) << "keys left over after the script";
+    EXPECT_EQ(inst_.screen().exhausted_count(), delivered_) << "a wait found the script used up";
   }
 
  private:
   Installed& inst_;
   static constexpr int kPastScriptLimit = 20;
-  int stages_ = 0, reached_ = 0, past_script_ = 0;
+  int stages_ = 0, reached_ = 0, past_script_ = 0, delivered_ = 0;
+  std::deque<int> waiting_keys_;
   bool verified_ = false;
 };
 
@@ -107,7 +121,8 @@ inline void EditTable(const std::string& file, const std::function<void(WorkArea
 // Appends a record of text fields (by name) to an open table.
 inline void AppendTexts(WorkArea& a, const std::vector<std::pair<std::string, std::string>>& f) {
   ASSERT_TRUE(a.AppendBlank().ok());
-  for (const auto& [name, utf8] : f) ASSERT_TRUE(a.Put(a.FieldIndex(name), Value::Char(Cp(utf8))).ok());
+  for (const auto& [name, utf8] : f)
+    ASSERT_TRUE(a.Put(a.FieldIndex(name), Value::Char(Cp(utf8))).ok());
 }
 
 }  // namespace velt::gloss_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -284,6 +285,67 @@ TEST_F(ErrorSysTest, FunctionsAreRegisteredByName) {
             std::string("Ошибка DBFNTX/1001  Ошибка открытия: velt.dbf"_cp));
   ctx_->eval().Eval("errorsys()");
   EXPECT_EQ(ctx_->EvalText("5/0").num(), 0);
+}
+
+// A table whose header claims a record more than the file holds (another
+// program's fault): the warning names both counts and the whole path, in
+// Russian, wrapped inside the box; "Пропустить" goes on, and the next write
+// puts the true count into the header.
+TEST_F(ErrorSysTest, AWrongHeaderCountIsShownWholeAndMendedByTheNextWrite) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() /
+                 ("velt_errorsys_count_" + std::to_string(::getpid())) /
+                 "a_rather_long_directory_name_of_the_bookkeeping_department" / "2026.12";
+  fs::remove_all(dir.parent_path().parent_path());
+  fs::create_directories(dir);
+  ctx_->areas().set_working_dir(dir.string());
+  ERRORSYS(*ctx_, &report_);
+  ASSERT_TRUE(ctx_->areas().Create("velt.dbf", {{"NAME", FieldType::kChar, 8, 0}}).ok());
+  WorkArea& a = ctx_->areas().area(1);
+  ASSERT_TRUE(a.Use("velt.dbf").ok());
+  for (int i = 0; i < 32; ++i) ASSERT_TRUE(a.AppendBlank().ok());
+  a.Close();
+  const std::string path = (dir / "velt.dbf").string();
+  auto header_count = [&] {
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    unsigned char c[4] = {};
+    std::fseek(f, 4, SEEK_SET);
+    EXPECT_EQ(std::fread(c, 1, 4, f), 4u);
+    std::fclose(f);
+    return c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24;
+  };
+  {
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    const unsigned char wrong[4] = {33, 0, 0, 0};
+    std::fseek(f, 4, SEEK_SET);
+    std::fwrite(wrong, 1, 4, f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(header_count(), 33);
+
+  CaptureAlert();
+  screen_->PushKeys({key::kRight, key::kEnter});  // "Пропустить"
+  ASSERT_TRUE(ctx_->Check([&] { return a.Use("velt.dbf"); }));
+  std::string joined;  // the box's text rows, frames and blanks taken out
+  for (std::size_t at = 0, nl; (nl = alert_text_.find('\n', at)) != std::string::npos; at = nl + 1) {
+    std::string row = alert_text_.substr(at, nl - at);
+    std::erase_if(row, [](char ch) { return ch == ' ' || ch == '\xB3' || ch == '\xC4' ||
+                                            ch == '\xDA' || ch == '\xBF' || ch == '\xC0' ||
+                                            ch == '\xD9'; });
+    joined += row;
+  }
+  std::string want_path = path;
+  std::erase(want_path, ' ');
+  EXPECT_NE(joined.find(want_path), std::string::npos) << joined;
+  EXPECT_NE(joined.find("Числозаписейвзаголовке(33)"_cp), std::string::npos) << joined;
+  EXPECT_NE(joined.find("(32записей)"_cp), std::string::npos) << joined;
+  EXPECT_EQ(a.RecCount(), 32u);
+
+  ASSERT_TRUE(a.Goto(1).ok());
+  ASSERT_TRUE(a.Put(0, Value::Char("EDITED")).ok());
+  a.Close();
+  EXPECT_EQ(header_count(), 32);
+  fs::remove_all(dir.parent_path().parent_path());
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ TEST_F(SwitchTest, CarryOverEntriesApplyInOrderAndOnlyWithTheirTurnover) {
                {"NAME", 0, 0, "1"},
                {"NOSUCH", 0, 0, "1"},
                {"KREDIT", 0, 0, ""},
+               {"KREDIT", 26, 2, "kredit+1000"},
                {"NUMBER", 0, 0, "number+5000"}});
   Append(Month("2026.12/oborot.dbf"),
          {{{"NUMBER", Value::Int(1002)}, {"DEBET", Value::Int(20)}, {"KREDIT", Value::Int(2)}, {"SUMMA", Value::Num(10, 2)}},
@@ -136,7 +137,7 @@ TEST_F(SwitchTest, CarryOverEntriesApplyInOrderAndOnlyWithTheirTurnover) {
     EXPECT_NEAR(now.Num(r, "SALDO"), 7, 0.001);
     EXPECT_NEAR(now.Num(r, "NORMA"), (old_assets.Num(r, "NORMA") + 1) * 2, 0.001);
     EXPECT_EQ(now.rows[r][now.Col("NAME")], old_assets.rows[r][old_assets.Col("NAME")]);
-    EXPECT_EQ(now.Num(r, "KREDIT"), old_assets.Num(r, "KREDIT"));
+    EXPECT_NEAR(now.Num(r, "KREDIT"), old_assets.Num(r, "KREDIT") + (number == 1003 ? 1000 : 0), 0.001);
   }
   EXPECT_EQ(numbers.size(), now.rows.size());
 }
@@ -239,6 +240,32 @@ TEST_F(SwitchTest, TheSameMonthOrABlankYearSwitchesNothing) {
   EXPECT_EQ(StoredDate(), Date::FromYmd(2026, 12, 1));
   EXPECT_EQ(ReadWhole(Month("2026.12/velt.dbf")), assets);
   EXPECT_TRUE(Scratch().empty());
+}
+
+// The installation's rule: an asset put into service this month (MONTHS 0)
+// is first depreciated next month.
+TEST_F(SmallRegisterTest, AnAssetPutIntoServiceIsFirstDepreciatedNextMonth) {
+  Append(Month("2026.12/velt.dbf"), {{{"NUMBER", Value::Int(1)},
+                                      {"SPECIES", Value::Int(4)},
+                                      {"NORMA", Value::Num(12, 2)},
+                                      {"DEBET", Value::Num(120000, 2)}}});
+  Copy c;
+  c.ThenKeys({key::kF4});
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "Сделать pачет?"_cp));
+    return Keys{key::kEnter};
+  });
+  ToMonth(c, 1, 2027, {key::kEnter});
+  c.ThenKeys({key::kF4});
+  c.ThenKeys({key::kEnter});
+  c.Then([&] { return kLeave; });
+  Run(c);
+  EXPECT_TRUE(ReadWhole(Month("2026.12/oborot.dbf")).rows.empty()) << "nothing in the first month";
+  EXPECT_EQ(ReadWhole(Month("2026.12/velt.dbf")).Num(0, "MONTHS"), 0);
+  EXPECT_EQ(ReadWhole(Month("2027.01/velt.dbf")).Num(0, "MONTHS"), 1);
+  const Table jan = ReadWhole(Month("2027.01/oborot.dbf"));
+  ASSERT_EQ(jan.rows.size(), 1u);
+  EXPECT_NEAR(jan.Num(0, "SUMMA"), 1200, 0.001);  // 120 000.00 x 12% / 12
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "tests/reports/installed_reports.h"
 #include "tests/reports/report_figures.h"
 
@@ -138,6 +141,90 @@ TEST(JournalOrders, ColumnsPerCorrespondingAccountAgreeWithTheTables) {
   }
 }
 
+// Narrows the last field of a table (FORMAT, the last field of "config.vlt")
+// to `width`, keeping the last `width` bytes of its stored value.
+void NarrowLastField(const std::string& path, int width) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  auto byte = [&](std::size_t at) -> std::size_t { return static_cast<unsigned char>(b[at]); };
+  const std::size_t count = byte(4) | byte(5) << 8, head = byte(8) | byte(9) << 8;
+  const std::size_t rec = byte(10) | byte(11) << 8;
+  std::size_t last = 32;
+  while (b[last + 32] != '\x0D') last += 32;
+  const std::size_t old_width = byte(last + 16), w = static_cast<std::size_t>(width);
+  std::string out = b.substr(0, head);
+  out[last + 16] = static_cast<char>(w);
+  const std::size_t new_rec = rec - old_width + w;
+  out[10] = static_cast<char>(new_rec & 0xFF);
+  out[11] = static_cast<char>(new_rec >> 8);
+  for (std::size_t r = 0; r < count; ++r) {
+    const std::size_t at = head + r * rec;
+    out += b.substr(at, rec - old_width) + b.substr(at + rec - w, w);
+  }
+  out += '\x1A';
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
+}
+
+// The order shown in the editor: F5 prints what the editor holds, Esc leaves.
+TEST(JournalOrders, PreviewInTheEditorPrintsWithF5) {
+  std::string built;
+  {
+    InstalledReports inst(kMonth);
+    inst.answers.Add({key::kDown, key::kEnter});
+    built = BuildJournalOrder(inst.ctx(), true);
+  }
+  InstalledReports inst(kMonth);
+  std::string shown;
+  int waits = 0;
+  inst.screen().set_on_exhausted([&] {
+    static const int keys[] = {key::kDown, key::kEnter, key::kF5, key::kEnter, key::kEsc};
+    if (waits == 2) shown = inst.screen().ScreenUtf8();
+    return waits < 5 ? keys[waits++] : key::kEsc;
+  });
+  ORDER2LPT1(inst.ctx());
+  EXPECT_EQ(waits, 5) << "every scripted key was read";
+  EXPECT_NE(shown.find("ВЕДОМОСТЬ-ОРДЕР ПО СЧЕТУ 2"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("F5"), std::string::npos) << "the editor's key legend";
+  const std::string printed = inst.Printed();
+  ASSERT_FALSE(printed.empty());
+  EXPECT_EQ(printed, built) << "the editor prints the order as it was built";
+  EXPECT_NE(Cp866ToUtf8(printed).find("по видам основных средств"), std::string::npos);
+  EXPECT_EQ(inst.ctx().areas().area(1).FilterText(), "");
+  EXPECT_FALSE(inst.ctx().areas().area(2).used());
+}
+
+// At the widths the fixed heading texts were drawn for (name 20, amounts
+// 14) the headings are exactly those texts.
+TEST(JournalOrders, HeadingsAtTheirOwnWidths) {
+  struct Case {
+    bool credit;
+    std::vector<std::string> inc, dec;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {false, {}, {},
+       {"    Hаименование    !    Сальдо    !    Итого     !    Итого     !    Сальдо    ",
+        "                    !      на      !    приход    !    расход    !      на      ",
+        "                    !    начало    !              !              !    конец      "}},
+      {false, {"  8   "}, {" 47   ", " 10.01"},
+       {"    Hаименование    !    Сальдо    !    Приход    !    Итого     !           Расход            !    Итого     !    Сальдо    ",
+        "                    !      на      !--------------!    приход    !-----------------------------!    расход    !      на      ",
+        "                    !    начало    !       8      !              !      47      !      10.01   !              !    конец      "}},
+      {true, {" 20   "}, {" 47   "},
+       {"    Hаименование    !    Износ     !  Hачислено   !    Итого     !   Списано    !    Итого     !    Износ     ",
+        "                    !      на      !--------------!  начислено   !--------------!   списано    !      на      ",
+        "                    !    начало    !      20      !    износ     !      47      !    износ     !    конец      "}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> inc, dec;
+    for (const std::string& a : c.inc) inc.push_back(Cp(a));
+    for (const std::string& a : c.dec) dec.push_back(Cp(a));
+    std::string want;
+    for (const std::string& l : c.lines) want += Cp(l) + "\r\n";
+    EXPECT_EQ(Cp866ToUtf8(JournalOrderHeading(c.credit, 20, 14, inc, dec)), Cp866ToUtf8(want));
+  }
+}
+
 TEST(JournalOrders, MonthWithoutTurnoversHasNoAccountColumns) {
   InstalledReports inst;
   inst.SetConfig("IS_LIST", Value::Bool(false));
@@ -147,11 +234,45 @@ TEST(JournalOrders, MonthWithoutTurnoversHasNoAccountColumns) {
   inst.answers.ExpectAllUsed();
   std::size_t rule = 0;
   while (rule < lines.size() && lines[rule].find("---") == std::string::npos) ++rule;
-  ASSERT_LT(rule + 3, lines.size());
-  EXPECT_EQ(lines[rule + 1], "    Hаименование    !    Сальдо    !    Итого     !    Итого     !    Сальдо    ");
-  EXPECT_EQ(lines[rule + 2].substr(20), "!      на      !    приход    !    расход    !      на      ");
+  ASSERT_LT(rule + 5, lines.size());
   const std::size_t len_sum = static_cast<std::size_t>(inst.ctx().vars().Find("LEN_SUM")->num());
   EXPECT_EQ(lines[rule], std::string(20 + 4 * (len_sum + 1), '-'));
+  EXPECT_NE(lines[rule + 2].find("приход"), std::string::npos);
+  EXPECT_NE(lines[rule + 2].find("расход"), std::string::npos);
+  // Every heading line has its column separators where the table has them.
+  auto bars = [](const std::string& utf8) {
+    std::string cp = Utf8ToCp866(utf8);
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < cp.size(); ++i)
+      if (cp[i] == '!') at.push_back(i);
+    return at;
+  };
+  const std::vector<std::size_t> table = bars(lines[rule + 5]);
+  ASSERT_EQ(table.size(), 4u);
+  for (int h = 1; h <= 3; ++h) EXPECT_EQ(bars(lines[rule + h]), table) << lines[rule + h];
+}
+
+// An amount too wide for the amount format (here FORMAT narrowed to N(10,2),
+// under the cost of the sample buildings) prints as asterisks in its column;
+// nothing goes to the error handler and the order is printed to its end.
+TEST(JournalOrders, AnAmountTooWideForTheFormatPrintsAsAsterisks) {
+  InstalledReports inst(kMonth, [](const std::string& work) {
+    NarrowLastField(work + "/config.vlt", 10);
+  });
+  ASSERT_EQ(inst.ctx().vars().Find("LEN_SUM")->num(), 10);
+  inst.SetConfig("IS_LIST", Value::Bool(false));
+  inst.SetConfig("LEN_LPT1", Value::Num(200, 3, 0));
+  inst.answers.Add({key::kEnter});
+  std::vector<std::string> lines = PrintedLines(BuildJournalOrder(inst.ctx(), false));
+  inst.answers.ExpectAllUsed();
+  EXPECT_TRUE(inst.errors.empty()) << (inst.errors.empty() ? "" : inst.errors[0].description);
+  std::size_t stars = 0, total = 0;
+  for (const std::string& l : lines) {
+    if (l.find("!**********!") != std::string::npos) ++stars;
+    if (l.rfind("       ИТОГО        !", 0) == 0) ++total;
+  }
+  EXPECT_GT(stars, 0u);
+  EXPECT_EQ(total, 1u);  // the order went on to its grand total
 }
 
 }  // namespace

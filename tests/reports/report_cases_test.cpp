@@ -204,6 +204,79 @@ TEST(GroupedReportFrame, UserFilterCases) {
   }
 }
 
+// A division without assets, an asset whose division has no entry, and an
+// empty species dictionary.
+TEST(GroupedReportFrame, GroupsWithoutAssetsAndAssetsWithoutGroup) {
+  auto prepare = [](const std::string& work) {
+    const std::string period = work + "/2026.12";
+    WorkAreas w;
+    WorkArea& d = w.area(1);
+    ASSERT_TRUE(d.Use(period + "/division.dic").ok());
+    ASSERT_TRUE(d.AppendBlank().ok());
+    d.Put(d.FieldIndex("D1"), Value::Num(7, 3, 0));
+    d.Put(d.FieldIndex("D2"), Value::Char(Cp("Пустой цех")));
+    d.Close();
+    ASSERT_TRUE(d.Use(period + "/velt.dbf").ok());
+    for (d.GoTop(); !d.Eof(); d.Skip(1))
+      if (d.GetNum(d.FieldIndex("NUMBER")) == 8001) d.Put(d.FieldIndex("DIVISION"), Value::Num(9, 3, 0));
+    d.Close();
+    ASSERT_TRUE(d.Use(period + "/species.dic").ok());
+    ASSERT_TRUE(d.Zap().ok());
+    d.Close();
+  };
+  {
+    InstalledReports inst({}, prepare);
+    inst.answers.Add({key::kEnter, key::kEnter});
+    VELTLPT1(inst.ctx());
+    inst.answers.ExpectAllUsed();
+    const std::vector<std::string> lines = PrintedLines(inst.Printed());
+    std::vector<double> numbers = Numbers(inst.Printed());
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 8001), 0) << "in no group";
+    EXPECT_EQ(numbers.size(), 31u);
+    auto empty = std::find_if(lines.begin(), lines.end(),
+                              [](const std::string& l) { return StartsWith(l, "Итого: Пустой цех"); });
+    ASSERT_NE(empty, lines.end());
+    EXPECT_EQ(LastNumbers(*empty, 4), (std::vector<double>{0, 0, 0, 0}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Подразделение 7. Пустой цех          "), lines.end());
+    Sample s(inst.work(), inst.period(), "division.dic");
+    double book = 0;
+    for (const DbfRecord& a : s.assets)
+      if (a.Num("NUMBER") != 8001) book += a.Num("DEBET");
+    auto grand = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return StartsWith(l, "ВСЕГО"); });
+    ASSERT_NE(grand, lines.end());
+    EXPECT_NEAR(LastNumbers(*grand, 4)[0], book, 0.001) << "counted in no total";
+  }
+  {
+    // The single group of a current asset whose code has no entry: the
+    // dictionary's fields read as blanks around the assets that pass.
+    InstalledReports inst({}, prepare);
+    inst.SetConfig("L_FILTER", Value::Char("DIVISION=9"));
+    ASSERT_TRUE(ApplyAssetFilter(inst.ctx(), "DIVISION=9"));
+    inst.GoToAsset(8001);  // the journal stands on the one asset it shows
+    inst.answers.Add({key::kEnter, key::kEnter});
+    VELTLPT1(inst.ctx());
+    inst.answers.ExpectAllUsed();
+    const std::string printed = Cp866ToUtf8(inst.Printed());
+    EXPECT_EQ(Numbers(inst.Printed()), std::vector<double>{8001});
+    EXPECT_NE(printed.find("Подразделение 0. "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Итого:  "), std::string::npos);
+    EXPECT_EQ(printed.find("ВСЕГО"), std::string::npos);
+  }
+  {
+    InstalledReports inst({}, prepare);
+    inst.answers.Add({key::kDown, key::kEnter, key::kEnter});  // by species
+    VELTLPT1(inst.ctx());
+    inst.answers.ExpectAllUsed();
+    const std::vector<std::string> lines = PrintedLines(inst.Printed());
+    EXPECT_TRUE(Numbers(inst.Printed()).empty());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("АМОРТИЗАЦИОННАЯ ВЕДОМОСТЬ"), std::string::npos);
+    auto grand = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return StartsWith(l, "ВСЕГО"); });
+    ASSERT_NE(grand, lines.end());
+    EXPECT_EQ(LastNumbers(*grand, 4), (std::vector<double>{0, 0, 0, 0}));
+  }
+}
+
 TEST(CardPrint, MarkedAssetsOrTheCurrentOne) {
   InstalledReports inst;
   Context& ctx = inst.ctx();
@@ -258,6 +331,21 @@ TEST(PrintMenu, ItemsAndTheRememberedItem) {
   EXPECT_NE(Cp866ToUtf8(inst.Printed()).find("АМОРТИЗАЦИОННАЯ ВЕДОМОСТЬ"), std::string::npos);
   EXPECT_NE(box_after.find("Обоpот по балансовой"), std::string::npos) << "the box is shown again";
   EXPECT_EQ(box_after.find("Печатаю"), std::string::npos) << "what the report drew is gone";
+}
+
+// A journal key pressed in the box closes both menu levels and becomes the
+// journal's command.
+TEST(PrintMenu, JournalHotKeyLeavesTheBox) {
+  InstalledReports inst;
+  Context& ctx = inst.ctx();
+  inst.answers.Add({key::kDel});
+  Hooks(ctx).menu_boxes[4](ctx, 2, 41, 10, 64);
+  inst.answers.ExpectAllUsed();
+  ASSERT_NE(ctx.vars().Find("LAST_USER"), nullptr);
+  EXPECT_EQ(ctx.vars().Find("LAST_USER")->num(), key::kDel);
+  EXPECT_EQ(ctx.console().NextKey(), key::kEsc) << "the second Esc is left for the bar";
+  EXPECT_FALSE(ctx.console().HasKey(key::kDel)) << "the box's hot keys are unbound";
+  EXPECT_EQ(inst.Printed(), "");
 }
 
 // The terminal scenario without the main menu: the print box run

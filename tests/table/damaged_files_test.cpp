@@ -23,18 +23,18 @@ TEST_F(Damaged, SingleByteCorruptionsOfTheHeader) {
   struct Case {
     std::size_t offset;
     char byte;
-    const char* expect;  // part of the description
+    std::string_view expect;  // part of the description
   } cases[] = {
-      {0, 0x30, "not a dBASE III table"},
-      {8, 0x10, "header length"},  // 16: shorter than one descriptor
-      {9, 0x7F, "file shorter than its header"},
-      {10, 0x05, "record length"},
-      {32 + 11, 'X', "invalid type of NUMBER"},
-      {32 + 16, 0, "invalid width of NUMBER"},
-      {32 + 17, 9, "invalid decimals of NUMBER"},
-      {128 + 16, 5, "invalid width of WHEN"},  // a date is 8 wide
-      {32, 0, "invalid field name length"},
-      {32, 0x0D, "no fields"},
+      {0, 0x30, "это не таблица dBASE III"_cp},
+      {8, 0x10, "длина заголовка"_cp},  // 16: shorter than one descriptor
+      {9, 0x7F, "файл короче своего заголовка"_cp},
+      {10, 0x05, "длина записи"_cp},
+      {32 + 11, 'X', "неверно: тип поля NUMBER"_cp},
+      {32 + 16, 0, "неверно: ширина поля NUMBER"_cp},
+      {32 + 17, 9, "неверно: число десятичных знаков поля NUMBER"_cp},
+      {128 + 16, 5, "неверно: ширина поля WHEN"_cp},  // a date is 8 wide
+      {32, 0, "неверно: длина имени поля"_cp},
+      {32, 0x0D, "нет полей"_cp},
   };
   for (const auto& c : cases) {
     std::string bad = good;
@@ -119,8 +119,8 @@ TEST_F(Damaged, WrongMemoBlock) {
   const std::size_t hl = 32 + 2 * 32 + 1;
   struct Case {
     const char* digits;
-    const char* expect;
-  } cases[] = {{"      9999", "beyond end of file"}, {"    12ab  ", "memo block number"}};
+    std::string_view expect;
+  } cases[] = {{"      9999", "за концом файла"_cp}, {"    12ab  ", "memo block number"}};
   for (const auto& c : cases) {
     b.replace(hl + 1 + 3, 10, c.digits);
     WriteFile(P("memo.dbf"), b);

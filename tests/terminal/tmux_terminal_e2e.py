@@ -2,7 +2,8 @@
 """velt in a real terminal where the terminal is not what the program would
 like: tmux runs it on a fresh standard installation
 
-  - with the pointer moving over the deletion question: by default the
+  - with the pointer moving over the deletion question (and the wheel on
+    the journal, which moves the cursor a row): by default the
     terminal is asked for clicks and drags only, and a motion report with no
     button held changes nothing ("Нет" stays highlighted); with
     VELT_MOUSE_MOTION=1 any motion is asked for and the same motion flips
@@ -26,7 +27,10 @@ import tempfile
 import time
 
 VELT, INSTALL = (os.path.abspath(a) for a in sys.argv[1:3])
-SOCKET = "velt_terminal_e2e_%d" % os.getpid()
+# Each run gets a tmux server of its own: a server that is still going away
+# after kill-server must not meet the next run's new-session.
+SOCKET = None
+RUNS = 0
 QUESTION = "Лицевые счета?"
 
 
@@ -115,6 +119,15 @@ def highlighted(rows, row):
     return [w for w in ("Да", "Нет") if colour_of(rows[row], w) not in (None, box)]
 
 
+def cursor_row():
+    """The journal row whose mark column is lit (the current record)."""
+    for i, line in enumerate(screen(escapes=True).splitlines()):
+        runs = colours(line)
+        if len(runs) > 1 and runs[0][0] == "█" and dict(runs[1][1])["bg"] == 47:
+            return i
+    return None
+
+
 def record_count(path):
     with open(path, "rb") as f:
         data = f.read()
@@ -134,6 +147,9 @@ class Run:
 
     def __init__(self, work, env="", width=80, height=25):
         self.dir = installation(work)
+        global SOCKET, RUNS
+        RUNS += 1
+        SOCKET = "velt_terminal_e2e_%d_%d" % (os.getpid(), RUNS)
         self.rc = os.path.join(work, "rc")
         if os.path.exists(self.rc):
             os.remove(self.rc)
@@ -152,6 +168,13 @@ class Run:
             if os.path.exists(self.rc) and open(self.rc).read().strip():
                 rc = open(self.rc).read().strip()
                 tmux("kill-server", check=False)
+                # The server goes away in the background: a new session made
+                # before it has would reach the dying one.
+                gone = time.monotonic() + 5
+                while time.monotonic() < gone and subprocess.run(
+                        ["tmux", "-L", SOCKET, "list-sessions"], capture_output=True).returncode == 0:
+                    time.sleep(0.05)
+                time.sleep(0.2)
                 return rc
             time.sleep(0.05)
         fail("velt did not end")
@@ -203,6 +226,14 @@ def mouse(work):
     out = wait_for("В Ы Б О Р К А")
     if QUESTION in out:
         fail("the question stayed")
+    # The wheel: one notch down moves the journal's cursor one row.
+    first = cursor_row()
+    mouse_report(65, 40, 10)
+    end = time.monotonic() + 10
+    while cursor_row() != (first + 1 if first is not None else -1) and time.monotonic() < end:
+        time.sleep(0.05)
+    if first is None or cursor_row() != first + 1:
+        fail("the wheel did not move the cursor a row down (%r -> %r)" % (first, cursor_row()))
     if run.leave() != "0":
         fail("exit status after the mouse test")
 
@@ -259,7 +290,8 @@ def main():
         plain_locale(work)
         small_window(work)
     finally:
-        tmux("kill-server", check=False)
+        if SOCKET:
+            tmux("kill-server", check=False)
         shutil.rmtree(work, ignore_errors=True)
     print("terminal: all stages passed")
 

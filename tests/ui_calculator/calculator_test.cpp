@@ -31,9 +31,7 @@ class CalculatorTest : public EditorTest {
     r.erase(r.find_last_not_of(' ') + 1);
     return r;
   }
-  bool Open(int y = kY, int x = kX) {
-    return U(y - 1, x + 10, 23) == " К А Л Ь К У Л Я Т О Р ";
-  }
+  bool Open(int y = kY, int x = kX) { return U(y - 1, x + 10, 23) == " К А Л Ь К У Л Я Т О Р "; }
   FormulaEngine engine;
 };
 
@@ -166,13 +164,13 @@ TEST_F(CalculatorTest, AltArrowsMoveTheWindowButNeverOffTheScreen) {
   struct Case {
     int y, x, key, want_y, want_x;
   } cases[] = {
-      {kY, kX, key::kAltUp, kY - 1, kX},      {kY, kX, key::kAltDown, kY + 1, kX},
-      {kY, kX, key::kAltLeft, kY, kX - 1},    {kY, kX, key::kAltRight, kY, kX + 1},
-      {1, kX, key::kAltUp, 1, kX},            // the frame on row 0
-      {17, kX, key::kAltDown, 17, kX},        // the shadow on row 24
-      {kY, 1, key::kAltLeft, kY, 1},          // the frame in column 0
-      {kY, 36, key::kAltRight, kY, 36},       // the shadow in column 79
-      {2, 35, key::kAltUp, 1, 35},            {16, 2, key::kAltDown, 17, 2},
+      {kY, kX, key::kAltUp, kY - 1, kX},   {kY, kX, key::kAltDown, kY + 1, kX},
+      {kY, kX, key::kAltLeft, kY, kX - 1}, {kY, kX, key::kAltRight, kY, kX + 1},
+      {1, kX, key::kAltUp, 1, kX},       // the frame on row 0
+      {17, kX, key::kAltDown, 17, kX},   // the shadow on row 24
+      {kY, 1, key::kAltLeft, kY, 1},     // the frame in column 0
+      {kY, 36, key::kAltRight, kY, 36},  // the shadow in column 79
+      {2, 35, key::kAltUp, 1, 35},         {16, 2, key::kAltDown, 17, 2},
   };
   for (const Case& c : cases) {
     FillScreen();

@@ -1,5 +1,10 @@
 // The calculator and the card's note in the whole program (start-up binds
 // Tab, the journal, the card): what the user does, stage by stage.
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+
 #include "core/start_up.h"
 #include "runtime/console/key_codes.h"
 #include "tests/core/core_fixture.h"
@@ -81,7 +86,7 @@ TEST_F(ProgramTest, TabInTheJournalAndInTheCardAndF8TypesIntoTheCardField) {
     EXPECT_NE(c.Text(2, 24, 6).find('5'), std::string::npos) << c.Text(2, 24, 6);
     return Keys{key::kEnter};
   });
-  Stage(c, [&] { return Keys{key::kEsc}; });              // leave the card
+  Stage(c, [&] { return Keys{key::kEsc}; });               // leave the card
   Stage(c, [&] { return Keys{key::kEsc, key::kEnter}; });  // leave the program
   VELT_B(*c.ctx, Value::Char(""));
   EXPECT_EQ(reached, stages);
@@ -105,8 +110,8 @@ TEST_F(ProgramTest, TheCardsF3EditsTheNoteAndTheTableKeepsIt) {
     EXPECT_EQ(c.Text(7, 49, 6), std::string("К[000]"_cp));
     EXPECT_EQ(c.Text(8, 15, 10), std::string("Кирпичное,"_cp)) << "the sample asset's note";
     EXPECT_EQ(c.Text(9, 15, 11), std::string("Капитальный"_cp));
-    return Keys{key::kCtrlY, key::kCtrlY} + KeysOf("Первая строка") + Keys{key::kEnter} + KeysOf("вторая строка") +
-           Keys{key::kEnter};
+    return Keys{key::kCtrlY, key::kCtrlY} + KeysOf("Первая строка") + Keys{key::kEnter} +
+           KeysOf("вторая строка") + Keys{key::kEnter};
   });
   Stage(c, [&] {
     Keys k;
@@ -132,6 +137,86 @@ TEST_F(ProgramTest, TheCardsF3EditsTheNoteAndTheTableKeepsIt) {
   EXPECT_EQ(reached, stages);
   EXPECT_TRUE(c.stages.empty());
   EXPECT_EQ(Notes()[1001], note);
+}
+
+}  // namespace
+}  // namespace velt
+
+namespace velt {
+namespace {
+
+// Tab in the main menu (the bar and a box) opens the calculator; the menu goes
+// on where it was when it closes.
+TEST_F(ProgramTest, TabInTheMainMenu) {
+  Copy c;
+  Stage(c, [&] { return Keys{key::kF10}; });
+  Stage(c, [&] {
+    EXPECT_EQ(c.Text(1, 6, 68).substr(0, 8), std::string("  Учет  "_cp)) << "the bar";
+    return Keys{key::kTab};
+  });
+  Stage(c, [&] {
+    EXPECT_TRUE(CalculatorShown(c)) << "Tab at the bar";
+    return Keys{key::kEsc};
+  });
+  Stage(c, [&] {
+    EXPECT_FALSE(CalculatorShown(c));
+    EXPECT_EQ(c.Text(1, 6, 8), std::string("  Учет  "_cp)) << "the bar is back";
+    return Keys{key::kEnter, key::kTab};
+  });
+  Stage(c, [&] {
+    EXPECT_TRUE(CalculatorShown(c)) << "Tab in a box";
+    return Keys{key::kEsc};
+  });
+  Stage(c, [&] {
+    EXPECT_EQ(c.Text(3, 7, 8), std::string(" Создать"_cp)) << "the box is back";
+    return Keys{key::kEsc, key::kEsc};
+  });
+  Stage(c, [&] { return Keys{key::kEsc, key::kEnter}; });
+  VELT_B(*c.ctx, Value::Char(""));
+  EXPECT_EQ(reached, stages);
+  EXPECT_TRUE(c.stages.empty());
+}
+
+// F5 in the editor prints the text through the print engine to LPT1, here a
+// file named by VELT_LPT1 (raw CP866 bytes); editing then goes on.
+TEST_F(ProgramTest, F5InTheEditorPrintsTheNoteToLpt1) {
+  const std::string lpt1 = (dir / "printer.out").string();
+  ::setenv("VELT_LPT1", lpt1.c_str(), 1);
+  Copy c;
+  Stage(c, [&] { return Keys{key::kEnter}; });
+  Stage(c, [&] { return Keys{key::kF3}; });
+  Stage(c, [&] { return Keys{key::kF5}; });
+  Stage(c, [&] {
+    std::string shown;
+    for (int r = 0; r < 25; ++r) shown += c.Text(r, 0, 80);
+    EXPECT_NE(shown.find("Печатать?"_cp), std::string::npos);
+    return Keys{key::kEnter};  // Да
+  });
+  Stage(c, [&] {
+    EXPECT_EQ(c.Text(17, 17, 8), std::string("М Е Н Ю:"_cp)) << "back in the editor";
+    return Keys{'Z', key::kEsc};  // editing goes on at the start, in overwrite mode
+  });
+  Stage(c, [&] { return Keys{key::kEsc}; });
+  Stage(c, [&] { return Keys{key::kEsc, key::kEnter}; });
+  VELT_B(*c.ctx, Value::Char(""));
+  ::unsetenv("VELT_LPT1");
+  EXPECT_EQ(reached, stages);
+  EXPECT_TRUE(c.stages.empty());
+  const std::string note = Notes()[1001];
+  ASSERT_EQ(note.substr(0, 10), std::string("Zирпичное,"_cp));
+  std::ifstream in(lpt1, std::ios::binary);
+  const std::string printed((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(printed, std::string("К"_cp) + note.substr(1)) << "the note as it was at F5";
+}
+
+TEST_F(ProgramTest, TheEditorsAndTheCalculatorsFunctionsAreRegisteredByName) {
+  Copy c;
+  for (const char* name :
+       {"ED", "MFUNC", "FINDFILE", "INITCALC", "CALCULATOR", "EDCALC", "CALCFUNC"})
+    EXPECT_TRUE(c.ctx->functions().Contains(name)) << name;
+  // The user functions by name, with no editor or calculator running: 0.
+  EXPECT_EQ(c.ctx->EvalText("MFUNC(0, 1, 0)").num(), 0);
+  EXPECT_EQ(c.ctx->EvalText("CALCFUNC(0, 1, 0)").num(), 0);
 }
 
 }  // namespace

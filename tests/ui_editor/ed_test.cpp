@@ -6,7 +6,9 @@
 
 #include "editor_fixture.h"
 #include "runtime/console/key_codes.h"
+#include "runtime/platform/file_io.h"
 #include "runtime/widgets/get_read.h"
+#include "tests/support/faulty_files.h"
 #include "ui/hooks/feature_hooks.h"
 
 namespace velt {
@@ -99,8 +101,8 @@ TEST_F(EdTest, ShadowOnlyWhenTheWindowLeavesRoomForIt) {
     Stage([&, c, r, col, rr, cc] {
       const bool bottom_shadow = c.y2 < 24 && Attr(r, col) == 0x07;
       const bool right_shadow = c.x2 < 79 && Attr(rr, cc) == 0x07;
-      EXPECT_EQ(bottom_shadow || right_shadow, c.shadow) << c.y1 << "," << c.x1 << "," << c.y2
-                                                         << "," << c.x2;
+      EXPECT_EQ(bottom_shadow || right_shadow, c.shadow)
+          << c.y1 << "," << c.x1 << "," << c.y2 << "," << c.x2;
       EXPECT_EQ(Text(c.y1, c.x1, 1)[0], kBlockCh);
       EXPECT_EQ(Text(c.y2, c.x2, 1)[0], kBlockCh);
     });
@@ -211,8 +213,8 @@ TEST_F(EdTest, AnUnwritableNameIsReportedAndTheTextIsKept) {
   struct Case {
     const char* name;
     const char* reason;
-  } cases[] = {{"nodir/out.txt", "нет такого каталога"}, {"sub", "это каталог"},
-               {"ro.txt", "нет доступа"}};
+  } cases[] = {
+      {"nodir/out.txt", "нет такого каталога"}, {"sub", "это каталог"}, {"ro.txt", "нет доступа"}};
   for (const Case& c : cases) {
     if (root && std::string(c.name) == "ro.txt") continue;
     const std::string line = "Файл не записан: " + std::string(c.name) + ", " + c.reason;
@@ -229,6 +231,38 @@ TEST_F(EdTest, AnUnwritableNameIsReportedAndTheTextIsKept) {
   }
   EXPECT_EQ(ReadFile("ro.txt"), "old contents");
   EXPECT_FALSE(std::filesystem::exists(dir / "nodir"));
+}
+
+TEST_F(EdTest, ADiskFullOrAReadFaultIsReportedAndNothingIsLost) {
+  WriteFile("out.txt", "old contents");
+  FaultyFiles faults;
+  fs::ScopedFileIo use(faults);
+  faults.DiskFullAt(1, 1);  // one byte of the three goes out
+  Keys({key::kF7});
+  Name("out.txt");
+  Keys({key::kEnter, key::kEnter});
+  Stage([&] {
+    EXPECT_NE(GridRowUtf8(con().cells(), 12).find("Файл не записан: out.txt, нет места на диске"),
+              std::string::npos)
+        << GridRowUtf8(con().cells(), 12);
+  });
+  Keys({' ', 'Z', key::kEsc});
+  EXPECT_EQ(Edit("abc"), "Zbc");
+  EXPECT_EQ(ReadFile("out.txt"), "old contents") << "the old file is whole";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1)
+      << "no temporary file left behind";
+
+  faults.FailAt(fs::FileOp::kRead, 1, EIO);
+  Keys({key::kF6});
+  Name("out.txt");
+  Keys({key::kEnter});
+  Stage([&] {
+    EXPECT_NE(GridRowUtf8(con().cells(), 12).find("Файл не прочитан: out.txt, ошибка ввода-вывода"),
+              std::string::npos)
+        << GridRowUtf8(con().cells(), 12);
+  });
+  Keys({' ', key::kEsc});
+  EXPECT_EQ(Edit("abc"), "abc");
 }
 
 TEST_F(EdTest, ExportWithTheNameCancelledStillAsksAndWritesNothing) {

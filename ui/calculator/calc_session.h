@@ -14,17 +14,17 @@ namespace velt {
 class Context;
 
 struct CalcSession {
-  std::string calcpage;    // the whole screen when the calculator opened
-  bool done_calc = true;   // stay open
-  bool is_f10 = false;     // compute
-  bool is_f8 = false;      // compute, close and type the result
-  bool is_f4 = false;      // clear
-  bool is_loc = false;     // the window was moved
-  bool is_ret = true;      // show the kept expression's value at the first idle moment
-  bool eresume = false;    // the editing position below is valid
+  std::string calcpage;   // the whole screen when the calculator opened
+  bool done_calc = true;  // stay open
+  bool is_f10 = false;    // compute
+  bool is_f8 = false;     // compute, close and type the result
+  bool is_f4 = false;     // clear
+  bool is_loc = false;    // the window was moved
+  bool is_ret = true;     // show the kept expression's value at the first idle moment
+  bool eresume = false;   // the editing position below is valid
   int line_num = 1, col_num = 0, rel_row = 0, rel_col = 0;
-  int ret_calc = 0;        // CALCFUNC's last answer
-  std::string result;      // for F8: the value's text to type
+  int ret_calc = 0;    // CALCFUNC's last answer
+  std::string result;  // for F8: the value's text to type
 };
 
 struct CalcSessions {

@@ -24,7 +24,10 @@ class OpenFlag {
 class CursorAndColor {
  public:
   explicit CursorAndColor(Console& con)
-      : con_(con), shape_(con.cursor()), row_(con.Row()), col_(con.Col()),
+      : con_(con),
+        shape_(con.cursor()),
+        row_(con.Row()),
+        col_(con.Col()),
         color_(con.color().text) {}
   ~CursorAndColor() {
     con_.SetColor(color_);

@@ -17,10 +17,8 @@ constexpr std::string_view kOff = "█"_cp;
 struct KeyLegend {
   std::string_view key, meaning;
 };
-constexpr KeyLegend kLegend[] = {{"F5", "Печать"_cp},
-                                 {"F6", "Импоpт"_cp},
-                                 {"F7", "Экспоpт"_cp},
-                                 {"ESC", "Выход"_cp}};
+constexpr KeyLegend kLegend[] = {
+    {"F5", "Печать"_cp}, {"F6", "Импоpт"_cp}, {"F7", "Экспоpт"_cp}, {"ESC", "Выход"_cp}};
 
 void ShowFlag(Context& ctx, const EdSession& s, int col, bool on, char letter) {
   Console& con = ctx.console();

@@ -7,6 +7,7 @@
 
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/platform/file_io.h"
 #include "runtime/platform/file_system.h"
 
 namespace velt {
@@ -119,17 +120,16 @@ std::string EditorTextToUtf8(std::string_view s) {
 
 int ReadTextFile(const std::string& path, std::string* text) {
   if (fs::IsDirectory(path)) return EISDIR;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = fs::OpenFd(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   std::string data;
   char buf[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const int64_t n = fs::Io().Read(fd, buf, sizeof buf);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
+      if (n == -EINTR) continue;
       ::close(fd);
-      return err;
+      return static_cast<int>(-n);
     }
     if (n == 0) break;
     data.append(buf, static_cast<std::size_t>(n));
@@ -142,8 +142,7 @@ int ReadTextFile(const std::string& path, std::string* text) {
 int WriteTextFile(const std::string& path, std::string_view text, TextEncoding enc) {
   if (fs::IsDirectory(path)) return EISDIR;
   if (fs::Exists(path) && ::access(path.c_str(), W_OK) != 0) return errno;
-  const std::string bytes =
-      enc == TextEncoding::kUtf8 ? EditorTextToUtf8(text) : std::string(text);
+  const std::string bytes = enc == TextEncoding::kUtf8 ? EditorTextToUtf8(text) : std::string(text);
   fs::AtomicFile f;
   if (int err = f.Create(path)) return err;
   if (int err = f.Write(bytes.data(), bytes.size())) return err;
@@ -168,7 +167,7 @@ std::string_view FileErrorReason(int err) {
     case ENAMETOOLONG:
       return "слишком длинное имя"_cp;
     default:
-      return "ошибка записи"_cp;
+      return "ошибка ввода-вывода"_cp;
   }
 }
 

@@ -15,14 +15,12 @@ Amount FormatAmount(Context& ctx, double x) {
     return a;
   }
   const FieldDesc& f = config->Field(field);
-  if (!NumberFits(x, f.width, f.decimals)) {
-    a.text.assign(static_cast<std::size_t>(f.width), '*');
-    return a;
-  }
-  if (!ctx.Check([&] { return config->Put(field, Value::Num(x, f.width, f.decimals)); })) {
-    a.text.assign(static_cast<std::size_t>(f.width), '*');
-    return a;
-  }
+  // Too wide: rounded to the decimals but kept whole, in the format's width,
+  // where it shows as asterisks (sums made of it stay right).
+  a.value = Value::Num(RoundHalfAway(x, f.decimals), f.width, f.decimals);
+  a.text.assign(static_cast<std::size_t>(f.width), '*');
+  if (!NumberFits(x, f.width, f.decimals)) return a;
+  if (!ctx.Check([&] { return config->Put(field, Value::Num(x, f.width, f.decimals)); })) return a;
   a.fits = true;
   a.value = config->Get(field);
   a.text = FormatNumber(a.value.num(), f.width, f.decimals);

@@ -14,9 +14,12 @@
 namespace velt {
 
 struct Amount {
-  bool fits = false;   // false: too wide for the format (or no format)
-  Value value;         // the rounded amount (the field read back) when it fits
-  std::string text;    // the value in the format's width, or that many '*'
+  bool fits = false;  // false: too wide for the format
+  // The field read back when it fits; otherwise the amount rounded to the
+  // format's decimals with the format's width, which every conversion in
+  // that width shows as asterisks.
+  Value value;
+  std::string text;  // the value in the format's width, or that many '*'
 };
 
 // REQUIRES: nothing; without the configuration table or its FORMAT field the
