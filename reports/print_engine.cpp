@@ -1,5 +1,7 @@
 #include "reports/print_engine.h"
 
+#include <exception>
+
 #include "runtime/console/key_codes.h"
 #include "runtime/console/printer.h"
 #include "runtime/expr/builtins.h"
@@ -19,8 +21,23 @@ struct PrintJobDepth {
 // The Esc check before output: a waiting key is taken; only Esc stops.
 bool EscPressed(Context& ctx) { return ctx.console().PollKey() == key::kEsc; }
 
-void EndJobOutsideReports(Context& ctx) {
-  if (ctx.State<PrintJobDepth>().depth == 0) ctx.console().printer().EndJob();
+// Ends the job. A document that cannot be written (a PDF on a full disk) is
+// a printer fault like any other: "Да" tries again, "Нет" drops the job.
+// `may_ask` is false while an error unwinds the report: the job is then
+// written if it can be, without a question.
+bool FinishJob(Context& ctx, bool may_ask) {
+  Printer& printer = ctx.console().printer();
+  while (!printer.EndJob()) {
+    if (!may_ask || !MPRNERROR(ctx)) {
+      printer.DiscardJob();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool EndJobOutsideReports(Context& ctx) {
+  return ctx.State<PrintJobDepth>().depth != 0 || FinishJob(ctx, true);
 }
 
 }  // namespace
@@ -28,7 +45,13 @@ void EndJobOutsideReports(Context& ctx) {
 PrintJob::PrintJob(Context& ctx) : ctx_(ctx) { ++ctx_.State<PrintJobDepth>().depth; }
 
 PrintJob::~PrintJob() {
-  if (--ctx_.State<PrintJobDepth>().depth == 0) ctx_.console().printer().EndJob();
+  if (--ctx_.State<PrintJobDepth>().depth != 0) return;
+  try {
+    FinishJob(ctx_, std::uncaught_exceptions() == 0);
+  } catch (...) {
+    // The question itself failed: the job cannot be written and is dropped.
+    ctx_.console().printer().DiscardJob();
+  }
 }
 
 bool QUESPRINT(Context& ctx) { return FRAGEN(ctx, "", "Печатать?"_cp); }
@@ -61,8 +84,7 @@ bool MPRINTS(Context& ctx, std::string_view text) {
       return false;
     }
   }
-  EndJobOutsideReports(ctx);
-  return true;
+  return EndJobOutsideReports(ctx);
 }
 
 void RegisterPrintEngineFunctions(FunctionTable& t) {

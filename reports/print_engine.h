@@ -5,7 +5,11 @@
 // The port is the console's printer (runtime/console/printer.h), which the
 // platform layer points at VELT_LPT1. A report that prints several texts
 // holds a PrintJob for its whole run, so a "|command" sink gets the report as
-// one job; MPRINTS outside a job ends the job itself.
+// one job and a PDF printer makes it one document; MPRINTS outside a job (the
+// text editor's print command) ends the job itself. So a job is one print
+// command: an item of the print menu (every card of ACCOLPT1 included), one
+// table print, one editor print. A job whose document cannot be written at
+// its end asks "Принтер не готов... Повторить?" like any printer fault.
 #pragma once
 
 #include <string_view>

@@ -75,8 +75,10 @@ bool Printer::Eject() {
   return ok;
 }
 
-void Printer::EndJob() {
-  if (port_) port_->Close();
+bool Printer::EndJob() { return port_ ? port_->Close() : true; }
+
+void Printer::DiscardJob() {
+  if (port_) port_->Discard();
 }
 
 }  // namespace velt

@@ -43,8 +43,11 @@ class Printer {
   // then line feeds and blanks bring the head to row/col.
   bool SayAt(int row, int col, std::string_view text);
   bool Eject();  // form feed; prow and pcol become 0
-  // Ends a print job (a piped command runs to its end).
-  void EndJob();
+  // Ends a print job (a piped command runs to its end, a PDF document is
+  // written). False when the job's document could not be written: the job
+  // is kept for another EndJob, or DiscardJob drops it.
+  bool EndJob();
+  void DiscardJob();
 
   int prow() const { return prow_; }
   int pcol() const { return pcol_; }

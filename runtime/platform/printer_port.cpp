@@ -7,13 +7,27 @@
 
 namespace velt {
 
-PrinterPort::PrinterPort(std::string_view setup, std::string workdir) {
+namespace {
+
+bool EndsWithPdf(std::string_view s) {
+  if (s.size() < 4) return false;
+  std::string_view ext = s.substr(s.size() - 4);
+  return ext[0] == '.' && (ext[1] | 0x20) == 'p' && (ext[2] | 0x20) == 'd' && (ext[3] | 0x20) == 'f';
+}
+
+}  // namespace
+
+PrinterPort::PrinterPort(std::string_view setup, std::string workdir, std::string pdf_font) {
   if (setup.empty()) {
     mode_ = Mode::kUtf8File;
     target_ = workdir.empty() ? "lpt1.txt" : workdir + "/lpt1.txt";
   } else if (setup[0] == '|') {
     mode_ = Mode::kPipe;
     target_ = std::string(setup.substr(1));
+  } else if (EndsWithPdf(setup)) {
+    mode_ = Mode::kPdf;
+    target_ = std::string(setup);
+    pdf_ = std::make_unique<PdfPrinter>(target_, std::move(pdf_font));
   } else {
     mode_ = Mode::kRawFile;
     target_ = std::string(setup);
@@ -22,12 +36,21 @@ PrinterPort::PrinterPort(std::string_view setup, std::string workdir) {
 
 std::unique_ptr<PrinterPort> PrinterPort::FromEnvironment() {
   const char* v = std::getenv("VELT_LPT1");
-  return std::make_unique<PrinterPort>(v ? std::string_view(v) : std::string_view());
+  const char* font = std::getenv("VELT_PDF_FONT");
+  return std::make_unique<PrinterPort>(v ? std::string_view(v) : std::string_view(), "",
+                                       font ? font : "");
 }
 
-PrinterPort::~PrinterPort() { Close(); }
+PrinterPort::~PrinterPort() {
+  // A job still open when the program ends is written as far as it went.
+  Close();
+}
 
 bool PrinterPort::Open() {
+  if (pdf_) {
+    failed_ = !pdf_->Begin();
+    return !failed_;
+  }
   if (file_) return true;
   if (mode_ == Mode::kPipe) {
     // A command that exits early must give a write error, not end the program.
@@ -46,6 +69,12 @@ bool PrinterPort::Open() {
 int PrinterPort::Write(std::string_view bytes, std::size_t* written) {
   if (written) *written = 0;
   if (!Open()) return printer_status::kIoError;
+  if (pdf_) {
+    // The pages are made in memory; the document is written when the job ends.
+    pdf_->Feed(bytes);
+    if (written) *written = bytes.size();
+    return printer_status::kReady;
+  }
   std::string utf8;
   std::string_view out = bytes;
   if (mode_ == Mode::kUtf8File) {
@@ -78,13 +107,29 @@ int PrinterPort::Write(std::string_view bytes, std::size_t* written) {
   return printer_status::kReady;
 }
 
-void PrinterPort::Close() {
-  if (!file_) return;
+bool PrinterPort::Close() {
+  if (pdf_) {
+    failed_ = !pdf_->Finish();
+    return !failed_;
+  }
+  if (!file_) return true;
   if (mode_ == Mode::kPipe)
     pclose(file_);
   else
     std::fclose(file_);
   file_ = nullptr;
+  return true;
 }
+
+void PrinterPort::Discard() {
+  if (pdf_) {
+    pdf_->Abandon();
+    failed_ = false;
+    return;
+  }
+  Close();
+}
+
+std::string PrinterPort::error() const { return pdf_ && failed_ ? pdf_->error() : std::string(); }
 
 }  // namespace velt

@@ -4,6 +4,9 @@
 //                   converted to UTF-8 (control bytes such as form feeds kept);
 //   "|command"      the bytes are piped, raw CP866, to a shell command that
 //                   is started on the first byte and ends with Close();
+//   "NAME.pdf"      every print job becomes a numbered PDF document beside
+//                   NAME.pdf (pdf_printer.h); the font is VELT_PDF_FONT, or
+//                   DejaVu Sans Mono where Debian installs it;
 //   anything else   a device or file path that receives raw CP866 bytes.
 // Every write returns the printer status of the PC printer service.
 #pragma once
@@ -12,6 +15,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "runtime/platform/pdf_printer.h"
 
 namespace velt {
 
@@ -26,11 +31,12 @@ inline constexpr int kReady = kSelected | kNotBusy;
 
 class PrinterPort {
  public:
-  enum class Mode { kUtf8File, kRawFile, kPipe };
+  enum class Mode { kUtf8File, kRawFile, kPipe, kPdf };
 
   // `setup` as VELT_LPT1 would hold it; `workdir` is where "lpt1.txt" goes
-  // ("" = the current directory).
-  PrinterPort(std::string_view setup, std::string workdir = "");
+  // ("" = the current directory); `pdf_font` the font of PDF documents
+  // ("" = the standard one).
+  PrinterPort(std::string_view setup, std::string workdir = "", std::string pdf_font = "");
   // From the environment variable.
   static std::unique_ptr<PrinterPort> FromEnvironment();
   ~PrinterPort();
@@ -44,18 +50,27 @@ class PrinterPort {
   int Write(std::string_view bytes, std::size_t* written = nullptr);
   // The status without printing: kReady, or kIoError after a failed open.
   int Status() const { return failed_ ? printer_status::kIoError : printer_status::kReady; }
-  // Ends the output: closes the file or the pipe (the command finishes).
-  // The next write opens it again. Never throws.
-  void Close();
+  // Ends the output: closes the file or the pipe (the command finishes), or
+  // writes the job's PDF document. The next write opens it again. False when
+  // the document could not be written (the reason in error()): the job is
+  // kept, so that Close may be tried again or Discard drop it. Never throws.
+  bool Close();
+  // Ends the output, dropping a PDF job that could not be written.
+  void Discard();
+  // Why the last open or close failed ("" when it did not).
+  std::string error() const;
 
   Mode mode() const { return mode_; }
   const std::string& target() const { return target_; }
+  // The PDF document of the job under way or of the last one (kPdf only).
+  std::string pdf_path() const { return pdf_ ? pdf_->job_path() : std::string(); }
 
  private:
   bool Open();
   Mode mode_;
   std::string target_;  // path or command
   FILE* file_ = nullptr;
+  std::unique_ptr<PdfPrinter> pdf_;
   bool failed_ = false;
 };
 
