@@ -162,7 +162,8 @@ TEST_F(ImportTest, ThePeriodOpenInTheProgramIsRefused) {
     return kLeave;
   });
   Run(c);
-  EXPECT_TRUE(PeriodFiles() == before) << "period files changed";
+  EXPECT_TRUE(ReadWhole(Month("2026.12/velt.dbf")) == before);
+  EXPECT_TRUE(Scratch().empty());
 }
 
 // The tool killed (SIGKILL) at each step of the write: the register read by
