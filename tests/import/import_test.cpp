@@ -157,7 +157,7 @@ TEST_F(ImportTest, ThePeriodOpenInTheProgramIsRefused) {
     const int status = std::system((std::string(VELT_IMPORT_TOOL) + " " + dir.string() + " " + csv +
                                     " >" + out + " 2>&1").c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
-    EXPECT_NE(Bytes(out).find("is open in the program"), std::string::npos) << Bytes(out);
+    EXPECT_NE(Bytes(out).find("is running in"), std::string::npos) << Bytes(out);
     stdfs::remove(out);
     return kLeave;
   });

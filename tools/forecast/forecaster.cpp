@@ -16,6 +16,7 @@
 #include "periods/period_files.h"
 #include "periods/period_support.h"
 #include "periods/raschet.h"
+#include "runtime/expr/eval_error.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/value/number_rules.h"
 #include "tools/import/program_session.h"
@@ -163,6 +164,8 @@ ForecastResult Forecast(const ForecastOptions& opt) {
       CREATENTX(ctx, false);
     }
     if (session.waits() > 0) return Failed("the program stopped at a message:\n" + session.ScreenText());
+  } catch (const ProgramExit&) {
+    return Failed("the program stopped on a fatal error in the scratch copy");
   } catch (const std::exception& e) {
     return Failed(e.what());
   }

@@ -15,6 +15,7 @@
 #include "periods/switch_probe.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/file_system.h"
+#include "runtime/expr/eval_error.h"
 #include "runtime/table/work_areas.h"
 #include "runtime/value/error_info.h"
 #include "runtime/value/number_rules.h"
@@ -135,9 +136,22 @@ ImportResult ImportAssets(const ImportOptions& opt) {
   if (!opt.period.empty() && !std::regex_match(opt.period, std::regex("[0-9]{4}\\.(0[1-9]|1[0-2])")))
     return Fail(ImportStatus::kFailed, "--period " + opt.period + ": not YYYY.MM");
 
+  // The running program holds its configuration exclusively.
+  const std::string work = stdfs::absolute(opt.work_dir).string();
+  {
+    WorkAreas probe;
+    probe.set_working_dir(work);
+    Status s = probe.area(1).Use("config.vlt");
+    if (!s.ok() && s.info().os_code == kOsSharingViolation)
+      return Fail(ImportStatus::kInUse, "the program is running in " + work +
+                                            " (its tables are in use); leave it and run the import again");
+    if (!s.ok()) return Fail(ImportStatus::kFailed, work + "/config.vlt: " + Cp866ToUtf8(s.info().description));
+  }
   std::unique_ptr<ProgramSession> session;
   try {
-    session = std::make_unique<ProgramSession>(stdfs::absolute(opt.work_dir).string(), false);
+    session = std::make_unique<ProgramSession>(work, false);
+  } catch (const ProgramExit&) {
+    return Fail(ImportStatus::kFailed, "the program's set-up failed");
   } catch (const std::exception& e) {
     return Fail(ImportStatus::kFailed, e.what());
   }
@@ -166,6 +180,8 @@ ImportResult ImportAssets(const ImportOptions& opt) {
     return Fail(ImportStatus::kFailed, period_dir + "/" + Cp866ToUtf8(main_dbf) + ": " +
                                            Cp866ToUtf8(s.info().description));
   }
+  // What an earlier run killed half-way left behind is cleared first.
+  RecoverScratchDirs(cur);
   const std::vector<FieldDesc> fields = reg.Fields();
   const int f_number = reg.FieldIndex("NUMBER");
   std::set<double> numbers;
@@ -257,7 +273,6 @@ ImportResult ImportAssets(const ImportOptions& opt) {
   if (opt.probe) opt.probe("checked");
 
   // The new period, built aside.
-  RecoverScratchDirs(cur);
   const std::string scratch = ScratchDirFor(cur, period);
   auto fail = [&](const std::string& what) {
     ctx.areas().CloseAll();
