@@ -1,7 +1,5 @@
 #include "tools/import/csv_reader.h"
 
-#include <csv.h>
-
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -38,75 +36,78 @@ char DetectSeparator(const std::string& s) {
   return semis > commas ? ';' : ',';
 }
 
-struct Collector {
-  const std::string* text;
-  struct csv_parser* parser;
-  bool utf8;
-  CsvRow row;
-  std::vector<CsvRow> rows;
-  int line = 1;            // line of the byte the parser has reached
-  std::size_t counted = 0;  // bytes up to which `line` is counted
-  std::size_t fed = 0;      // bytes handed to the parser so far
-  bool row_open = false;
-};
-
-void OnCell(void* data, std::size_t len, void* self) {
-  auto* c = static_cast<Collector*>(self);
-  if (!c->row_open) {
-    c->row_open = true;
-    c->row.line = c->line;
-  }
-  std::string cell(data ? static_cast<const char*>(data) : "", data ? len : 0);
-  c->row.cells.push_back(c->utf8 ? Utf8ToCp866(cell) : cell);
-}
-
-void OnRow(int, void* self) {
-  auto* c = static_cast<Collector*>(self);
-  if (c->row_open) c->rows.push_back(std::move(c->row));
-  c->row = CsvRow{};
-  c->row_open = false;
-}
-
 }  // namespace
 
+// RFC 4180 with the spreadsheets' liberties: CRLF or LF, a quote opens a
+// quoted cell only at the cell's start, "" inside quotes is one quote.
+// Anything after a closing quote but a separator or a line end is an error,
+// as is a quote inside an unquoted cell.
 CsvData ParseCsv(const std::string& bytes_in) {
   CsvData out;
-  std::string bytes = bytes_in;
-  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-  else out.utf8 = ValidUtf8(bytes);
+  std::string_view b = bytes_in;
+  if (b.substr(0, 3) == "\xEF\xBB\xBF") b.remove_prefix(3);
+  else out.utf8 = ValidUtf8(bytes_in);
+  const std::string bytes(b);
   out.separator = DetectSeparator(bytes);
+  const char sep = out.separator;
 
-  struct csv_parser p;
-  if (csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) != 0) {
-    out.error = "the CSV parser cannot start";
-    return out;
-  }
-  csv_set_delim(&p, static_cast<unsigned char>(out.separator));
-  Collector col{&bytes, &p, out.utf8, {}, {}, 1, 0, 0, false};
-  // Fed line by line so that every row knows the line it begins on; a
-  // quoted cell over several lines simply spans several feeds.
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t nl = bytes.find('\n', pos);
-    std::size_t end = nl == std::string::npos ? bytes.size() : nl + 1;
-    if (csv_parse(&p, bytes.data() + pos, end - pos, OnCell, OnRow, &col) != end - pos) {
-      std::ostringstream m;
-      m << "line " << col.line << ": " << csv_strerror(csv_error(&p))
-        << " (a quote inside an unquoted cell, or text after a closing quote)";
-      out.error = m.str();
-      csv_free(&p);
-      return out;
+  CsvRow row;
+  std::string cell;
+  int line = 1;
+  bool quoted = false, after_quote = false, row_open = false;
+  auto end_cell = [&] {
+    row.cells.push_back(out.utf8 ? Utf8ToCp866(cell) : cell);
+    cell.clear();
+    quoted = after_quote = false;
+  };
+  auto end_row = [&] {
+    if (row_open) {
+      end_cell();
+      out.rows.push_back(std::move(row));
     }
-    if (nl != std::string::npos) ++col.line;
-    pos = end;
-  }
-  if (csv_fini(&p, OnCell, OnRow, &col) != 0) {
-    out.error = "the last cell's quotes are not closed";
-    csv_free(&p);
+    row = CsvRow{};
+    row_open = false;
+  };
+  auto fail = [&](const std::string& why) {
+    out.error = "line " + std::to_string(line) + ": " + why;
+    out.rows.clear();
     return out;
+  };
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (!row_open && c != '\n' && c != '\r') {
+      row_open = true;
+      row.line = line;
+    }
+    if (quoted) {
+      if (c == '"') {
+        if (i + 1 < bytes.size() && bytes[i + 1] == '"') cell += '"', ++i;
+        else quoted = false, after_quote = true;
+      } else {
+        if (c == '\n') ++line;
+        cell += c;
+      }
+      continue;
+    }
+    if (c == sep) {
+      end_cell();
+    } else if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      end_row();
+      ++line;
+    } else if (after_quote) {
+      if (c != ' ' && c != '\t') return fail("text after a closing quote");
+    } else if (c == '"') {
+      std::size_t k = cell.find_first_not_of(" \t");
+      if (k != std::string::npos) return fail("a quote inside an unquoted cell");
+      cell.clear();
+      quoted = true;
+    } else {
+      cell += c;
+    }
   }
-  csv_free(&p);
-  out.rows = std::move(col.rows);
+  if (quoted) return fail("the quotes of the last cell are not closed");
+  end_row();
   return out;
 }
 

@@ -1,8 +1,9 @@
 // CSV as spreadsheets write it: UTF-8 with or without a byte-order mark, or
 // CP866; comma or semicolon between cells (whichever the first line uses
 // outside quotes); quoted cells may hold separators, quotes and line breaks.
-// The parsing is libcsv's; here only the encoding and the separator are
-// settled and every cell is handed back in CP866.
+// A small reader of its own (RFC 4180): the packaged C parser would add a
+// build dependency to every machine for some sixty lines. Every cell is
+// handed back in CP866.
 #pragma once
 
 #include <string>
