@@ -101,8 +101,10 @@ bool Post(Context& ctx, WorkArea& ob, const OborotFields& f, double number, doub
           double kredit, const Value& value) {
   // The key is built in the turnover table's own widths, so that it matches
   // the index whatever the widths of the tables the accounts came from.
-  std::string key = StrOfField(number, f.d_number) + StrOfField(debet, f.d_debet) +
-                    StrOfField(kredit, f.d_kredit);
+  const std::string num_s = StrOfField(number, f.d_number);
+  const std::string deb_s = StrOfField(debet, f.d_debet);
+  const std::string kre_s = StrOfField(kredit, f.d_kredit);
+  std::string key = num_s + deb_s + kre_s;
   double amount = value.is_num() ? value.num() : 0;
   if (!AmountFits(ctx, f, number, amount)) return false;
   ctx.Check([&] { return ob.Seek(Value::Char(key)); });
@@ -119,11 +121,16 @@ bool Post(Context& ctx, WorkArea& ob, const OborotFields& f, double number, doub
     // replaces it, so the entry must not be packed away.
     ctx.Check([&] { return ob.Recall(); });
   }
+  // A field that already holds the bytes the value would be written as is
+  // left alone: a posting computed again as it stands costs no write.
+  auto put = [&](int field, const std::string& text, const Value& v) {
+    if (ob.GetRaw(field) != text) ctx.Check([&] { return ob.Put(field, v); });
+  };
   auto num = [](double x, const FieldDesc& d) { return Value::Num(x, d.width, d.decimals); };
-  ctx.Check([&] { return ob.Put(f.number, num(number, f.d_number)); });
-  ctx.Check([&] { return ob.Put(f.debet, num(debet, f.d_debet)); });
-  ctx.Check([&] { return ob.Put(f.kredit, num(kredit, f.d_kredit)); });
-  ctx.Check([&] { return ob.Put(f.summa, Value::Num(amount, f.summa_decimals)); });
+  put(f.number, num_s, num(number, f.d_number));
+  put(f.debet, deb_s, num(debet, f.d_debet));
+  put(f.kredit, kre_s, num(kredit, f.d_kredit));
+  put(f.summa, StrOfField(amount, f.d_summa), Value::Num(amount, f.summa_decimals));
   return true;
 }
 
@@ -161,12 +168,14 @@ bool RunCalculation(Context& ctx) {
     int d_debet = dict.used() ? dict.FieldIndex("DEBET") : -1;
     int d_kredit = dict.used() ? dict.FieldIndex("KREDIT") : -1;
 
+    FormulaEngine* engine = nullptr;  // looked up once, when a formula first runs
     // One asset: every posting formula in order; false stops the run.
     auto calculate = [&]() -> bool {
       for (const PostingFormula& f : formulas) {
         if (f.text.empty() || !f.name.empty()) continue;
         areas.Select(asset_area);
-        Value v = FormulaEngineOf(ctx).FORMULA(f.text);
+        if (engine == nullptr) engine = &FormulaEngineOf(ctx);
+        Value v = engine->FORMULA(f.text);
         if (TokenError(ctx)) return false;
         double dict_debet = 0, dict_kredit = 0;
         if (dict.used()) {
