@@ -15,6 +15,7 @@
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/file_system.h"
 #include "runtime/platform/terminal_backend.h"
+#include "runtime/platform/termination.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
   // are closed on the way out as for any end.
   terminal->set_on_leave([] { throw velt::ProgramExit{0}; });
 
+  // Closing the terminal or a SIGTERM ends the program as "Завершить" does.
+  velt::InstallTerminationHandlers();
   int code = 0;
   std::string message;
   {
@@ -76,6 +79,8 @@ int main(int argc, char** argv) {
       }
     } catch (const velt::ProgramExit& e) {
       code = e.code;
+    } catch (const velt::TerminationSignal& t) {
+      code = 128 + t.signo;
     }
     ctx.areas().CloseAll();
     ctx.console().backend().Shutdown();

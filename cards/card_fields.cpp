@@ -3,16 +3,17 @@
 #include "core/memvars.h"
 #include "dictionaries/dict_lookup.h"
 #include "dictionaries/dict_source.h"
+#include "runtime/value/trim.h"
 #include "runtime/widgets/get_read.h"
+#include "ui/common/area_roles.h"
 
 namespace velt {
 namespace {
 
-constexpr int kAssetArea = 1;
 constexpr std::string_view kMemoCell = "  <Memo>  ";
 
 std::string Text(Context& ctx, std::string_view array, int i) {
-  return core::AllTrim(core::ArrayText(ctx, array, i));
+  return AllTrim(core::ArrayText(ctx, array, i));
 }
 
 int ArrayNumber(Context& ctx, std::string_view array, int i) {
@@ -30,7 +31,7 @@ std::vector<CardField> LoadCardFields(Context& ctx) {
   const Value* size = ctx.vars().Find("SIZE_ACCO");
   const int n = size != nullptr && size->is_num() ? static_cast<int>(size->num()) : 0;
   const int y_min = core::IntVar(ctx, "Y_MIN"), x_min = core::IntVar(ctx, "X_MIN");
-  WorkArea& assets = ctx.areas().area(kAssetArea);
+  WorkArea& assets = ctx.areas().area(area::kAssets);
   for (int i = 1; i <= n; ++i) {
     CardField f;
     f.field = Text(ctx, "ACCO_FLD", i);
@@ -58,7 +59,7 @@ std::vector<CardField> LoadCardFields(Context& ctx) {
 
 Value ShownValue(Context& ctx, const CardField& f) {
   if (f.index_in_table < 0) return Value::Char(std::string(f.field.size(), ' '));
-  WorkArea& assets = ctx.areas().area(kAssetArea);
+  WorkArea& assets = ctx.areas().area(area::kAssets);
   Value own = assets.Get(f.index_in_table);
   if (!f.has_dictionary()) return own;
   const std::string blanks(kMissingDictionaryWidth, ' ');
@@ -71,7 +72,7 @@ Value ShownValue(Context& ctx, const CardField& f) {
 
 bool CanEdit(Context& ctx, const CardField& f) {
   if (f.index_in_table < 0) return false;
-  const FieldDesc& d = ctx.areas().area(kAssetArea).Field(f.index_in_table);
+  const FieldDesc& d = ctx.areas().area(area::kAssets).Field(f.index_in_table);
   if (d.type == FieldType::kMemo) return false;
   return !f.has_dictionary() || (!f.dictionary_failed && DictionaryExists(ctx, f.dict));
 }

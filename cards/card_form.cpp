@@ -11,9 +11,11 @@
 #include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/get_read.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/calculator/calculator.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/key_legend.h"
 #include "ui/editor/ed.h"
 #include "ui/format/value_format.h"
 #include "ui/hooks/feature_hooks.h"
@@ -21,13 +23,9 @@
 namespace velt {
 namespace {
 
-constexpr int kAssetArea = 1;
 constexpr std::string_view kTitle = " И H В Е H Т А Р H А Я   К А Р Т О Ч К А "_cp;
 constexpr std::string_view kMenu = " М Е Н Ю: "_cp;
 
-struct KeyLegend {
-  std::string_view key, meaning;
-};
 constexpr KeyLegend kLegend[] = {{"Enter", "Ввод"_cp},
                                  {"F2", "Пpоводки"_cp},
                                  {"F3", "Пpимечание"_cp},
@@ -40,7 +38,7 @@ void SetRetr(Context& ctx, int v) { ctx.vars().Assign("RETR", Value::Int(v)); }
 // The key that ended the edit is the console's last key.
 bool EditCardField(Context& ctx, const CardField& f) {
   Console& con = ctx.console();
-  WorkArea& assets = ctx.areas().area(kAssetArea);
+  WorkArea& assets = ctx.areas().area(area::kAssets);
   const Value old = assets.Get(f.index_in_table);
   if (f.has_dictionary()) {
     con.SetPos(f.row, f.value_col());
@@ -51,7 +49,7 @@ bool EditCardField(Context& ctx, const CardField& f) {
     con.SetCursor(1);
     con.Write(f.row, f.col, f.label);
     ReadSession read(ctx);
-    read.Add(GetField::OfField(f.row, f.value_col(), kAssetArea, f.index_in_table));
+    read.Add(GetField::OfField(f.row, f.value_col(), area::kAssets, f.index_in_table));
     read.Run();
     con.SetCursor(0);
   }
@@ -61,7 +59,7 @@ bool EditCardField(Context& ctx, const CardField& f) {
 // F3: the asset's note in the editor, stored through the table engine when
 // it changed (RETR 0, so the card writes the record out when it is left).
 void EditNotes(Context& ctx) {
-  WorkArea& assets = ctx.areas().area(kAssetArea);
+  WorkArea& assets = ctx.areas().area(area::kAssets);
   const int f = assets.FieldIndex("NOTES");
   if (f < 0) return;
   const int y_srm = core::IntVar(ctx, "Y_SRM"), x_srm = core::IntVar(ctx, "X_SRM");
@@ -74,7 +72,7 @@ void EditNotes(Context& ctx) {
 // Writes the changed record out: a move off the record and back, with every
 // work area committed in between.
 void CommitCard(Context& ctx) {
-  WorkArea& assets = ctx.areas().area(kAssetArea);
+  WorkArea& assets = ctx.areas().area(area::kAssets);
   const uint32_t recno = assets.RecNo();
   ctx.Check([&] { return assets.Skip(1); });
   ctx.Check([&] { return ctx.areas().CommitAll(); });
@@ -150,12 +148,7 @@ void DRAWINP(Context& ctx) {
   DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
   con.SetColor(core::TextVar(ctx, "CL"));
   con.Write(y_min, dialog::Pos((x_min + x_max) / 2.0 - kTitle.size() / 2.0), kTitle);
-  con.Write(y_max, x_min + 8, kMenu);
-  con.SetColor(core::TextVar(ctx, "CMENU"));
-  for (const KeyLegend& k : kLegend) {
-    DisplayGet(ctx, con.Row(), con.Col(), Value::Char(k.key));
-    con.Write(con.Row(), con.Col(), k.meaning);
-  }
+  WriteKeyLegend(ctx, y_max, x_min + 8, kMenu, kLegend);
   con.SetColor(cinp);
 }
 
@@ -165,12 +158,12 @@ void INPVELT(Context& ctx) {
   dialog::ColorScope color(con, core::TextVar(ctx, "CINP"));
   const std::string screen = con.SaveRect(0, 0, con.MaxRow(), con.MaxCol());
   const int saved_area = ctx.areas().current_number();
-  ctx.areas().Select(kAssetArea);
+  ctx.areas().Select(area::kAssets);
   DRAWINP(ctx);
 
-  // The posting window is shown and left at once: it stays as a panel.
+  // The turnover window is shown and left at once: it stays as a panel.
   proc.set_line(__LINE__);
-  ShowPostings(ctx, /*enter=*/false);
+  ShowOborot(ctx, /*enter=*/false);
 
   std::vector<CardField> fields = LoadCardFields(ctx);
   proc.set_line(__LINE__);

@@ -1,7 +1,7 @@
 // The asset card: the full-screen form of the current asset record (work
 // area 1), laid out by the card arrays of "account.vlt" (ACCO_FLD, ACCO_NAM,
 // ACCO_ROW, ACCO_COL, ACCO_DBF, ACCO_NTX, ACCO_COD, ACCO_SCR, SIZE_ACCO), with
-// the asset's posting window (OBOROT) at the right.
+// the asset's turnover window (OBOROT) at the right.
 //
 // Screen, colour CINP: an IBOX frame over the whole screen; the title
 // " И H В Е H Т А Р H А Я   К А Р Т О Ч К А " centred on row Y_MIN in CL; on
@@ -20,9 +20,10 @@
 //                            directly); an edit ended by Enter, Del or a data
 //                            key moves to the next field, and a changed value
 //                            redraws every field first;
-//   F2                       enters the posting window;
-//   F4                       the monthly calculation (RASCHET, when it is
-//                            registered) and the posting window again;
+//   F2                       enters the turnover window;
+//   F4                       the monthly calculation (RASCHET, through its
+//                            slot; a notice when it is not linked in) and
+//                            the turnover window again;
 //   Esc                      leaves the card.
 // Every edit writes its field at once. Any change sets the public RETR to 0,
 // and the card then commits the tables when it is left.

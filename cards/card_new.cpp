@@ -6,12 +6,13 @@
 #include "cards/filter_text.h"
 #include "core/memvars.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/value/trim.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialogs.h"
 
 namespace velt {
 namespace {
 
-constexpr int kAssetArea = 1;
 constexpr std::string_view kNewTitle = " С О З Д А Т Ь "_cp;
 constexpr std::string_view kNewQuestion = "Новую каpточку?"_cp;
 constexpr std::string_view kCreating = "Создаю..."_cp;
@@ -19,7 +20,7 @@ constexpr std::string_view kCreating = "Создаю..."_cp;
 // A character field of the configuration table without surrounding blanks.
 std::string ConfigText(Context& ctx, std::string_view field) {
   const Value v = core::ConfigField(ctx, field);
-  return v.is_char() ? core::AllTrim(v.str()) : std::string();
+  return v.is_char() ? AllTrim(v.str()) : std::string();
 }
 
 // Fills the new record from the stored selection so that it passes it: each
@@ -32,7 +33,7 @@ void FillFromSelection(Context& ctx, WorkArea& assets) {
   if (ConfigText(ctx, "N_FILTER").empty()) return;  // no selection in force
   const std::vector<std::string> terms = filter::SplitTerms(ConfigText(ctx, "L_FILTER"));
   for (int i = 1; i <= n; ++i) {
-    const std::string name = core::AllTrim(core::ArrayText(ctx, "FILTER_FLD", i));
+    const std::string name = AllTrim(core::ArrayText(ctx, "FILTER_FLD", i));
     const int field = assets.FieldIndex(name);
     if (field < 0) continue;
     const Value blank = assets.Get(field);
@@ -57,7 +58,7 @@ bool NEWVELT(Context& ctx) {
     return false;
   }
   MSGWRITE(ctx, kCreating);
-  WorkArea& assets = ctx.areas().area(kAssetArea);
+  WorkArea& assets = ctx.areas().area(area::kAssets);
   if (!ctx.Check([&] { return assets.AppendBlank(); })) {
     restore();
     return false;

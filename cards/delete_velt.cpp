@@ -5,6 +5,7 @@
 #include "cards/select_support.h"
 #include "runtime/expr/eval_error.h"
 #include "runtime/platform/cp866.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
 
@@ -37,7 +38,7 @@ std::set<double> DoomedNumbers(Context& ctx, WorkArea& assets, int number) {
 
 // Marks exactly the postings of `doomed`; every other posting loses a mark
 // it may carry, so the pack removes nothing else.
-void MarkPostings(Context& ctx, WorkArea& ob, int number, const std::set<double>& doomed) {
+void MarkOborot(Context& ctx, WorkArea& ob, int number, const std::set<double>& doomed) {
   const uint32_t count = ob.RecCount();
   for (uint32_t r = 1; r <= count; ++r) {
     if (!ctx.Check([&] { return ob.Goto(r); })) continue;
@@ -59,10 +60,10 @@ void DELVELT(Context& ctx) {
   MSGWRITE(ctx, kDeleting);
 
   WorkAreas& areas = ctx.areas();
-  WorkArea& assets = areas.area(select::kAssetArea);
-  WorkArea& ob = areas.area(select::kOborotArea);
+  WorkArea& assets = areas.area(area::kAssets);
+  WorkArea& ob = areas.area(area::kOborot);
   const int a_number = NumberField(assets);
-  areas.Select(select::kOborotArea);
+  areas.Select(area::kOborot);
   bool open = ctx.Check([&] { return ob.Use(dialog::TextVar(ctx, "OBORDBF")); }) &&
               ctx.Check([&] { return ob.OpenIndex(dialog::TextVar(ctx, "OBORNTX"), kOborotKey); });
   if (!open || ob.FieldIndex("NUMBER") < 0) {
@@ -79,10 +80,10 @@ void DELVELT(Context& ctx) {
     select::SetMarkCount(ctx, 0);
   }
 
-  MarkPostings(ctx, ob, o_number, DoomedNumbers(ctx, assets, a_number));
+  MarkOborot(ctx, ob, o_number, DoomedNumbers(ctx, assets, a_number));
   ctx.Check([&] { return ob.Pack(); });
   ob.Close();
-  areas.Select(select::kAssetArea);
+  areas.Select(area::kAssets);
   ctx.Check([&] { return assets.Pack(); });
   ctx.Check([&] { return assets.GoTop(); });
   select::SetRetr(ctx, 2);

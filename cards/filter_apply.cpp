@@ -6,6 +6,8 @@
 #include "core/memvars.h"
 #include "runtime/expr/eval_error.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/value/trim.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 
 namespace velt {
@@ -28,11 +30,11 @@ int Centred(double x_srm, std::string_view text) {
 // Compiles the condition, tries it on the current record and sets it.
 void Apply(Context& ctx, WorkArea& a, const std::string& text) {
   WorkAreas& areas = ctx.areas();
-  CondFn cond = ctx.eval().ConditionOf(text, select::kAssetArea);
+  CondFn cond = ctx.eval().ConditionOf(text, area::kAssets);
   // Tried once here: a missing field would otherwise reach the handler
   // again for every record the browse looks at.
   const int saved = areas.current_number();
-  areas.Select(select::kAssetArea);
+  areas.Select(area::kAssets);
   Value probe;
   try {
     probe = ctx.eval().Eval(text);
@@ -49,7 +51,7 @@ void Apply(Context& ctx, WorkArea& a, const std::string& text) {
 
 bool ApplyAssetFilter(Context& ctx, std::string_view condition) {
   WorkAreas& areas = ctx.areas();
-  WorkArea& a = areas.area(select::kAssetArea);
+  WorkArea& a = areas.area(area::kAssets);
   const std::string text(condition);
   bool applied = false;
   ctx.Protect([&] {
@@ -83,10 +85,10 @@ void INITFILTER(Context& ctx) {
   con.SetColor(dialog::TextVar(ctx, "CL"));
   con.Write(y_max - 2, Centred(x_srm, kTitle), kTitle);
 
-  const std::string condition = select::Trim(ConfigText(ctx, "L_FILTER"));
+  const std::string condition = AllTrim(ConfigText(ctx, "L_FILTER"));
   const Value* size = ctx.vars().Find("SIZE_FILTE");
   const bool criteria = size != nullptr && size->is_num() && size->num() != 0;
-  WorkArea& a = ctx.areas().area(select::kAssetArea);
+  WorkArea& a = ctx.areas().area(area::kAssets);
   if (condition.empty() || !criteria) {
     a.ClearFilter();
   } else {
@@ -97,7 +99,7 @@ void INITFILTER(Context& ctx) {
   con.SetColor(c);
   // A description longer than the line starts at its left end and is cut at
   // its right end, so that it never overwrites the frame.
-  std::string description = select::Trim(ConfigText(ctx, "N_FILTER"));
+  std::string description = AllTrim(ConfigText(ctx, "N_FILTER"));
   int col = Centred(x_srm, description) + 1;
   if (col < x_min + 1 || static_cast<int>(description.size()) > kBlanks) {
     col = x_min + 1;

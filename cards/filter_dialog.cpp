@@ -14,7 +14,9 @@
 #include "runtime/expr/operators.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/value/number_rules.h"
+#include "runtime/value/trim.h"
 #include "runtime/widgets/get_read.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/format/value_format.h"
 
@@ -37,13 +39,13 @@ std::vector<Criterion> LoadCriteria(Context& ctx) {
   const int n = size != nullptr && size->is_num() ? static_cast<int>(size->num()) : 0;
   for (int i = 1; i <= n; ++i) {
     Criterion c;
-    c.field = select::Trim(core::ArrayText(ctx, "FILTER_FLD", i));
+    c.field = AllTrim(core::ArrayText(ctx, "FILTER_FLD", i));
     c.label = core::ArrayText(ctx, "FILTER_NAM", i);
-    c.iif = select::Trim(core::ArrayText(ctx, "FILTER_IIF", i));
-    c.dbf = select::Trim(core::ArrayText(ctx, "FILTER_DBF", i));
-    c.ntx = select::Trim(core::ArrayText(ctx, "FILTER_NTX", i));
-    c.cod = select::Trim(core::ArrayText(ctx, "FILTER_COD", i));
-    c.scr = select::Trim(core::ArrayText(ctx, "FILTER_SCR", i));
+    c.iif = AllTrim(core::ArrayText(ctx, "FILTER_IIF", i));
+    c.dbf = AllTrim(core::ArrayText(ctx, "FILTER_DBF", i));
+    c.ntx = AllTrim(core::ArrayText(ctx, "FILTER_NTX", i));
+    c.cod = AllTrim(core::ArrayText(ctx, "FILTER_COD", i));
+    c.scr = AllTrim(core::ArrayText(ctx, "FILTER_SCR", i));
     c.kind = !c.dbf.empty()   ? Criterion::Kind::kDictionary
              : !c.iif.empty() ? Criterion::Kind::kLogical
                               : Criterion::Kind::kPlain;
@@ -101,11 +103,11 @@ std::string ShownText(Context& ctx, const Value& shown) {
 std::string DescribeValue(Context& ctx, const Value& shown) {
   switch (shown.type()) {
     case ValueType::kNumeric:
-      return select::Trim(FormatNumber(shown.num(), shown.width(), shown.decimals()));
+      return AllTrim(FormatNumber(shown.num(), shown.width(), shown.decimals()));
     case ValueType::kDate:
       return shown.date().ToText(ctx.settings().dates);
     default:
-      return "\"" + select::Trim(ShownText(ctx, shown)) + "\"";
+      return "\"" + AllTrim(ShownText(ctx, shown)) + "\"";
   }
 }
 
@@ -168,7 +170,7 @@ bool DeleteAsked(Context& ctx) {
 // Stores the texts in I->L_FILTER / I->N_FILTER; false when the condition
 // does not fit its field (reported, nothing stored).
 bool Store(Context& ctx, const Selection& s) {
-  WorkArea& config = ctx.areas().area(9);
+  WorkArea& config = ctx.areas().area(area::kConfig);
   const int f_cond = config.FieldIndex("L_FILTER");
   const int f_desc = config.FieldIndex("N_FILTER");
   if (f_cond < 0 || f_desc < 0) ThrowEval(gen::kNoVar, "Variable does not exist", "L_FILTER");

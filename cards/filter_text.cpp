@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "runtime/value/number_rules.h"
+#include "runtime/value/trim.h"
 
 namespace velt::filter {
 namespace {
@@ -23,12 +24,6 @@ bool SameText(std::string_view a, std::string_view b) {
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
-}
-
-std::string_view TrimView(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 Value EmptyLike(const Value& sample) {

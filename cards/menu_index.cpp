@@ -9,6 +9,7 @@
 #include "runtime/expr/eval_error.h"
 #include "runtime/expr/messages.h"
 #include "runtime/platform/cp866.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/hooks/feature_hooks.h"
 #include "ui/menu/drop_down.h"
@@ -43,7 +44,7 @@ std::vector<BoxLine> Lines(Context& ctx) {
 
 void Rebuild(Context& ctx) {
   const int area = ctx.areas().current_number();
-  ctx.areas().Select(select::kAssetArea);
+  ctx.areas().Select(area::kAssets);
   CREATENTX(ctx, true);
   OPENNTX(ctx);
   ctx.areas().Select(area);
@@ -51,13 +52,13 @@ void Rebuild(Context& ctx) {
 
 // Order `k` (0 record order) in force on the asset table and stored.
 void SetJournalOrder(Context& ctx, int k) {
-  WorkArea& cfg = ctx.areas().area(kConfigArea);
+  WorkArea& cfg = ctx.areas().area(area::kConfig);
   const int f = cfg.used() ? cfg.FieldIndex("REGIM_SORT") : -1;
   if (f < 0) ThrowEval(gen::kNoVar, std::string(msg::kNoVar), "REGIM_SORT");
   const FieldDesc& d = cfg.Field(f);
   ctx.Check([&] { return cfg.Put(f, Value::Num(k, d.width, d.decimals)); });
   ctx.Check([&] { return cfg.Commit(); });
-  WorkArea& assets = ctx.areas().area(select::kAssetArea);
+  WorkArea& assets = ctx.areas().area(area::kAssets);
   if (assets.used()) ctx.Check([&] { return assets.SetOrder(k); });
 }
 

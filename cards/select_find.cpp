@@ -5,7 +5,9 @@
 #include "runtime/console/key_codes.h"
 #include "runtime/expr/operators.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/value/trim.h"
 #include "runtime/widgets/get_read.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/format/value_format.h"
@@ -23,7 +25,7 @@ int OrderOfField(Context& ctx, const std::string& field) {
   int n = size != nullptr && size->is_num() ? static_cast<int>(size->num()) : 0;
   int k = 0;
   for (int i = 1; i <= n; ++i)
-    if (select::Trim(core::ArrayText(ctx, "INDEX_KEY", i)) == field) k = i;
+    if (AllTrim(core::ArrayText(ctx, "INDEX_KEY", i)) == field) k = i;
   return k;
 }
 
@@ -64,7 +66,7 @@ std::string FINDVELT(Context& ctx, int fld_ptr, double y1, double x1, double y2,
   if (key == key::kEsc) return " ";
 
   MSGWRITE(ctx, kSearching);
-  WorkArea& a = ctx.areas().area(select::kAssetArea);
+  WorkArea& a = ctx.areas().area(area::kAssets);
   const uint32_t recno = a.RecNo();
   const int old_order = a.Order();
   if (Search(ctx, a, OrderOfField(ctx, field), a.FieldIndex(field), value)) {

@@ -7,6 +7,7 @@
 #include "runtime/expr/operators.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/get_read.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/format/value_format.h"
@@ -77,7 +78,7 @@ std::string SELEKT(Context& ctx, bool log, int fld_ptr, double y1, double x1, do
   }
 
   MSGWRITE(ctx, log ? kMarking : kUnmarking);
-  WorkArea& a = ctx.areas().area(select::kAssetArea);
+  WorkArea& a = ctx.areas().area(area::kAssets);
   const uint32_t recno = a.RecNo();
   if (upper.IsEmpty()) upper = lower;
   long delta = MarkRange(ctx, a, a.FieldIndex(field), log, lower, upper);
@@ -95,7 +96,7 @@ std::string MARKRECALL(Context& ctx) {
   if (select::MarkCount(ctx) == 0) return " ";
   select::ScreenKeeper keep(ctx);
   MSGWRITE(ctx, kRecalling);
-  WorkArea& a = ctx.areas().area(select::kAssetArea);
+  WorkArea& a = ctx.areas().area(area::kAssets);
   if (a.used()) {
     const uint32_t recno = a.RecNo();
     ctx.Check([&] { return a.GoTop(); });

@@ -3,13 +3,15 @@
 #include "core/memvars.h"
 #include "runtime/expr/eval_error.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/value/trim.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
 
 namespace velt::select {
 
 std::string ColumnField(Context& ctx, int fld_ptr) {
-  return Trim(core::ArrayText(ctx, "JOUR_FLD", fld_ptr));
+  return AllTrim(core::ArrayText(ctx, "JOUR_FLD", fld_ptr));
 }
 
 std::string ColumnHeading(Context& ctx, int fld_ptr) {
@@ -17,9 +19,9 @@ std::string ColumnHeading(Context& ctx, int fld_ptr) {
 }
 
 Value AssetField(Context& ctx, std::string_view name) {
-  WorkArea& a = ctx.areas().area(kAssetArea);
+  WorkArea& a = ctx.areas().area(area::kAssets);
   if (!a.used()) ThrowEval(gen::kNoTable, "Work area not in use", std::string(name));
-  int i = a.FieldIndex(Trim(name));
+  int i = a.FieldIndex(AllTrim(name));
   if (i < 0) ThrowEval(gen::kNoVar, "Variable does not exist", std::string(name));
   return a.Get(i);
 }
@@ -75,11 +77,5 @@ void SetMarkCount(Context& ctx, long n) { ctx.vars().Assign("MARK", Value::Int(n
 
 void SetRetr(Context& ctx, int retr) { ctx.vars().Assign("RETR", Value::Int(retr)); }
 
-std::string Trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
 
 }  // namespace velt::select

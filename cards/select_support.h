@@ -12,11 +12,6 @@
 
 namespace velt::select {
 
-// The asset table lives in work area 1 for the whole run.
-inline constexpr int kAssetArea = 1;
-// The turnover table is opened in area 2 while an operation needs it.
-inline constexpr int kOborotArea = 2;
-
 // Column `fld_ptr` of the journal: its field name (JOUR_FLD) and heading
 // (JOUR_NAM). EvalError when the arrays or the element are missing.
 std::string ColumnField(Context& ctx, int fld_ptr);
@@ -66,6 +61,5 @@ void SetMarkCount(Context& ctx, long n);
 void SetRetr(Context& ctx, int retr);
 
 // Blanks removed on both sides.
-std::string Trim(std::string_view s);
 
 }  // namespace velt::select

@@ -5,6 +5,8 @@
 
 #include "core/memvars.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/value/trim.h"
+#include "ui/common/area_roles.h"
 #include "ui/format/value_format.h"
 
 namespace velt {
@@ -36,7 +38,7 @@ struct Column {
 // Opens a start-up table in area 8 (closing what was there); faults go to the
 // error handler. False when it is not open afterwards.
 bool OpenTransient(Context& ctx, const char* name) {
-  ctx.areas().Select(kTransientArea);
+  ctx.areas().Select(area::kTransient);
   ctx.Check([&] { return ctx.area().Use(name); });
   return ctx.area().used();
 }
@@ -47,7 +49,7 @@ Value FieldOf(Context& ctx, const char* field) { return ctx.EvalText(field); }
 
 Value Taken(const Value& v, Take take) {
   if (!v.is_char() || take == Take::kAsStored) return v;
-  return Value::Char(take == Take::kAllTrim ? core::AllTrim(v.str()) : core::RTrim(v.str()));
+  return Value::Char(take == Take::kAllTrim ? AllTrim(v.str()) : RTrim(v.str()));
 }
 
 // Reads every record (physical order, deleted ones included) of the table in
@@ -90,12 +92,12 @@ void ReadJournal(Context& ctx) {
     Value field = FieldOf(ctx, "FIELD_NAME");
     Value heading = FieldOf(ctx, "NAME_FIELD");
     Value iif = FieldOf(ctx, "IIF_STR");
-    std::string f = field.is_char() ? core::AllTrim(field.str()) : std::string();
-    std::string e = iif.is_char() ? core::AllTrim(iif.str()) : std::string();
+    std::string f = field.is_char() ? AllTrim(field.str()) : std::string();
+    std::string e = iif.is_char() ? AllTrim(iif.str()) : std::string();
     jou.array()->items[r] = Value::Char(e.empty() ? f : e);
     fld.array()->items[r] = Value::Char(f);
     nam.array()->items[r] =
-        Value::Char(heading.is_char() ? core::RTrim(heading.str()) : std::string());
+        Value::Char(heading.is_char() ? RTrim(heading.str()) : std::string());
   }
   ctx.vars().SetPublic("JOUR_JOU", jou);
   ctx.vars().SetPublic("JOUR_FLD", fld);
@@ -114,7 +116,7 @@ std::string InUseMessage(Context& ctx) {
 
 // Opens "config.vlt" in area 9. Held by another running copy: the run ends.
 void OpenConfig(Context& ctx) {
-  ctx.areas().Select(kConfigArea);
+  ctx.areas().Select(area::kConfig);
   for (;;) {
     Status s = ctx.area().Use(kConfigTable);
     if (s.ok()) return;
@@ -129,7 +131,7 @@ void OpenConfig(Context& ctx) {
 // PIC_SUM / LEN_SUM from the declared width and decimals of I->FORMAT, whose
 // stored value is scratch and starts at 0.
 void ReadFormat(Context& ctx) {
-  WorkArea& cfg = ctx.areas().area(kConfigArea);
+  WorkArea& cfg = ctx.areas().area(area::kConfig);
   Value format = core::ConfigField(ctx, "FORMAT");
   std::string pic = format.is_num() ? PICTN(format) : std::string();
   int i = cfg.used() ? cfg.FieldIndex("FORMAT") : -1;
@@ -181,7 +183,7 @@ void INITCONFIG(Context& ctx) {
              {"DICT_NTX", "DICT_NTX", Take::kAllTrim},
              {"DICT_KEY", "DICT_KEY", Take::kAllTrim},
              {"DICT_STR", "DICT_STR", Take::kAllTrim}});
-  ctx.areas().area(kTransientArea).Close();
+  ctx.areas().area(area::kTransient).Close();
 }
 
 }  // namespace velt

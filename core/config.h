@@ -35,9 +35,5 @@ struct StartupMessage {
 
 void INITCONFIG(Context& ctx);
 
-// Number of the alias I / the configuration table's work area.
-inline constexpr int kConfigArea = 9;
-// Area of the tables read once and closed again.
-inline constexpr int kTransientArea = 8;
 
 }  // namespace velt

@@ -8,6 +8,7 @@
 #include "core/tune.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/value/trim.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/not_built.h"
@@ -70,7 +71,7 @@ void DRAWDATE(Context& ctx) {
   Value t_date = core::ConfigField(ctx, "T_DATE");
   if (t_date.is_date() && !t_date.date().empty()) {
     Date d = t_date.date();
-    std::string title = core::AllTrim(core::ArrayText(ctx, "MONTH", d.month())) + " " +
+    std::string title = AllTrim(core::ArrayText(ctx, "MONTH", d.month())) + " " +
                         std::to_string(d.year()) + std::string(kYear);
     con.SetColor(core::TextVar(ctx, "CL"));
     con.Write(row, col, title);

@@ -7,16 +7,15 @@
 #include <string_view>
 
 #include "runtime/expr/context.h"
+#include "runtime/value/trim.h"
 #include "ui/dialogs/dialog_support.h"
 
 namespace velt::core {
 
+using dialog::IntVar;
 using dialog::NumberVar;
 using dialog::TextVar;
 
-inline int IntVar(Context& ctx, std::string_view name) {
-  return static_cast<int>(NumberVar(ctx, name));
-}
 bool FlagVar(Context& ctx, std::string_view name);
 // Element i (1-based) of a public array as text; "" when it is not a text.
 // An array that does not exist, or a bound outside it, is an EvalError.
@@ -28,9 +27,6 @@ int ArrayLength(Context& ctx, std::string_view array);
 // fault goes to the error handler, whose default value is returned.
 Value ConfigField(Context& ctx, std::string_view field);
 
-// Blanks removed on both sides / on the right only.
-std::string AllTrim(std::string_view s);
-std::string RTrim(std::string_view s);
 std::string Upper(std::string_view s);
 
 }  // namespace velt::core

@@ -76,14 +76,6 @@ bool WantsColor(std::string_view param1, bool adapter) {
   return (adapter || color) && !mono;
 }
 
-bool CallIfRegistered(Context& ctx, std::string_view name) {
-  const NativeFn* fn = ctx.functions().Find(name);
-  if (fn == nullptr) return false;
-  NativeFn call = *fn;
-  ctx.Protect([&] { return call(ctx, {}); });
-  return true;
-}
-
 namespace {
 struct Missing {
   std::vector<std::string> steps;

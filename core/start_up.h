@@ -49,10 +49,6 @@ void MainLoop(Context& ctx);
 bool WantsIndexRebuild(std::string_view param1);         // begins with "/A"
 bool WantsColor(std::string_view param1, bool adapter);  // the scheme rule
 
-// Calls a registered function by name with no arguments under Protect;
-// returns false when no function of that name is registered.
-bool CallIfRegistered(Context& ctx, std::string_view name);
-
 // Runs a step of a library above the core through its slot, under Protect.
 // An empty slot (that library is not linked in) runs nothing and notes
 // `name` in MissingSteps(ctx).

@@ -8,7 +8,9 @@
 #include "runtime/expr/eval_error.h"
 #include "runtime/expr/messages.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/value/trim.h"
 #include "runtime/widgets/get_read.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
 
@@ -32,7 +34,7 @@ constexpr std::string_view kDivisionDic = "division.dic";
 constexpr std::string_view kDivisionNtx = "division.ntx";
 
 bool BySpecies(Context& ctx) {
-  return core::AllTrim(core::TextVar(ctx, "RASHETDIC")) == kSpeciesDic;
+  return AllTrim(core::TextVar(ctx, "RASHETDIC")) == kSpeciesDic;
 }
 
 void SwitchDictionary(Context& ctx) {
@@ -43,12 +45,12 @@ void SwitchDictionary(Context& ctx) {
 
 // A change reaches "config.vlt" at once: the settings outlive a crash.
 void Commit(Context& ctx) {
-  WorkArea& cfg = ctx.areas().area(kConfigArea);
+  WorkArea& cfg = ctx.areas().area(area::kConfig);
   if (cfg.used()) ctx.Check([&] { return cfg.Commit(); });
 }
 
 void InvertFeed(Context& ctx) {
-  WorkArea& cfg = ctx.areas().area(kConfigArea);
+  WorkArea& cfg = ctx.areas().area(area::kConfig);
   const int f = cfg.used() ? cfg.FieldIndex("IS_LIST") : -1;
   if (f < 0) ThrowEval(gen::kNoVar, std::string(msg::kNoVar), "IS_LIST");
   const Value v = cfg.Get(f);

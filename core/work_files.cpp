@@ -8,6 +8,7 @@
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/dos_error.h"
 #include "runtime/platform/file_system.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialogs.h"
 
 namespace velt {
@@ -123,7 +124,7 @@ void CREATENTX(Context& ctx, bool log) {
   std::string oborot_ntx = core::TextVar(ctx, "OBORNTX");
   if (Inside(ctx, use + oborot_ntx) && Inside(ctx, use + core::TextVar(ctx, "OBORDBF")) &&
       NeedsBuild(log, use + oborot_ntx)) {
-    ctx.areas().Select(kTransientArea);
+    ctx.areas().Select(area::kTransient);
     ctx.Check([&] { return ctx.area().Use(use + core::TextVar(ctx, "OBORDBF")); });
     SortingNotice(ctx, oborot_ntx);
     if (ctx.area().used()) BuildIndex(ctx, use + oborot_ntx, kOborotKey);
@@ -137,7 +138,7 @@ void CREATENTX(Context& ctx, bool log) {
         !Inside(ctx, use + core::ArrayText(ctx, "DICT_DBF", i)) || !NeedsBuild(log, use + ntx))
       continue;
     SortingNotice(ctx, ntx);
-    ctx.areas().Select(kTransientArea);
+    ctx.areas().Select(area::kTransient);
     ctx.Check([&] { return ctx.area().Use(use + core::ArrayText(ctx, "DICT_DBF", i)); });
     if (ctx.area().used()) BuildIndex(ctx, use + ntx, core::ArrayText(ctx, "DICT_KEY", i));
     ctx.area().Close();

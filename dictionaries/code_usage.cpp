@@ -9,11 +9,12 @@
 #include "runtime/expr/ast.h"
 #include "runtime/expr/operators.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/value/trim.h"
+#include "ui/common/area_roles.h"
 
 namespace velt {
 namespace {
 
-constexpr int kAssetArea = 1;
 
 // An asset field that holds codes of the dictionary, with the code's value
 // on the dictionary record.
@@ -47,7 +48,7 @@ std::vector<Link> AssetLinks(Context& ctx, std::string_view dict_dbf, WorkArea& 
 }
 
 int CountAssets(Context& ctx, std::string_view dict_dbf) {
-  WorkArea& assets = ctx.areas().area(kAssetArea);
+  WorkArea& assets = ctx.areas().area(area::kAssets);
   if (!assets.used()) return 0;
   const std::vector<Link> links = AssetLinks(ctx, dict_dbf, assets);
   if (links.empty()) return 0;
@@ -76,7 +77,7 @@ int CountPostings(Context& ctx, std::string_view dict_dbf) {
   const std::string file = name != nullptr && name->is_char() ? name->str() : "oborot.dbf";
   if (!ctx.areas().Resolve(file)) return 0;
   const int saved = ctx.areas().current_number();
-  ctx.areas().Select(kTransientArea);
+  ctx.areas().Select(area::kTransient);
   WorkArea& t = ctx.area();
   int count = 0;
   OpenOptions shared;

@@ -11,7 +11,7 @@
 
 namespace velt {
 
-// The dictionary of accounts that the posting window picks DEBET and KREDIT
+// The dictionary of accounts that the turnover window picks DEBET and KREDIT
 // from, and its code expression.
 inline constexpr std::string_view kAccountDictionary = "BALANS.DIC";
 inline constexpr std::string_view kAccountCodeExpr = "D1";

@@ -1,6 +1,7 @@
 #include "dictionaries/dict_config.h"
 
 #include "core/memvars.h"
+#include "runtime/value/trim.h"
 
 namespace velt {
 
@@ -10,7 +11,7 @@ int ConfigSize(Context& ctx, std::string_view size_var) {
 }
 
 std::string ConfigText(Context& ctx, std::string_view array, int i) {
-  return core::AllTrim(core::ArrayText(ctx, array, i));
+  return AllTrim(core::ArrayText(ctx, array, i));
 }
 
 bool SameFileName(std::string_view a, std::string_view b) {

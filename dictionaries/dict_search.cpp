@@ -2,6 +2,7 @@
 
 #include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/value/trim.h"
 #include "runtime/widgets/get_read.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
@@ -13,10 +14,8 @@ namespace {
 constexpr std::string_view kSearchTitle = " И С К А Т Ь "_cp;
 
 std::string Trimmed(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return s;  // all blanks: looked for untrimmed
-  std::size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
+  std::string t = AllTrim(s);
+  return t.empty() ? s : t;  // all blanks: looked for untrimmed
 }
 
 std::string LineText(Context& ctx, const Value& v) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "runtime/expr/context.h"
+#include "ui/common/area_roles.h"
 
 namespace velt {
 
@@ -19,9 +20,6 @@ int DictionaryAreaOf(std::string_view namedict);
 // True when the look-up can find the dictionary: the letter's area holds a
 // table, or the file is found through the working directory and search path.
 bool DictionaryExists(Context& ctx, std::string_view namedict);
-
-// Work area of the look-ups that open their dictionary (letter H).
-inline constexpr int kDictionaryArea = 8;
 
 // Opens or selects the dictionary for the scope's life. The dictionary's area
 // is the current one while the scope lives; on destruction the dictionary is
@@ -45,7 +43,7 @@ class DictionaryScope {
  private:
   Context& ctx_;
   int saved_area_;
-  int area_ = kDictionaryArea;
+  int area_ = area::kTransient;
   bool ok_ = false;
   bool opened_ = false;
   bool indexed_ = false;

@@ -6,6 +6,7 @@
 #include "runtime/expr/ast.h"
 #include "runtime/expr/operators.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/value/trim.h"
 #include "runtime/widgets/get_read.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
@@ -23,7 +24,7 @@ constexpr std::string_view kNotFound = "Поиск не удачен..."_cp;
 // is the field itself, the seek finds the same record as the scan would.
 bool FindFromTop(Context& ctx, int field, const Value& value) {
   WorkArea& a = ctx.area();
-  const std::string key = core::Upper(core::AllTrim(a.IndexKey(a.Order())));
+  const std::string key = core::Upper(AllTrim(a.IndexKey(a.Order())));
   if (a.Order() > 0 && !a.HasFilter() && key == core::Upper(a.Field(field).name) &&
       (value.is_char() || value.is_num() || value.is_date())) {
     return ctx.Check([&] { return a.Seek(value); }) && a.Found();

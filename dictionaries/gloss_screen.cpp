@@ -11,6 +11,7 @@
 #include "runtime/widgets/get_read.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/key_legend.h"
 
 namespace velt {
 namespace {
@@ -19,9 +20,6 @@ constexpr std::string_view kTitleWord = " С Л О В А Р Ь "_cp;
 constexpr std::string_view kFootingSep = "─┴─"_cp;
 constexpr std::string_view kMenuWord = " МЕНЮ:"_cp;
 
-struct KeyLegend {
-  std::string_view key, label;
-};
 constexpr KeyLegend kLegend[] = {{"INS", "Созд."_cp}, {"Enter", "Ввод"_cp}, {"DEL", "Удал."_cp},
                                  {"F5", "Печать"_cp}, {"F6", "Искать"_cp},  {"ESC", "Выход"_cp}};
 
@@ -36,12 +34,8 @@ Value TextArray(const std::vector<std::string>& items) {
 std::string MENUGLOSS(Context& ctx) {
   Console& con = ctx.console();
   dialog::ColorScope color(con, core::TextVar(ctx, "CL"));
-  con.Write(core::IntVar(ctx, "Y_MAX"), core::IntVar(ctx, "X_MIN") + 10, kMenuWord);
-  color.Set(core::TextVar(ctx, "CMENU"));
-  for (const KeyLegend& k : kLegend) {
-    DisplayGet(ctx, con.Row(), con.Col(), Value::Char(k.key));
-    con.Write(con.Row(), con.Col(), k.label);
-  }
+  WriteKeyLegend(ctx, core::IntVar(ctx, "Y_MAX"), core::IntVar(ctx, "X_MIN") + 10, kMenuWord,
+                 kLegend);
   return " ";
 }
 

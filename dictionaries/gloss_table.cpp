@@ -5,6 +5,7 @@
 #include "core/memvars.h"
 #include "dictionaries/dict_config.h"
 #include "runtime/expr/messages.h"
+#include "runtime/value/trim.h"
 
 namespace velt {
 namespace {
@@ -42,9 +43,9 @@ bool ReadGlossaryColumns(Context& ctx, const std::string& str_file, GlossaryColu
   out->headings.clear();
   for (ctx.Check([&] { return a.GoTop(); }); !a.Eof(); a.Skip(1)) {
     const Value f = a.Get(name);
-    out->fields.push_back(core::AllTrim(f.is_char() ? f.str() : std::string()));
+    out->fields.push_back(AllTrim(f.is_char() ? f.str() : std::string()));
     const Value h = heading >= 0 ? a.Get(heading) : Value();
-    out->headings.push_back(core::AllTrim(h.is_char() ? h.str() : std::string()));
+    out->headings.push_back(AllTrim(h.is_char() ? h.str() : std::string()));
   }
   return true;
 }

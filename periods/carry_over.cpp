@@ -9,14 +9,12 @@
 #include "periods/period_support.h"
 #include "periods/switch_probe.h"
 #include "runtime/value/number_rules.h"
+#include "ui/common/area_roles.h"
 #include "ui/format/value_format.h"
 
 namespace velt {
 namespace {
 
-constexpr int kAssetArea = 1;
-constexpr int kOborotArea = 2;
-constexpr int kComeArea = 8;
 
 struct CarryFormula {
   std::string name;
@@ -43,7 +41,7 @@ double AccountKey(double x, int decimals) { return RoundHalfAway(x, decimals); }
 
 bool ReadTotals(Context& ctx, const std::string& dbf, Totals* out, int* account_decimals) {
   AreaGuard guard(ctx);
-  ctx.areas().Select(kOborotArea);
+  ctx.areas().Select(area::kOborot);
   WorkArea& ob = ctx.area();
   if (!ctx.Check([&] { return ob.Use(dbf); })) return false;
   const int f_num = FieldOrThrow(ob, "NUMBER"), f_deb = FieldOrThrow(ob, "DEBET");
@@ -63,7 +61,7 @@ bool ReadTotals(Context& ctx, const std::string& dbf, Totals* out, int* account_
 
 bool LoadCarryFormulas(Context& ctx, const std::string& come, std::vector<CarryFormula>* out) {
   AreaGuard guard(ctx);
-  ctx.areas().Select(kComeArea);
+  ctx.areas().Select(area::kTransient);
   WorkArea& t = ctx.area();
   if (!ctx.Check([&] { return t.Use(come); })) return false;
   const int f_name = FieldOrThrow(t, "NAME"), f_deb = FieldOrThrow(t, "DEBET");
@@ -111,7 +109,7 @@ CarryOverResult CarryOver(Context& ctx) {
   }
 
   OPENDBF(ctx);
-  WorkArea& a = ctx.areas().area(kAssetArea);
+  WorkArea& a = ctx.areas().area(area::kAssets);
   if (!a.used()) {
     r.ok = false;
     return r;
@@ -162,7 +160,7 @@ CarryOverResult CarryOver(Context& ctx) {
         s = it->second;
       }
       ctx.vars().Assign("SUMMA", Value::Num(s, 2));
-      ctx.areas().Select(kAssetArea);
+      ctx.areas().Select(area::kAssets);
       Value v = engine.FORMULA(t.f->text);
       double x = v.is_num() ? v.num() : 0;
       if (TokenError(ctx)) {
@@ -180,13 +178,13 @@ CarryOverResult CarryOver(Context& ctx) {
 
   if (r.ok) {
     AreaGuard guard(ctx);
-    ctx.areas().Select(kOborotArea);
+    ctx.areas().Select(area::kOborot);
     WorkArea& ob = ctx.area();
     r.ok = ctx.Check([&] { return ob.Use(obor); }) && ProbeAt(ctx, "zap") == 0 &&
            ctx.Check([&] { return ob.Zap(); }) && ctx.Check([&] { return ob.Commit(); });
     ob.Close();
   }
-  ctx.areas().Select(kAssetArea);
+  ctx.areas().Select(area::kAssets);
   return r;
 }
 

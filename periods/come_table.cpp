@@ -9,8 +9,10 @@
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/browse.h"
 #include "runtime/widgets/get_read.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/key_legend.h"
 #include "ui/editor/ed.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
@@ -19,15 +21,11 @@
 namespace velt {
 namespace {
 
-constexpr int kComeArea = 8;
 constexpr std::string_view kTitle = " Т А Б Л И Ц А  Р А С Ч Е Т О В "_cp;
 constexpr std::string_view kMenu = "МЕНЮ: "_cp;
 constexpr std::string_view kNoPrint = "Печать таблицы не подключена"_cp;
 constexpr std::string_view kTooLong = "Фоpмула длиннее поля: сохранено начало"_cp;
 
-struct KeyLegend {
-  std::string_view key, meaning;
-};
 constexpr KeyLegend kLegend[] = {{"Enter", "Ввод"_cp},
                                  {"INS", "Вставить"_cp},
                                  {"DEL", "Удалить"_cp},
@@ -68,7 +66,7 @@ void EditCell(Context& ctx, WorkArea& t, int column) {
   if (f < 0) return;
   Console& con = ctx.console();
   ReadSession read(ctx);
-  read.Add(GetField::OfField(con.Row(), con.Col(), kComeArea, f));
+  read.Add(GetField::OfField(con.Row(), con.Col(), area::kTransient, f));
   con.SetCursor(1);
   read.Run();
   con.SetCursor(0);
@@ -79,12 +77,7 @@ void EditCell(Context& ctx, WorkArea& t, int column) {
 void MENUTABLE(Context& ctx) {
   Console& con = ctx.console();
   const std::string saved = con.SetColor(core::TextVar(ctx, "CL"));
-  con.Write(core::IntVar(ctx, "Y_MAX"), core::IntVar(ctx, "X_MIN") + 10, kMenu);
-  con.SetColor(core::TextVar(ctx, "CMENU"));
-  for (const KeyLegend& k : kLegend) {
-    DisplayGet(ctx, con.Row(), con.Col(), Value::Char(k.key));
-    con.Write(con.Row(), con.Col(), k.meaning);
-  }
+  WriteKeyLegend(ctx, core::IntVar(ctx, "Y_MAX"), core::IntVar(ctx, "X_MIN") + 10, kMenu, kLegend);
   con.SetColor(saved);
 }
 
@@ -95,7 +88,7 @@ void COMETABLE(Context& ctx) {
   const std::string screen = SaveScreen(ctx);
   AreaGuard area(ctx);
 
-  ctx.areas().Select(kComeArea);
+  ctx.areas().Select(area::kTransient);
   WorkArea& t = ctx.area();
   if (!ctx.Check([&] { return t.Use("come.vlt"); })) {
     RestoreScreen(ctx, screen);

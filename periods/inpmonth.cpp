@@ -15,6 +15,7 @@
 #include "runtime/platform/file_system.h"
 #include "runtime/widgets/get_read.h"
 #include "runtime/widgets/pick_list.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
 
@@ -29,13 +30,12 @@ constexpr std::string_view kReplaceTitle = " З А М Е Н А "_cp;
 constexpr std::string_view kReplaceAsk = "Данные месяца %s будут заменены. Заменить?"_cp;
 constexpr std::string_view kKeptNote = "Прежние данные месяца сохранены в "_cp;
 
-constexpr int kConfigArea = 9;
 
 // Writes the date into the configuration record, as the box does after every
 // change. It reaches the file when the record is next written (at the latest
 // when the program ends), so a crash while the box is open keeps the old date.
 void PutWorkingDate(Context& ctx, const Date& d) {
-  WorkArea& cfg = ctx.areas().area(kConfigArea);
+  WorkArea& cfg = ctx.areas().area(area::kConfig);
   const int f = cfg.FieldIndex("T_DATE");
   if (cfg.used() && f >= 0) ctx.Check([&] { return cfg.Put(f, Value::DateV(d)); });
   ProbeAt(ctx, "date-box");

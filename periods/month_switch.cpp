@@ -12,12 +12,12 @@
 #include "periods/switch_probe.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/file_system.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialogs.h"
 
 namespace velt {
 namespace {
 
-constexpr int kConfigArea = 9;
 constexpr std::string_view kFailed = "Месяц не переведен: "_cp;
 
 // The index files of a period, which the switch builds afresh.
@@ -49,7 +49,7 @@ std::string Reason(const std::string& what, int err) {
 }  // namespace
 
 bool StoreWorkingDate(Context& ctx, const Date& d) {
-  WorkArea& cfg = ctx.areas().area(kConfigArea);
+  WorkArea& cfg = ctx.areas().area(area::kConfig);
   const int f = cfg.FieldIndex("T_DATE");
   if (!cfg.used() || f < 0) return false;
   return ctx.Check([&] { return cfg.Put(f, Value::DateV(d)); }) &&
@@ -77,8 +77,8 @@ SwitchOutcome SwitchMonth(Context& ctx, const Date& old_date, const Date& new_da
   CLOSEDBF(ctx);
   auto fail = [&](const std::string& what, int err) {
     ctx.areas().area(1).Close();
-    ctx.areas().area(2).Close();
-    ctx.areas().area(8).Close();
+    ctx.areas().area(area::kOborot).Close();
+    ctx.areas().area(area::kTransient).Close();
     RemoveTree(scratch);
     out.failure = Reason(what, err);
     return out;

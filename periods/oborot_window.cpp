@@ -8,21 +8,19 @@
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/browse.h"
 #include "runtime/widgets/get_read.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/key_legend.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
 
 namespace velt {
 namespace {
 
-constexpr int kTurnoverArea = 2;
 constexpr std::string_view kMenu = " М Е Н Ю: "_cp;
 constexpr std::string_view kAssetFilter = "A->NUMBER=B->NUMBER";
 
-struct KeyLegend {
-  std::string_view key, meaning;
-};
 constexpr KeyLegend kLegend[] = {
     {"Enter", "Ввод"_cp}, {"INS", "Создать"_cp}, {"DEL", "Удалить"_cp}, {"ESC", "Выход"_cp}};
 
@@ -36,10 +34,6 @@ constexpr std::string_view kAccountHeading = "Выбеpите счет"_cp;
 constexpr std::string_view kAccountDict = "BALANS.DIC";
 constexpr std::string_view kAccountIndex = "BALANS.NTX";
 
-int IntVar(Context& ctx, std::string_view name) {
-  return static_cast<int>(dialog::NumberVar(ctx, name));
-}
-
 std::string NameVar(Context& ctx, std::string_view name, std::string_view fallback) {
   const Value* v = ctx.vars().Find(name);
   return v != nullptr && v->is_char() ? v->str() : std::string(fallback);
@@ -49,18 +43,18 @@ std::string NameVar(Context& ctx, std::string_view name, std::string_view fallba
 // tests it on every entry of the table, so it reads the two numbers directly.
 CondFn AssetFilter(Context& ctx) {
   WorkArea& a = ctx.areas().area(1);
-  WorkArea& b = ctx.areas().area(kTurnoverArea);
+  WorkArea& b = ctx.areas().area(area::kOborot);
   const int fa = a.FieldIndex("NUMBER"), fb = b.FieldIndex("NUMBER");
   if (fa < 0 || fb < 0 || a.Field(fa).type != FieldType::kNumeric ||
       b.Field(fb).type != FieldType::kNumeric)
-    return ctx.eval().ConditionOf(kAssetFilter, kTurnoverArea);
+    return ctx.eval().ConditionOf(kAssetFilter, area::kOborot);
   return [&a, &b, fa, fb] { return NumbersEqual(a.GetNum(fa), b.GetNum(fb)); };
 }
 
 // Opens the turnover table in area 2 with its index and the filter on the
 // asset of area 1; false when the table could not be opened.
-bool OpenTurnover(Context& ctx) {
-  ctx.areas().Select(kTurnoverArea);
+bool OpenOborot(Context& ctx) {
+  ctx.areas().Select(area::kOborot);
   WorkArea& b = ctx.area();
   const std::string dbf = NameVar(ctx, "OBORDBF", "oborot.dbf");
   const std::string ntx = NameVar(ctx, "OBORNTX", "oborot.ntx");
@@ -82,7 +76,7 @@ void PickAccount(Context& ctx, WorkArea& b, int field) {
 void EditAmount(Context& ctx, int field) {
   Console& con = ctx.console();
   ReadSession read(ctx);
-  read.Add(GetField::OfField(con.Row(), con.Col(), kTurnoverArea, field));
+  read.Add(GetField::OfField(con.Row(), con.Col(), area::kOborot, field));
   con.SetCursor(1);
   read.Run();
   con.SetCursor(0);
@@ -94,27 +88,22 @@ void DRAWOBOR(Context& ctx) {
   Console& con = ctx.console();
   DRAWBOX(ctx, dialog::NumberVar(ctx, "Y1"), dialog::NumberVar(ctx, "X1"),
           dialog::NumberVar(ctx, "Y2"), dialog::NumberVar(ctx, "X2"), dialog::TextVar(ctx, "DBOX"));
-  const int y_max = IntVar(ctx, "Y_MAX"), x_min = IntVar(ctx, "X_MIN");
+  const int y_max = dialog::IntVar(ctx, "Y_MAX"), x_min = dialog::IntVar(ctx, "X_MIN");
   con.Write(y_max, x_min, std::string(80, '\xDB'));
   const std::string saved = con.SetColor(dialog::TextVar(ctx, "CL"));
-  con.Write(y_max, x_min + 15, kMenu);
-  con.SetColor(dialog::TextVar(ctx, "CMENU"));
-  for (const KeyLegend& k : kLegend) {
-    DisplayGet(ctx, con.Row(), con.Col(), Value::Char(k.key));
-    con.Write(con.Row(), con.Col(), k.meaning);
-  }
+  WriteKeyLegend(ctx, y_max, x_min + 15, kMenu, kLegend);
   con.SetColor(saved);
 }
 
-void OBOROT(Context& ctx) { ShowPostings(ctx, /*enter=*/true); }
+void OBOROT(Context& ctx) { ShowOborot(ctx, /*enter=*/true); }
 
-void ShowPostings(Context& ctx, bool enter) {
+void ShowOborot(Context& ctx, bool enter) {
   ProcScope proc(ctx, "OBOROT", __LINE__);
   Console& con = ctx.console();
   const int saved_area = ctx.areas().current_number();
   dialog::ColorScope color(con, dialog::TextVar(ctx, "CINP"));
-  const int y_min = IntVar(ctx, "Y_MIN"), y_max = IntVar(ctx, "Y_MAX");
-  const int x_max = IntVar(ctx, "X_MAX");
+  const int y_min = dialog::IntVar(ctx, "Y_MIN"), y_max = dialog::IntVar(ctx, "Y_MAX");
+  const int x_max = dialog::IntVar(ctx, "X_MAX");
   const std::string bottom = con.SaveRect(y_max, 0, y_max, con.MaxCol());
 
   const int y1 = y_min + 2, x1 = x_max - 34, y2 = y_max - 2, x2 = x_max - 1;
@@ -124,7 +113,7 @@ void ShowPostings(Context& ctx, bool enter) {
   proc.Private("X2", Value::Int(x2));
   DRAWOBOR(ctx);
 
-  if (OpenTurnover(ctx)) {
+  if (OpenOborot(ctx)) {
     if (!enter) con.Stuff({key::kEsc});
     con.SetColor(dialog::TextVar(ctx, "CL"));
     BrowseSetup setup;
@@ -137,7 +126,7 @@ void ShowPostings(Context& ctx, bool enter) {
     setup.user_fn = [&ctx](int mode, int column) { return OBORFUNC(ctx, mode, column); };
     proc.set_line(__LINE__);
     Browse(ctx, setup);
-    ctx.areas().area(kTurnoverArea).Close();
+    ctx.areas().area(area::kOborot).Close();
   }
 
   con.RestoreRect(y_max, 0, y_max, con.MaxCol(), bottom);

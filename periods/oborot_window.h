@@ -35,7 +35,7 @@ void OBOROT(Context& ctx);
 // OBOROT, or with `enter` false the list drawn and left at once (an Esc is
 // put into the keyboard buffer once the table is open, so that it is never
 // left over for the caller when the table cannot be opened).
-void ShowPostings(Context& ctx, bool enter);
+void ShowOborot(Context& ctx, bool enter);
 
 // The frame and the key line. REQUIRES: the privates Y1, X1, Y2, X2.
 void DRAWOBOR(Context& ctx);

@@ -11,6 +11,8 @@
 #include "runtime/expr/messages.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/value/number_rules.h"
+#include "runtime/value/trim.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/format/value_format.h"
 
@@ -18,14 +20,11 @@ namespace velt {
 
 namespace {
 
-constexpr int kComeArea = 8;
-constexpr int kOborotArea = 2;
-constexpr int kDictArea = 3;
 
-std::vector<PostingFormula> LoadFormulas(Context& ctx) {
-  std::vector<PostingFormula> out;
+std::vector<OborotFormula> LoadFormulas(Context& ctx) {
+  std::vector<OborotFormula> out;
   AreaGuard guard(ctx);
-  ctx.areas().Select(kComeArea);
+  ctx.areas().Select(area::kTransient);
   WorkArea& come = ctx.area();
   if (!ctx.Check([&] { return come.Use("come.vlt"); })) return out;
   int f_name = FieldOrThrow(come, "NAME");
@@ -37,10 +36,9 @@ std::vector<PostingFormula> LoadFormulas(Context& ctx) {
   come.ClearFilter();
   ctx.Check([&] { return come.GoTop(); });
   while (!come.Eof()) {
-    PostingFormula f;
+    OborotFormula f;
     Value name = come.Get(f_name);
-    f.name = name.is_char() ? name.str() : std::string();
-    while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+    f.name = name.is_char() ? RTrim(name.str()) : std::string();
     f.debet = come.GetNum(f_deb);
     f.kredit = come.GetNum(f_kre);
     Value text = come.Get(f_sum);
@@ -110,8 +108,8 @@ bool AmountFits(Context& ctx, const OborotFields& f, double number, double amoun
 
 // Posts one value under (number, debet, kredit): replaced, appended or removed.
 // False when the value does not fit (reported; nothing written).
-bool Post(Context& ctx, WorkArea& ob, const OborotFields& f, KeyTexts& texts, double number,
-          double debet, double kredit, const Value& value) {
+bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, KeyTexts& texts,
+                double number, double debet, double kredit, const Value& value) {
   // The key is built in the turnover table's own widths, so that it matches
   // the index whatever the widths of the tables the accounts came from.
   const std::string& num_s = texts.number.Of(number, f.d_number);
@@ -150,7 +148,7 @@ bool Post(Context& ctx, WorkArea& ob, const OborotFields& f, KeyTexts& texts, do
 }  // namespace
 
 bool RunCalculation(Context& ctx) {
-  std::vector<PostingFormula> formulas = LoadFormulas(ctx);
+  std::vector<OborotFormula> formulas = LoadFormulas(ctx);
   if (formulas.empty()) return false;
 
   WorkAreas& areas = ctx.areas();
@@ -162,14 +160,14 @@ bool RunCalculation(Context& ctx) {
   std::string dict_ntx = VarText(ctx, "RASHETNTX");
   std::string obor_dbf = VarText(ctx, "OBORDBF");
   std::string obor_ntx = VarText(ctx, "OBORNTX");
-  bool by_species = core::AllTrim(dict_name) == "species.dic";
+  bool by_species = AllTrim(dict_name) == "species.dic";
 
-  WorkArea& ob = areas.area(kOborotArea);
-  WorkArea& dict = areas.area(kDictArea);
-  areas.Select(kOborotArea);
+  WorkArea& ob = areas.area(area::kOborot);
+  WorkArea& dict = areas.area(area::kGroup);
+  areas.Select(area::kOborot);
   bool ob_open = ctx.Check([&] { return ob.Use(obor_dbf); }) &&
                  ctx.Check([&] { return ob.OpenIndex(obor_ntx, "str(NUMBER)+str(DEBET)+str(KREDIT)"); });
-  areas.Select(kDictArea);
+  areas.Select(area::kGroup);
   if (ctx.Check([&] { return dict.Use(dict_name); }))
     ctx.Check([&] { return dict.OpenIndex(dict_ntx); });
   areas.Select(asset_area);
@@ -185,7 +183,7 @@ bool RunCalculation(Context& ctx) {
     FormulaEngine* engine = nullptr;  // looked up once, when a formula first runs
     // One asset: every posting formula in order; false stops the run.
     auto calculate = [&]() -> bool {
-      for (const PostingFormula& f : formulas) {
+      for (const OborotFormula& f : formulas) {
         if (f.text.empty() || !f.name.empty()) continue;
         areas.Select(asset_area);
         if (engine == nullptr) engine = &FormulaEngineOf(ctx);
@@ -202,7 +200,8 @@ bool RunCalculation(Context& ctx) {
         }
         double debet = f.debet != 0 ? f.debet : dict_debet;
         double kredit = f.kredit != 0 ? f.kredit : dict_kredit;
-        const bool posted = Post(ctx, ob, of, texts, assets.GetNum(a_number), debet, kredit, v);
+        const bool posted =
+            PostOborot(ctx, ob, of, texts, assets.GetNum(a_number), debet, kredit, v);
         areas.Select(asset_area);
         // As after a formula's own error, the run goes on with the next asset.
         if (!posted) return true;

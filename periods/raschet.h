@@ -9,7 +9,7 @@
 namespace velt {
 
 // One posting formula of "come.vlt", as the run keeps it.
-struct PostingFormula {
+struct OborotFormula {
   std::string name;  // NAM: not empty = a month-switch formula, skipped here
   double debet = 0;  // DEB: 0 = the dictionary's account
   double kredit = 0; // KRE

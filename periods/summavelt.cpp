@@ -10,6 +10,7 @@
 #include "periods/period_support.h"
 #include "runtime/platform/cp866.h"
 #include "periods/scratch_guard.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/format/amount_format.h"
 
@@ -17,8 +18,6 @@ namespace velt {
 
 namespace {
 
-constexpr int kTotalsArea = 2;
-constexpr int kBalansArea = 4;
 constexpr const char* kOborotKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
 
 // The two framed tables of the window, each of two cells: 15 characters as
@@ -82,7 +81,7 @@ struct PairSum {
   int64_t debet, kredit;  // in units of the fields' last decimal
   double summa;
 };
-using TurnoverMap = std::unordered_map<int64_t, std::vector<PairSum>>;
+using OborotMap = std::unordered_map<int64_t, std::vector<PairSum>>;
 
 // A key part as its str() text would tell it apart: the value in units of
 // the last decimal of the turnover table's field.
@@ -94,17 +93,17 @@ double ScaleOf(const FieldDesc& f) { return std::pow(10.0, f.decimals); }
 
 // Totals the turnover table by key into "temp.dbf" (through "temp.ntx") and
 // reads the totals back. The scratch files are erased before returning.
-bool TotalTurnover(Context& ctx, TurnoverMap* out, KeyScale* scale) {
+bool TotalOborot(Context& ctx, OborotMap* out, KeyScale* scale) {
   WorkAreas& areas = ctx.areas();
   AreaGuard guard(ctx);
   const std::string temp_dbf = areas.PathForNew("temp.dbf");
   const std::string temp_ntx = areas.PathForNew("temp.ntx");
   std::string obor = VarText(ctx, "OBORDBF");
 
-  areas.Select(kTotalsArea);
+  areas.Select(area::kOborot);
   WorkArea& t = areas.current();
   bool ok = ctx.Check([&] { return t.Use(obor); }) &&
-            ctx.Check([&] { return t.CreateIndex("temp.ntx", kOborotKey, ctx.eval().KeyOf(kOborotKey, kTotalsArea)); }) &&
+            ctx.Check([&] { return t.CreateIndex("temp.ntx", kOborotKey, ctx.eval().KeyOf(kOborotKey, area::kOborot)); }) &&
             ctx.Check([&] { return t.OpenIndex("temp.ntx"); }) &&
             ctx.Check([&] { return t.SetOrder(1); }) &&
             ctx.Check([&] { return t.Total("temp.dbf", {"SUMMA"}); });
@@ -148,15 +147,15 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   double asset_acc = config ? config->GetNum(f_cfg_deb) : 0;
   double wear_acc = config ? config->GetNum(f_cfg_kre) : 0;
 
-  TurnoverMap turnover;
+  OborotMap turnover;
   KeyScale scale;
-  TotalTurnover(ctx, &turnover, &scale);
+  TotalOborot(ctx, &turnover, &scale);
 
   // The counterpart accounts, in the dictionary's order; one listed twice counts twice.
   std::vector<double> accounts;
   {
     AreaGuard guard(ctx);
-    areas.Select(kBalansArea);
+    areas.Select(area::kBalans);
     WorkArea& bal = areas.current();
     if (ctx.Check([&] { return bal.Use("balans.dic"); })) {
       ctx.Check([&] { return bal.OpenIndex("balans.ntx", "D1"); });

@@ -7,19 +7,14 @@
 #include "periods/period_support.h"
 #include "reports/print_engine.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/value/trim.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/format/value_format.h"
 
 namespace velt {
 
 namespace {
-
-std::string TrimBlanks(std::string s) {
-  std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  std::size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
-}
 
 bool ConfigFlag(Context& ctx, const char* field) {
   WorkArea* config = ctx.areas().Find("I");
@@ -33,10 +28,7 @@ bool ConfigFlag(Context& ctx, const char* field) {
 bool SameCode(const Value& a, const Value& b) {
   if (a.is_num() && b.is_num()) return std::fabs(a.num() - b.num()) < 1e-9;
   if (a.is_char() && b.is_char()) {
-    std::string x = a.str(), y = b.str();
-    while (!x.empty() && x.back() == ' ') x.pop_back();
-    while (!y.empty() && y.back() == ' ') y.pop_back();
-    return x == y;
+    return RTrimView(a.str()) == RTrimView(b.str());
   }
   return ExactlyEqual(a, b);
 }
@@ -97,17 +89,17 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
   const int asset_area = restore.area();
   WorkArea& assets = areas.area(asset_area);
 
-  TurnoverTotals totals(ctx);
+  OborotTotals totals(ctx);
   switch (totals.Build()) {
-    case TurnoverTotals::Result::kOk:
+    case OborotTotals::Result::kOk:
       break;
-    case TurnoverTotals::Result::kBusy:
+    case OborotTotals::Result::kBusy:
       WARNWRITE(ctx, Utf8ToCp866(kScratchBusyUtf8));
       return;
-    case TurnoverTotals::Result::kFailed:
+    case OborotTotals::Result::kFailed:
       return;
   }
-  WorkArea& dict = areas.area(kGroupArea);
+  WorkArea& dict = areas.area(area::kGroup);
   const std::string dic = numdic == 1 ? "division" : "species";
   if (!ctx.Check([&] { return dict.Use(dic + ".dic"); }) ||
       !ctx.Check([&] { return dict.OpenIndex(dic + ".ntx", "D1"); }))
@@ -127,7 +119,7 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
   const double kredit_account = config ? config->GetNum(FieldOrThrow(*config, "KREDIT")) : 0;
   const std::string form_feed = ConfigFlag(ctx, "IS_LIST") ? "\f" : "";
   const std::string user_filter =
-      config ? TrimBlanks(config->Get(FieldOrThrow(*config, "L_FILTER")).str()) : "";
+      config ? AllTrim(config->Get(FieldOrThrow(*config, "L_FILTER")).str()) : "";
   const bool single_group = user_filter.find("DIVISION") != std::string::npos;
   const bool with_species = !single_group && user_filter.find("SPECIES") != std::string::npos;
   CondFn user_cond;
@@ -200,7 +192,7 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
       while (!dict.Eof() && !SameCode(dict.Get(f_d1), code))
         if (!ctx.Check([&] { return dict.Skip(1); })) break;
     }
-    areas.Select(kGroupArea);
+    areas.Select(area::kGroup);
     printing = MPRINTS(ctx, STRFRM(ctx, sec[1] + sec[2]));
     std::fill(group.begin(), group.end(), 0.0);
     for (std::size_t k = 0; k < n; ++k) SetVar(ctx, i_names[k], asset.Amount(0));
@@ -227,7 +219,7 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
         SetVar(ctx, i_names[k], rounded);
         group[k] = rounded.num();
       }
-      areas.Select(kGroupArea);
+      areas.Select(area::kGroup);
       printing = MPRINTS(ctx, STRFRM(ctx, sec[4] + form_feed));
       for (std::size_t k = 0; k < n; ++k) {
         grand[k] += group[k];
@@ -241,7 +233,7 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
   }
   if (printing) {
     for (std::size_t k = 0; k < n; ++k) SetVar(ctx, s_names[k], rounder.Round(grand[k]));
-    areas.Select(kGroupArea);
+    areas.Select(area::kGroup);
     MPRINTS(ctx, STRFRM(ctx, sec[1] + sec[5] + form_feed));
   }
   areas.Select(asset_area);

@@ -7,6 +7,7 @@
 #include "reports/report_support.h"
 #include "reports/strip_cutter.h"
 #include "runtime/platform/cp866.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/editor/ed.h"
 #include "ui/format/value_format.h"
@@ -84,7 +85,7 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
 
   WorkAreas& areas = ctx.areas();
   WorkArea* config = areas.Find("I");
-  if (!config) FieldOrThrow(areas.area(9), "DEBET");
+  if (!config) FieldOrThrow(areas.area(area::kConfig), "DEBET");
   const Value account = config->Get(FieldOrThrow(*config, credit ? "KREDIT" : "DEBET"));
   SetVar(ctx, "NBALANS", account);
   const double a = account.num();
@@ -95,17 +96,17 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
   assets.ClearFilter();  // the user's selection does not apply to the orders
   ctx.Check([&] { return assets.GoTop(); });
 
-  TurnoverTotals totals(ctx);
+  OborotTotals totals(ctx);
   switch (totals.Build()) {
-    case TurnoverTotals::Result::kOk:
+    case OborotTotals::Result::kOk:
       break;
-    case TurnoverTotals::Result::kBusy:
+    case OborotTotals::Result::kBusy:
       WARNWRITE(ctx, Utf8ToCp866(kScratchBusyUtf8));
       return {};
-    case TurnoverTotals::Result::kFailed:
+    case OborotTotals::Result::kFailed:
       return {};
   }
-  WorkArea& dict = areas.area(kGroupArea);
+  WorkArea& dict = areas.area(area::kGroup);
   const std::string dic = numdic == 1 ? "division" : "species";
   if (!ctx.Check([&] { return dict.Use(dic + ".dic"); }) ||
       !ctx.Check([&] { return dict.OpenIndex(dic + ".ntx", "D1"); }))
@@ -160,7 +161,7 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
   if (!title.empty()) text += STRFRM(ctx, title);
   text += rule;
   // The column heads show the accounts as D1 holds them.
-  WorkArea& bal = areas.area(kBalansArea);
+  WorkArea& bal = areas.area(area::kBalans);
   const FieldDesc& d1_field = bal.Field(FieldOrThrow(bal, "D1"));
   auto heads = [&](const std::vector<std::size_t>& cols) {
     std::vector<std::string> out;
@@ -230,7 +231,7 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
   text += amount(iexpsum) + "!" + amount(isalend) + "\r\n";
   text += rule;
   if (!footing.empty()) {
-    areas.Select(kGroupArea);  // the grouping dictionary, at its end
+    areas.Select(area::kGroup);  // the grouping dictionary, at its end
     text += STRFRM(ctx, footing);
     areas.Select(asset_area);
   }

@@ -7,13 +7,14 @@
 #include "periods/period_support.h"
 #include "runtime/platform/file_system.h"
 #include "runtime/value/number_rules.h"
+#include "ui/common/area_roles.h"
 #include "ui/format/amount_format.h"
 
 namespace velt {
 
 namespace {
 
-constexpr const char* kTurnoverKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
+constexpr const char* kOborotKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
 
 int64_t Scaled(double x, double scale) { return static_cast<int64_t>(std::llround(x * scale)); }
 
@@ -41,20 +42,20 @@ AmountRounder::AmountRounder(Context& ctx) : ctx_(ctx) {
     field_ = config_->FieldIndex("FORMAT");
     if (field_ >= 0) decimals_ = config_->Field(field_).decimals;
   }
-  if (field_ < 0) FieldOrThrow(config_ ? *config_ : ctx.areas().area(9), "FORMAT");
+  if (field_ < 0) FieldOrThrow(config_ ? *config_ : ctx.areas().area(area::kConfig), "FORMAT");
 }
 
 Value AmountRounder::Round(double x) { return FormatAmount(ctx_, x).value; }
 
-TurnoverTotals::TurnoverTotals(Context& ctx) : ctx_(ctx) {}
+OborotTotals::OborotTotals(Context& ctx) : ctx_(ctx) {}
 
-TurnoverTotals::~TurnoverTotals() { Close(); }
+OborotTotals::~OborotTotals() { Close(); }
 
-int64_t TurnoverTotals::NumberKey(double x) const { return Scaled(x, scale_number_); }
-int64_t TurnoverTotals::DebitKey(double x) const { return Scaled(x, scale_debet_); }
-int64_t TurnoverTotals::CreditKey(double x) const { return Scaled(x, scale_kredit_); }
+int64_t OborotTotals::NumberKey(double x) const { return Scaled(x, scale_number_); }
+int64_t OborotTotals::DebitKey(double x) const { return Scaled(x, scale_debet_); }
+int64_t OborotTotals::CreditKey(double x) const { return Scaled(x, scale_kredit_); }
 
-TurnoverTotals::Result TurnoverTotals::Build() {
+OborotTotals::Result OborotTotals::Build() {
   WorkAreas& areas = ctx_.areas();
   lock_ = std::make_unique<ScratchGuard>(areas.PathForNew("temp.lck"));
   if (!lock_->held()) {
@@ -67,11 +68,11 @@ TurnoverTotals::Result TurnoverTotals::Build() {
   temp_ntx_ = areas.PathForNew("temp.ntx");
   const std::string obor = VarText(ctx_, "OBORDBF");
 
-  areas.Select(kOborotArea);
+  areas.Select(area::kOborot);
   WorkArea& t = areas.current();
   auto index_here = [&] {
     return ctx_.Check([&] {
-             return t.CreateIndex("temp.ntx", kTurnoverKey, ctx_.eval().KeyOf(kTurnoverKey, kOborotArea));
+             return t.CreateIndex("temp.ntx", kOborotKey, ctx_.eval().KeyOf(kOborotKey, area::kOborot));
            }) &&
            ctx_.Check([&] { return t.OpenIndex("temp.ntx"); }) && ctx_.Check([&] { return t.SetOrder(1); });
   };
@@ -96,7 +97,7 @@ TurnoverTotals::Result TurnoverTotals::Build() {
     if (!ctx_.Check([&] { return t.Skip(1); })) break;
   }
 
-  areas.Select(kBalansArea);
+  areas.Select(area::kBalans);
   WorkArea& bal = areas.current();
   if (!ctx_.Check([&] { return bal.Use("balans.dic"); }) ||
       !ctx_.Check([&] { return bal.OpenIndex("balans.ntx", "D1"); }))
@@ -114,22 +115,22 @@ TurnoverTotals::Result TurnoverTotals::Build() {
   return Result::kOk;
 }
 
-void TurnoverTotals::Close() {
+void OborotTotals::Close() {
   if (!open_) return;
   open_ = false;
   WorkAreas& areas = ctx_.areas();
-  for (int n : {kOborotArea, kGroupArea, kBalansArea}) areas.area(n).Close();
+  for (int n : {area::kOborot, area::kGroup, area::kBalans}) areas.area(n).Close();
   fs::EraseFile(temp_dbf_);
   fs::EraseFile(temp_ntx_);
   lock_.reset();
 }
 
-const std::vector<TurnoverTotals::PairSum>* TurnoverTotals::Of(double number) const {
+const std::vector<OborotTotals::PairSum>* OborotTotals::Of(double number) const {
   auto it = by_asset_.find(NumberKey(number));
   return it == by_asset_.end() ? nullptr : &it->second;
 }
 
-double TurnoverTotals::Debited(double number, double account) const {
+double OborotTotals::Debited(double number, double account) const {
   const auto* pairs = Of(number);
   if (!pairs) return 0;
   const int64_t a = DebitKey(account);
@@ -142,7 +143,7 @@ double TurnoverTotals::Debited(double number, double account) const {
   return sum;
 }
 
-double TurnoverTotals::Credited(double number, double account) const {
+double OborotTotals::Credited(double number, double account) const {
   const auto* pairs = Of(number);
   if (!pairs) return 0;
   const int64_t a = CreditKey(account);
@@ -155,7 +156,7 @@ double TurnoverTotals::Credited(double number, double account) const {
   return sum;
 }
 
-void TurnoverTotals::PerAccount(double number, double account, bool account_is_debit,
+void OborotTotals::PerAccount(double number, double account, bool account_is_debit,
                                 std::vector<double>* out) const {
   out->assign(accounts_.size(), 0.0);
   const auto* pairs = Of(number);

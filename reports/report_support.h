@@ -43,12 +43,6 @@ class AmountRounder {
   int decimals_ = 2;
 };
 
-// Work areas of the reports.
-inline constexpr int kAssetArea = 1;
-inline constexpr int kOborotArea = 2;  // the turnover table or its totals
-inline constexpr int kGroupArea = 3;
-inline constexpr int kBalansArea = 4;
-
 // The message shown when another copy of the program holds the scratch files.
 inline constexpr std::string_view kScratchBusyUtf8 = "Отчет сейчас считает другая копия программы...";
 
@@ -58,12 +52,12 @@ inline constexpr std::string_view kScratchBusyUtf8 = "Отчет сейчас с
 // in area 2 with "temp.ntx" over it, and opens "balans.dic" in area 4.
 // Close() closes areas 2 and 4 (and the grouping dictionary in area 3) and
 // erases the scratch files; the destructor does it too.
-class TurnoverTotals {
+class OborotTotals {
  public:
-  explicit TurnoverTotals(Context& ctx);
-  ~TurnoverTotals();
-  TurnoverTotals(const TurnoverTotals&) = delete;
-  TurnoverTotals& operator=(const TurnoverTotals&) = delete;
+  explicit OborotTotals(Context& ctx);
+  ~OborotTotals();
+  OborotTotals(const OborotTotals&) = delete;
+  OborotTotals& operator=(const OborotTotals&) = delete;
 
   enum class Result { kOk, kBusy, kFailed };
   Result Build();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/platform/cp866.h"
+#include "runtime/platform/termination.h"
 #include "runtime/value/number_rules.h"
 
 namespace velt {
@@ -112,6 +113,8 @@ ErrorResult DEFERROR(Context& ctx, const ErrorInfo& e, std::ostream* report) {
       choice = ctx.console().Alert(shown, options);
     } catch (const ProgramExit&) {
       throw;
+    } catch (const TerminationSignal&) {
+      throw;  // the tables are closed where it is caught
     } catch (const EvalError& nested) {
       // A fault raised while the alert is up (by a hot key's action) is
       // handled the same way; then this alert is shown again.

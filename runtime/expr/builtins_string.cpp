@@ -10,6 +10,7 @@
 #include "runtime/expr/operators.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/value/number_rules.h"
+#include "runtime/value/trim.h"
 
 namespace velt {
 
@@ -27,16 +28,6 @@ void CheckSize(int64_t n, std::string_view fn) {
     ThrowEval(gen::kStrOverflow, std::string(msg::kStrOverflow), std::string(fn));
 }
 
-std::string_view TrimLeft(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
-}
-std::string_view TrimRight(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
 
 // padr/padl/padc and a few others accept numbers and dates as their text.
 std::string AnyText(Context& ctx, const Value& v, std::string_view fn) {
@@ -44,7 +35,7 @@ std::string AnyText(Context& ctx, const Value& v, std::string_view fn) {
     case ValueType::kCharacter:
       return v.str();
     case ValueType::kNumeric:
-      return std::string(TrimLeft(builtin::NumberText(v)));
+      return std::string(LTrimView(builtin::NumberText(v)));
     case ValueType::kDate:
       return v.date().ToText(ctx.settings().dates);
     case ValueType::kLogical:
@@ -98,9 +89,9 @@ Value Rat(Context&, Args a) {
   return Value::Int(p == std::string::npos ? 0 : static_cast<int64_t>(p) + 1);
 }
 
-Value AllTrim(Context&, Args a) { return Value::Char(TrimRight(TrimLeft(Text(a, 0, "ALLTRIM")))); }
-Value LTrim(Context&, Args a) { return Value::Char(TrimLeft(Text(a, 0, "LTRIM"))); }
-Value RTrim(Context&, Args a) { return Value::Char(TrimRight(Text(a, 0, "TRIM"))); }
+Value AllTrimFn(Context&, Args a) { return Value::Char(TrimView(Text(a, 0, "ALLTRIM"))); }
+Value LTrimFn(Context&, Args a) { return Value::Char(LTrimView(Text(a, 0, "LTRIM"))); }
+Value RTrimFn(Context&, Args a) { return Value::Char(RTrimView(Text(a, 0, "TRIM"))); }
 Value Upper(Context&, Args a) { return Value::Char(Cp866Upper(Text(a, 0, "UPPER"))); }
 Value Lower(Context&, Args a) { return Value::Char(Cp866Lower(Text(a, 0, "LOWER"))); }
 
@@ -272,10 +263,10 @@ void RegisterStringBuiltins(FunctionTable& t) {
   t.Register("RIGHT", Right, kB);
   t.Register("AT", At, kB);
   t.Register("RAT", Rat, kB);
-  t.Register("ALLTRIM", AllTrim, kB);
-  t.Register("LTRIM", LTrim, kB);
-  t.Register("TRIM", RTrim, kB);
-  t.Register("RTRIM", RTrim, kB);
+  t.Register("ALLTRIM", AllTrimFn, kB);
+  t.Register("LTRIM", LTrimFn, kB);
+  t.Register("TRIM", RTrimFn, kB);
+  t.Register("RTRIM", RTrimFn, kB);
   t.Register("UPPER", Upper, kB);
   t.Register("LOWER", Lower, kB);
   t.Register("LEN", Len, kB);

@@ -7,6 +7,7 @@
 #include "runtime/expr/context.h"
 #include "runtime/expr/eval_error.h"
 #include "runtime/expr/messages.h"
+#include "runtime/value/trim.h"
 
 namespace velt {
 
@@ -95,8 +96,8 @@ void CheckLength(std::size_t n, NodeKind op) {
 
 int CompareText(std::string_view a, std::string_view b, bool exact) {
   if (exact) {
-    while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
-    while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
+    a = RTrimView(a);
+    b = RTrimView(b);
   }
   std::size_t n = std::min(a.size(), b.size());
   int c = n ? std::memcmp(a.data(), b.data(), n) : 0;

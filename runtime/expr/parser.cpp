@@ -1,324 +1,23 @@
-// Scanner and recursive-descent parser of expression texts.
-//
-//   list    -> expr { "," expr }
-//   expr    -> or [ (":=" | "+=" | "-=" | "*=" | "/=") expr ]
-//   or      -> and { ".OR." and }
-//   and     -> not { ".AND." not }
-//   not     -> (".NOT." | "!") not | rel
-//   rel     -> add { ("=" | "==" | "<>" | "!=" | "#" | "<" | "<=" | ">" | ">=" | "$") add }
-//   add     -> mul { ("+" | "-") mul }
-//   mul     -> pow { ("*" | "/" | "%") pow }
-//   pow     -> unary { ("**" | "^") unary }
-//   unary   -> ("-" | "+") unary | postfix
-//   postfix -> primary { "[" expr { "," expr } "]" }
-//   primary -> number | string | .T. | .F. | NIL | "(" list ")"
-//            | name [ "(" [args] ")" ] | name "->" (name | "(" list ")")
-//            | "{" "|" [names] "|" list "}" | "{" [list] "}"
-//            | "&" name ["."] | "&" "(" expr ")"
-#include <cmath>
-#include <cstdlib>
+// Recursive-descent parser of expression texts over the tokens of the
+// scanner (runtime/expr/expr_scanner.h). Each Parse function carries its rule;
+// the lowest precedence comes first.
 #include <string>
 #include <vector>
 
 #include "runtime/expr/ast.h"
 #include "runtime/expr/eval_error.h"
+#include "runtime/expr/expr_scanner.h"
 #include "runtime/expr/messages.h"
 #include "runtime/expr/variables.h"
-#include "runtime/platform/cp866.h"
 
 namespace velt {
 
 namespace {
 
-enum class Tok : uint8_t {
-  kEnd,
-  kNum,
-  kStr,
-  kName,
-  kTrue,
-  kFalse,
-  kAnd,
-  kOr,
-  kNot,
-  kPlus,
-  kMinus,
-  kStar,
-  kSlash,
-  kPercent,
-  kPow,
-  kEq,
-  kExactEq,
-  kNe,
-  kLt,
-  kLe,
-  kGt,
-  kGe,
-  kDollar,
-  kAssign,
-  kPlusAssign,
-  kMinusAssign,
-  kStarAssign,
-  kSlashAssign,
-  kLParen,
-  kRParen,
-  kLBracket,
-  kRBracket,
-  kLBrace,
-  kRBrace,
-  kPipe,
-  kComma,
-  kArrow,
-  kAmp,
-};
-
-struct Token {
-  Tok kind = Tok::kEnd;
-  std::string text;  // name (as written) or string contents
-  double num = 0;
-  int decimals = 0;
-  std::size_t pos = 0, end = 0;  // byte span in the source
-};
-
-bool IsNameStart(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-         (c >= 0x80 && Cp866IsAlpha(c));
-}
-bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-[[noreturn]] void SyntaxError(std::string_view text, std::size_t pos) {
-  std::string where(text.substr(0, 60));
-  ThrowEval(gen::kSyntax, std::string(msg::kSyntax) + " (" + std::to_string(pos + 1) + ")", where);
-}
-
-// Logical words written between full stops: .AND. .OR. .NOT. .T. .F. .Y. .N.
-bool MatchDotWord(std::string_view s, std::size_t i, Tok* kind, std::size_t* len) {
-  static const struct {
-    const char* word;
-    Tok kind;
-  } kWords[] = {{"AND", Tok::kAnd}, {"OR", Tok::kOr},  {"NOT", Tok::kNot}, {"T", Tok::kTrue},
-                {"F", Tok::kFalse}, {"Y", Tok::kTrue}, {"N", Tok::kFalse}};
-  for (const auto& w : kWords) {
-    std::size_t n = std::char_traits<char>::length(w.word);
-    if (i + 1 + n >= s.size() || s[i + 1 + n] != '.') continue;
-    bool eq = true;
-    for (std::size_t k = 0; k < n && eq; ++k) eq = (s[i + 1 + k] & ~0x20) == w.word[k];
-    if (eq) {
-      *kind = w.kind;
-      *len = n + 2;
-      return true;
-    }
-  }
-  return false;
-}
-
-std::vector<Token> Scan(std::string_view s) {
-  std::vector<Token> out;
-  std::size_t i = 0;
-  auto push = [&](Tok k, std::size_t start, std::size_t len) {
-    Token t;
-    t.kind = k;
-    t.pos = start;
-    t.end = start + len;
-    out.push_back(std::move(t));
-    i = start + len;
-  };
-  while (i < s.size()) {
-    unsigned char c = s[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      ++i;
-      continue;
-    }
-    std::size_t start = i;
-    if (IsDigit(c) || (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]))) {
-      std::size_t j = i;
-      while (j < s.size() && IsDigit(s[j])) ++j;
-      int dec = 0;
-      if (j + 1 < s.size() && s[j] == '.' && IsDigit(s[j + 1])) {
-        ++j;
-        while (j < s.size() && IsDigit(s[j])) {
-          ++j;
-          ++dec;
-        }
-      }
-      Token t;
-      t.kind = Tok::kNum;
-      t.num = std::strtod(std::string(s.substr(i, j - i)).c_str(), nullptr);
-      t.decimals = dec;
-      if (!std::isfinite(t.num))
-        ThrowEval(gen::kNumOverflow, std::string(msg::kNumErr), std::string(s.substr(0, 60)));
-      t.pos = start;
-      t.end = j;
-      out.push_back(std::move(t));
-      i = j;
-      continue;
-    }
-    if (IsNameStart(c)) {
-      std::size_t j = i;
-      while (j < s.size() && IsNameChar(s[j])) ++j;
-      Token t;
-      t.kind = Tok::kName;
-      t.text = std::string(s.substr(i, j - i));
-      t.pos = start;
-      t.end = j;
-      out.push_back(std::move(t));
-      i = j;
-      continue;
-    }
-    bool bracket_string = false;
-    if (c == '[') {
-      Tok prev = out.empty() ? Tok::kEnd : out.back().kind;
-      bracket_string = !(prev == Tok::kName || prev == Tok::kRParen || prev == Tok::kRBracket ||
-                         prev == Tok::kRBrace);
-    }
-    if (c == '"' || c == '\'' || bracket_string) {
-      char close = c == '[' ? ']' : static_cast<char>(c);
-      std::size_t j = s.find(close, i + 1);
-      if (j == std::string_view::npos) SyntaxError(s, i);
-      Token t;
-      t.kind = Tok::kStr;
-      t.text = std::string(s.substr(i + 1, j - i - 1));
-      t.pos = start;
-      t.end = j + 1;
-      out.push_back(std::move(t));
-      i = j + 1;
-      continue;
-    }
-    char n1 = i + 1 < s.size() ? s[i + 1] : '\0';
-    switch (c) {
-      case '.': {
-        Tok k;
-        std::size_t len;
-        if (MatchDotWord(s, i, &k, &len)) {
-          push(k, start, len);
-          continue;
-        }
-        SyntaxError(s, i);
-      }
-      case '+':
-        if (n1 == '=')
-          push(Tok::kPlusAssign, start, 2);
-        else
-          push(Tok::kPlus, start, 1);
-        continue;
-      case '-':
-        if (n1 == '>')
-          push(Tok::kArrow, start, 2);
-        else if (n1 == '=')
-          push(Tok::kMinusAssign, start, 2);
-        else
-          push(Tok::kMinus, start, 1);
-        continue;
-      case '*':
-        if (n1 == '*')
-          push(Tok::kPow, start, 2);
-        else if (n1 == '=')
-          push(Tok::kStarAssign, start, 2);
-        else
-          push(Tok::kStar, start, 1);
-        continue;
-      case '/':
-        if (n1 == '=')
-          push(Tok::kSlashAssign, start, 2);
-        else
-          push(Tok::kSlash, start, 1);
-        continue;
-      case '%':
-        push(Tok::kPercent, start, 1);
-        continue;
-      case '^':
-        push(Tok::kPow, start, 1);
-        continue;
-      case '=':
-        if (n1 == '=')
-          push(Tok::kExactEq, start, 2);
-        else
-          push(Tok::kEq, start, 1);
-        continue;
-      case '!':
-        if (n1 == '=')
-          push(Tok::kNe, start, 2);
-        else
-          push(Tok::kNot, start, 1);
-        continue;
-      case '#':
-        push(Tok::kNe, start, 1);
-        continue;
-      case '<':
-        if (n1 == '=')
-          push(Tok::kLe, start, 2);
-        else if (n1 == '>')
-          push(Tok::kNe, start, 2);
-        else
-          push(Tok::kLt, start, 1);
-        continue;
-      case '>':
-        if (n1 == '=')
-          push(Tok::kGe, start, 2);
-        else
-          push(Tok::kGt, start, 1);
-        continue;
-      case '$':
-        push(Tok::kDollar, start, 1);
-        continue;
-      case ':':
-        if (n1 == '=') {
-          push(Tok::kAssign, start, 2);
-          continue;
-        }
-        SyntaxError(s, i);
-      case '(':
-        push(Tok::kLParen, start, 1);
-        continue;
-      case ')':
-        push(Tok::kRParen, start, 1);
-        continue;
-      case '[':
-        push(Tok::kLBracket, start, 1);
-        continue;
-      case ']':
-        push(Tok::kRBracket, start, 1);
-        continue;
-      case '{':
-        push(Tok::kLBrace, start, 1);
-        continue;
-      case '}':
-        push(Tok::kRBrace, start, 1);
-        continue;
-      case '|':
-        push(Tok::kPipe, start, 1);
-        continue;
-      case ',':
-        push(Tok::kComma, start, 1);
-        continue;
-      case '&': {
-        push(Tok::kAmp, start, 1);
-        // "&name." : the full stop ends the macro name and is dropped.
-        std::size_t j = i;
-        if (j < s.size() && IsNameStart(s[j])) {
-          while (j < s.size() && IsNameChar(s[j])) ++j;
-          Token t;
-          t.kind = Tok::kName;
-          t.text = std::string(s.substr(i, j - i));
-          t.pos = i;
-          t.end = j;
-          out.push_back(std::move(t));
-          Tok k;
-          std::size_t len;
-          if (j < s.size() && s[j] == '.' && !MatchDotWord(s, j, &k, &len)) ++j;
-          i = j;
-        }
-        continue;
-      }
-      default:
-        SyntaxError(s, i);
-    }
-  }
-  Token end;
-  end.pos = end.end = s.size();
-  out.push_back(std::move(end));
-  return out;
-}
+using expr::Scan;
+using expr::SyntaxError;
+using expr::Tok;
+using expr::Token;
 
 // Deep trees are refused at parse time so that neither evaluation nor the
 // destruction of the tree can exhaust the stack.
@@ -376,6 +75,7 @@ class Parser {
   }
   static int Height(const Node& n) { return n.height; }
 
+  // list -> expr { "," expr }
   // A comma list; one element stays bare.
   NodePtr ParseList() {
     NodePtr first = ParseExpr();
@@ -400,6 +100,7 @@ class Parser {
     }
   }
 
+  // expr -> or [ (":=" | "+=" | "-=" | "*=" | "/=") expr ]   (right to left)
   NodePtr ParseExpr() {
     DepthGuard guard(*this);
     NodePtr left = ParseOr();
@@ -431,18 +132,21 @@ class Parser {
     return n;
   }
 
+  // or -> and { ".OR." and }
   NodePtr ParseOr() {
     NodePtr left = ParseAnd();
     while (Accept(Tok::kOr)) left = Binary(NodeKind::kOr, std::move(left), ParseAnd());
     return left;
   }
 
+  // and -> not { ".AND." not }
   NodePtr ParseAnd() {
     NodePtr left = ParseNot();
     while (Accept(Tok::kAnd)) left = Binary(NodeKind::kAnd, std::move(left), ParseNot());
     return left;
   }
 
+  // not -> (".NOT." | "!") not | rel
   NodePtr ParseNot() {
     if (Accept(Tok::kNot)) {
       DepthGuard guard(*this);
@@ -453,6 +157,7 @@ class Parser {
     return ParseRel();
   }
 
+  // rel -> add { ("=" | "==" | "<>" | "!=" | "#" | "<" | "<=" | ">" | ">=" | "$") add }
   NodePtr ParseRel() {
     NodePtr left = ParseAdd();
     for (;;) {
@@ -490,6 +195,7 @@ class Parser {
     }
   }
 
+  // add -> mul { ("+" | "-") mul }
   NodePtr ParseAdd() {
     NodePtr left = ParseMul();
     for (;;) {
@@ -502,6 +208,7 @@ class Parser {
     }
   }
 
+  // mul -> pow { ("*" | "/" | "%") pow }
   NodePtr ParseMul() {
     NodePtr left = ParsePow();
     for (;;) {
@@ -516,12 +223,14 @@ class Parser {
     }
   }
 
+  // pow -> unary { ("**" | "^") unary }
   NodePtr ParsePow() {
     NodePtr left = ParseUnary();
     while (Accept(Tok::kPow)) left = Binary(NodeKind::kPow, std::move(left), ParseUnary());
     return left;
   }
 
+  // unary -> ("-" | "+") unary | postfix
   NodePtr ParseUnary() {
     if (Peek() == Tok::kMinus || Peek() == Tok::kPlus) {
       bool neg = Peek() == Tok::kMinus;
@@ -541,6 +250,7 @@ class Parser {
     return ParsePostfix();
   }
 
+  // postfix -> primary { "[" expr { "," expr } "]" }
   NodePtr ParsePostfix() {
     NodePtr n = ParsePrimary();
     while (Accept(Tok::kLBracket)) {
@@ -558,6 +268,7 @@ class Parser {
     return n;
   }
 
+  // primary -> number | string | .T. | .F. | "(" list ")" | brace | macro | name
   NodePtr ParsePrimary() {
     const Token& t = Cur();
     switch (t.kind) {
@@ -591,6 +302,7 @@ class Parser {
     }
   }
 
+  // macro -> "&" name ["."] | "&" "(" expr ")"
   NodePtr ParseMacro() {
     ++pos_;  // &
     NodePtr n = Make(NodeKind::kMacro);
@@ -607,6 +319,8 @@ class Parser {
     return n;
   }
 
+  // brace -> "{" "|" [name { "," name }] "|" list "}"   (a block)
+  //        | "{" [[expr] { "," [expr] }] "}"                (an array)
   NodePtr ParseBrace() {
     std::size_t open = Cur().pos;
     ++pos_;  // {
@@ -643,6 +357,8 @@ class Parser {
     return n;
   }
 
+  // name -> NIL | name "(" [[expr] { "," [expr] }] ")"
+  //       | name "->" (name | "(" list ")") | name
   NodePtr ParseName() {
     std::string raw = Cur().text;
     std::string canon = CanonicalName(raw);

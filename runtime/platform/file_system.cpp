@@ -237,6 +237,13 @@ int CopyFile(const std::string& src, const std::string& dst) {
     if (r == 0) break;
     rc = out.Write(buf.data(), static_cast<std::size_t>(r));
   }
+  // A copy keeps the file's time, as a DOS copy does: an index copied with
+  // its table still agrees with it (it records the table's time).
+  struct stat st;
+  if (rc == 0 && ::fstat(in, &st) == 0) {
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out.fd(), times);
+  }
   ::close(in);
   if (rc == 0) rc = out.Commit();
   return rc;

@@ -37,7 +37,8 @@ int MakeDir(const std::string& path);
 int RemoveDir(const std::string& path);  // only an empty directory
 int EraseFile(const std::string& path);
 int RenameFile(const std::string& from, const std::string& to);
-// Copies src to dst through a temporary file renamed into place.
+// Copies src to dst through a temporary file renamed into place; the copy
+// keeps the modification time of src.
 int CopyFile(const std::string& src, const std::string& dst);
 // Names (not paths) of the entries of `dir` matching `pattern`, sorted.
 // Directories are included only when `with_dirs` is true.

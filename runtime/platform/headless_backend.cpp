@@ -1,5 +1,7 @@
 #include "runtime/platform/headless_backend.h"
 
+#include "runtime/platform/termination.h"
+
 #include "runtime/platform/cp866.h"
 
 namespace velt {
@@ -85,6 +87,7 @@ void HeadlessBackend::Present(const CellGrid& cells, int cursor_row, int cursor_
 }
 
 std::optional<InputEvent> HeadlessBackend::Poll(int timeout_ms) {
+  ThrowIfTerminationRequested();
   while (!script_.empty()) {
     Entry e = std::move(script_.front());
     script_.pop_front();

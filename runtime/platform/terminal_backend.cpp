@@ -3,6 +3,8 @@
 #endif
 #include "runtime/platform/terminal_backend.h"
 
+#include "runtime/platform/termination.h"
+
 #include <curses.h>
 #include <term.h>
 
@@ -322,6 +324,7 @@ std::optional<InputEvent> TerminalBackend::Decode(int rc, unsigned int ch) {
 }
 
 std::optional<InputEvent> TerminalBackend::Poll(int timeout_ms) {
+  ThrowIfTerminationRequested();
   if (!open_) return std::nullopt;
   using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
@@ -335,6 +338,7 @@ std::optional<InputEvent> TerminalBackend::Poll(int timeout_ms) {
     wint_t ch = 0;
     int rc = wget_wch(stdscr, &ch);
     if (rc == ERR) {
+      ThrowIfTerminationRequested();
       if (timeout_ms < 0) continue;  // a signal interrupted the endless wait
       return std::nullopt;
     }

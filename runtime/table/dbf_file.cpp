@@ -10,9 +10,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "runtime/platform/dos_error.h"
 #include "runtime/platform/file_io.h"
 #include "runtime/table/table_messages.h"
-#include "runtime/platform/dos_error.h"
 #include "runtime/platform/file_lock.h"
 #include "runtime/platform/file_system.h"
 

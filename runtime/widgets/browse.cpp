@@ -75,6 +75,16 @@ class Browser {
   void Refresh();
   void FixEof();
   int CallUser(int mode);
+  // The columns compiled and measured, the rows laid out under the headings.
+  void SetUpColumns();
+  // Append mode: the blank record past the last, on the row below the last shown.
+  void StartAppend();
+  // Keys that move over the records / over the columns; false for other keys.
+  bool MoveRecord(int k);
+  bool MoveColumn(int k);
+  // Any other key: the user function's exception call, or Enter and Esc
+  // without one. False when the browse ends.
+  bool OtherKey(int k);
   // The area's moves. A fault of the engine (a damaged index pointing past
   // the table) goes to the error handler, once per key, and the move counts
   // as having met the edge: never rows redrawn silently from a record that
@@ -308,9 +318,8 @@ int Browser::CallUser(int mode) {
   return user_.Call(mode, col_ + 1, browse_ret::kContinue);
 }
 
-int Browser::Run() {
+void Browser::SetUpColumns() {
   const int ncols = static_cast<int>(setup_.columns.size());
-  FixEof();
   bool any_heading = false;
   for (int i = 0; i < ncols; ++i) {
     Column c;
@@ -339,6 +348,164 @@ int Browser::Run() {
   data_top_ = setup_.top + head_lines_ + (head_lines_ > 0 ? 1 : 0);
   int data_bottom = setup_.bottom - (setup_.footing_sep.empty() ? 0 : 1);
   rows_ = std::max(1, data_bottom - data_top_ + 1);
+}
+
+void Browser::StartAppend() {
+  appending_ = true;
+  Goto(area_.RecCount() + 1);
+  row_pos_ = std::min(rows_shown_, rows_ - 1);
+  Refresh();
+}
+
+bool Browser::MoveRecord(int k) {
+  switch (k) {
+    case key::kDown:
+    case key::kUp:
+    case key::kPgDn:
+    case key::kPgUp:
+    case key::kCtrlPgDn:
+    case key::kCtrlPgUp:
+      break;
+    default:
+      return false;
+  }
+  if (empty_) return true;
+  const uint32_t before = area_.RecNo();
+  const bool was_appending = appending_;
+  appending_ = false;
+  switch (k) {
+    case key::kDown:
+      if (was_appending) {
+        hit_ = browse_mode::kBottom;
+        Refresh();
+        break;
+      }
+      if (!Skip(1)) {
+        hit_ = browse_mode::kBottom;
+      } else if (area_.Eof()) {
+        Skip(-1);
+        hit_ = browse_mode::kBottom;
+      } else if (row_pos_ < rows_ - 1) {
+        ++row_pos_;
+        if (row_pos_ >= rows_shown_) Refresh();
+      } else {
+        Refresh();
+      }
+      break;
+    case key::kUp:
+      if (!Skip(-1) || area_.Bof()) {
+        hit_ = browse_mode::kTop;
+        if (was_appending) Refresh();
+      } else if (row_pos_ > 0) {
+        --row_pos_;
+        if (was_appending) Refresh();
+      } else {
+        Refresh();
+      }
+      break;
+    case key::kPgDn:
+      if (Skip(rows_) && area_.Eof()) {
+        GoBottom();
+        if (area_.RecNo() == before) hit_ = browse_mode::kBottom;
+        row_pos_ = rows_ - 1;
+      }
+      Refresh();
+      break;
+    case key::kPgUp:
+      if (Skip(-rows_) && area_.Bof()) {
+        if (area_.RecNo() == before) hit_ = browse_mode::kTop;
+        row_pos_ = 0;
+      }
+      Refresh();
+      break;
+    case key::kCtrlPgDn:
+      GoBottom();
+      if (area_.RecNo() == before) hit_ = browse_mode::kBottom;
+      row_pos_ = rows_ - 1;
+      Refresh();
+      break;
+    case key::kCtrlPgUp:
+      GoTop();
+      if (area_.RecNo() == before) hit_ = browse_mode::kTop;
+      row_pos_ = 0;
+      Refresh();
+      break;
+  }
+  return true;
+}
+
+bool Browser::MoveColumn(int k) {
+  const int ncols = static_cast<int>(cols_.size());
+  switch (k) {
+    case key::kRight:
+      if (col_ < ncols - 1) {
+        ++col_;
+        if (col_ > last_visible_) Refresh();
+      }
+      return true;
+    case key::kLeft:
+      if (col_ > 0) {
+        --col_;
+        if (col_ < left_col_) Refresh();
+      }
+      return true;
+    case key::kHome:
+      col_ = left_col_;
+      return true;
+    case key::kEnd:
+      col_ = last_visible_;
+      return true;
+    case key::kCtrlRight:
+      if (last_visible_ < ncols - 1) {
+        ++left_col_;
+        col_ = std::max(col_, left_col_);
+        Layout();
+        col_ = std::min(col_, last_visible_);
+        Refresh();
+      }
+      return true;
+    case key::kCtrlLeft:
+      if (left_col_ > 0) {
+        --left_col_;
+        Layout();
+        col_ = std::min(col_, last_visible_);
+        Refresh();
+      }
+      return true;
+    case key::kCtrlHome:
+      col_ = 0;
+      if (left_col_ != 0) {
+        left_col_ = 0;
+        Refresh();
+      }
+      return true;
+    case key::kCtrlEnd:
+      col_ = ncols - 1;
+      if (col_ > last_visible_) Refresh();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Browser::OtherKey(int k) {
+  if (!HasUser()) return k != key::kEnter && k != key::kEsc;
+  const uint32_t before = area_.RecNo();
+  con_.SetLastKey(k);
+  int ret = CallUser(browse_mode::kException);
+  if (ret == browse_ret::kAbort) return false;
+  if (ret == browse_ret::kAppend)
+    StartAppend();
+  else if (ret == browse_ret::kRefresh || area_.RecNo() != before || area_.Eof())
+    Refresh();
+  else
+    DrawRow(row_pos_, true);  // an in-place edit may have changed it
+  return true;
+}
+
+int Browser::Run() {
+  FixEof();
+  SetUpColumns();
   if (cols_.empty()) return 0;
 
   Refresh();
@@ -351,157 +518,15 @@ int Browser::Run() {
       int ret = CallUser(mode);
       if (ret == browse_ret::kAbort) break;
       if (ret == browse_ret::kRefresh) Refresh();
-      if (ret == browse_ret::kAppend) {
-        appending_ = true;
-        Goto(area_.RecCount() + 1);
-        row_pos_ = rows_shown_;
-        Refresh();
-      }
+      if (ret == browse_ret::kAppend) StartAppend();
     }
     DrawCurrentCell(true);
     con_.SetPos(data_top_ + row_pos_, CellX());
     int k = con_.WaitKey();
     nav_reported_ = false;
     DrawCurrentCell(false);
-    const uint32_t before = area_.RecNo();
-    bool was_appending = appending_;
-    auto moved_rows = [&] { appending_ = false; };
-    switch (k) {
-      case key::kDown:
-        if (empty_) break;
-        moved_rows();
-        if (was_appending) {
-          hit_ = browse_mode::kBottom;
-          Refresh();
-          break;
-        }
-        if (!Skip(1)) {
-          hit_ = browse_mode::kBottom;
-        } else if (area_.Eof()) {
-          Skip(-1);
-          hit_ = browse_mode::kBottom;
-        } else if (row_pos_ < rows_ - 1) {
-          ++row_pos_;
-          if (row_pos_ >= rows_shown_) Refresh();
-        } else {
-          Refresh();
-        }
-        break;
-      case key::kUp:
-        if (empty_) break;
-        moved_rows();
-        if (!Skip(-1) || area_.Bof()) {
-          hit_ = browse_mode::kTop;
-          if (was_appending) Refresh();
-        } else if (row_pos_ > 0) {
-          --row_pos_;
-          if (was_appending) Refresh();
-        } else {
-          Refresh();
-        }
-        break;
-      case key::kPgDn:
-        if (empty_) break;
-        moved_rows();
-        if (Skip(rows_) && area_.Eof()) {
-          GoBottom();
-          if (area_.RecNo() == before) hit_ = browse_mode::kBottom;
-          row_pos_ = rows_ - 1;
-        }
-        Refresh();
-        break;
-      case key::kPgUp:
-        if (empty_) break;
-        moved_rows();
-        if (Skip(-rows_) && area_.Bof()) {
-          if (area_.RecNo() == before) hit_ = browse_mode::kTop;
-          row_pos_ = 0;
-        }
-        Refresh();
-        break;
-      case key::kCtrlPgDn:
-        if (empty_) break;
-        moved_rows();
-        GoBottom();
-        if (area_.RecNo() == before) hit_ = browse_mode::kBottom;
-        row_pos_ = rows_ - 1;
-        Refresh();
-        break;
-      case key::kCtrlPgUp:
-        if (empty_) break;
-        moved_rows();
-        GoTop();
-        if (area_.RecNo() == before) hit_ = browse_mode::kTop;
-        row_pos_ = 0;
-        Refresh();
-        break;
-      case key::kRight:
-        if (col_ < ncols - 1) {
-          ++col_;
-          if (col_ > last_visible_) Refresh();
-        }
-        break;
-      case key::kLeft:
-        if (col_ > 0) {
-          --col_;
-          if (col_ < left_col_) Refresh();
-        }
-        break;
-      case key::kHome:
-        col_ = left_col_;
-        break;
-      case key::kEnd:
-        col_ = last_visible_;
-        break;
-      case key::kCtrlRight:
-        if (last_visible_ < ncols - 1) {
-          ++left_col_;
-          col_ = std::max(col_, left_col_);
-          Layout();
-          col_ = std::min(col_, last_visible_);
-          Refresh();
-        }
-        break;
-      case key::kCtrlLeft:
-        if (left_col_ > 0) {
-          --left_col_;
-          Layout();
-          col_ = std::min(col_, last_visible_);
-          Refresh();
-        }
-        break;
-      case key::kCtrlHome:
-        col_ = 0;
-        if (left_col_ != 0) {
-          left_col_ = 0;
-          Refresh();
-        }
-        break;
-      case key::kCtrlEnd:
-        col_ = ncols - 1;
-        if (col_ > last_visible_) Refresh();
-        break;
-      default: {
-        if (!HasUser()) {
-          if (k == key::kEnter || k == key::kEsc) return col_ + 1;
-          break;
-        }
-        con_.SetLastKey(k);
-        int ret = CallUser(browse_mode::kException);
-        if (ret == browse_ret::kAbort) return col_ + 1;
-        if (ret == browse_ret::kAppend) {
-          appending_ = true;
-          Goto(area_.RecCount() + 1);
-          row_pos_ = std::min(rows_shown_, rows_ - 1);
-          Refresh();
-        } else if (ret == browse_ret::kRefresh || area_.RecNo() != before || area_.Eof()) {
-          Refresh();
-        } else {
-          DrawRow(row_pos_, true);  // an in-place edit may have changed it
-        }
-        break;
-      }
-    }
+    if (MoveRecord(k) || MoveColumn(k)) continue;
+    if (!OtherKey(k)) break;
   }
   return col_ + 1;
 }

@@ -178,11 +178,130 @@ void DisplayGet(Context& ctx, int row, int col, const Value& v, std::string_view
   con.SetPos(row, col + b.size());
 }
 
+namespace {
+
+// The keys that end the edit of a field, and how.
+std::optional<Exit> EndingKey(int k) {
+  switch (k) {
+    case key::kEsc:
+      return Exit::kAbandon;
+    case key::kEnter:
+    case key::kDown:
+      return Exit::kNext;
+    case key::kUp:
+      return Exit::kPrev;
+    case key::kPgUp:
+    case key::kPgDn:
+    case key::kCtrlW:
+      return Exit::kEnd;
+    case key::kCtrlHome:
+      return Exit::kFirst;
+    default:
+      return std::nullopt;
+  }
+}
+
+// A key that edits the buffer. True when typing filled the field, which
+// moves on to the next one.
+bool EditKey(Context& ctx, GetBuffer& buf, int k) {
+  switch (k) {
+    case key::kLeft:
+      buf.Left();
+      break;
+    case key::kRight:
+      buf.Right();
+      break;
+    case key::kHome:
+      buf.Home();
+      break;
+    case key::kEnd:
+      buf.End();
+      break;
+    case key::kCtrlLeft:
+      buf.WordLeft();
+      break;
+    case key::kCtrlRight:
+      buf.WordRight();
+      break;
+    case key::kBackspace:
+      buf.Backspace();
+      break;
+    case key::kDel:
+      buf.Delete();
+      break;
+    case key::kCtrlY:
+      buf.DeleteToEnd();
+      break;
+    case 20:
+      buf.DeleteWord();
+      break;  // Ctrl-T
+    case key::kIns:
+      SetReadInsert(ctx, !ReadInsert(ctx));
+      break;
+    default:
+      if (k >= 32 && k <= 255)
+        return buf.Type(static_cast<unsigned char>(k), ReadInsert(ctx)) && buf.filled();
+      break;
+  }
+  return false;
+}
+
+// Edits one field from `start` until a key ends it with a value that is
+// valid; stores a changed value (`*updated`). `*last_key` follows the keys.
+Exit EditField(Context& ctx, const GetField& f, const Target& t, const Value& start,
+               int* last_key, bool* updated) {
+  Console& con = ctx.console();
+  GetBuffer buf(start, f.picture, ctx.settings().dates);
+  for (;;) {
+    con.WriteAttr(f.row, f.col, buf.text(), con.color().enhanced);
+    con.SetPos(f.row, f.col + buf.pos());
+    const int k = con.WaitKey();
+    *last_key = k;
+    std::optional<Exit> exit = EndingKey(k);
+    if (!exit && EditKey(ctx, buf, k)) exit = Exit::kNext;
+    if (!exit) continue;
+    if (*exit == Exit::kAbandon) return *exit;
+    bool ok = true;
+    Value result = buf.Result(&ok);
+    if (!ok) {  // a date that does not exist: stay in the field
+      con.Bell();
+      continue;
+    }
+    if (buf.changed() && !ExactlyEqual(result, start)) {
+      Store(ctx, t, result);
+      *updated = true;
+    }
+    if (f.valid && !f.valid()) continue;
+    return *exit;
+  }
+}
+
+// The field after field `i` of `n` once it ended by `exit` (n past the last,
+// -1 before the first); `direction` is the way fields are passed over.
+int NextField(Exit exit, int i, int n, int* direction) {
+  switch (exit) {
+    case Exit::kNext:
+      if (i == n - 1) return n;
+      *direction = 1;
+      return i + 1;
+    case Exit::kPrev:
+      if (i == 0) return -1;
+      *direction = -1;
+      return i - 1;
+    case Exit::kFirst:
+      *direction = 1;
+      return 0;
+    default:
+      return i;
+  }
+}
+
+}  // namespace
+
 int ReadSession::Run() {
   updated_ = false;
   std::vector<GetField> fields = std::move(fields_);
   fields_.clear();
-  Console& con = ctx_.console();
   const int n = static_cast<int>(fields.size());
   if (n == 0) return 0;
   int last_key = 0;
@@ -204,127 +323,13 @@ int ReadSession::Run() {
       i += direction;
       continue;
     }
-    GetBuffer buf(*start, f.picture, ctx_.settings().dates);
-    Exit exit = Exit::kNext;
-    for (;;) {
-      con.WriteAttr(f.row, f.col, buf.text(), con.color().enhanced);
-      con.SetPos(f.row, f.col + buf.pos());
-      int k = con.WaitKey();
-      last_key = k;
-      bool done = true;
-      switch (k) {
-        case key::kEsc:
-          exit = Exit::kAbandon;
-          break;
-        case key::kEnter:
-          exit = Exit::kNext;
-          break;
-        case key::kDown:
-          exit = Exit::kNext;
-          break;
-        case key::kUp:
-          exit = Exit::kPrev;
-          break;
-        case key::kPgUp:
-        case key::kPgDn:
-        case key::kCtrlW:
-          exit = Exit::kEnd;
-          break;
-        case key::kCtrlHome:
-          exit = Exit::kFirst;
-          break;
-        default: {
-          done = false;
-          switch (k) {
-            case key::kLeft:
-              buf.Left();
-              break;
-            case key::kRight:
-              buf.Right();
-              break;
-            case key::kHome:
-              buf.Home();
-              break;
-            case key::kEnd:
-              buf.End();
-              break;
-            case key::kCtrlLeft:
-              buf.WordLeft();
-              break;
-            case key::kCtrlRight:
-              buf.WordRight();
-              break;
-            case key::kBackspace:
-              buf.Backspace();
-              break;
-            case key::kDel:
-              buf.Delete();
-              break;
-            case key::kCtrlY:
-              buf.DeleteToEnd();
-              break;
-            case 20:
-              buf.DeleteWord();
-              break;  // Ctrl-T
-            case key::kIns:
-              SetReadInsert(ctx_, !ReadInsert(ctx_));
-              break;
-            default:
-              if (k >= 32 && k <= 255) {
-                if (buf.Type(static_cast<unsigned char>(k), ReadInsert(ctx_)) && buf.filled()) {
-                  exit = Exit::kNext;
-                  done = true;
-                }
-              }
-              break;
-          }
-        }
-      }
-      if (!done) continue;
-      if (exit == Exit::kAbandon) break;
-      bool ok = true;
-      Value result = buf.Result(&ok);
-      if (!ok) {  // a date that does not exist: stay in the field
-        con.Bell();
-        continue;
-      }
-      if (buf.changed() && !ExactlyEqual(result, *start)) {
-        Store(ctx_, t, result);
-        updated_ = true;
-      }
-      if (f.valid && !f.valid()) continue;
-      break;
-    }
+    const Exit exit = EditField(ctx_, f, t, *start, &last_key, &updated_);
     // The field shows its (new or old) value as an inactive field again.
     if (auto v = Load(ctx_, t, f.name)) DisplayGet(ctx_, f.row, f.col, *v, f.picture);
-    if (exit == Exit::kAbandon) break;
-    if (exit == Exit::kEnd) break;
-    switch (exit) {
-      case Exit::kNext:
-        if (i == n - 1) {
-          i = n;
-          break;
-        }
-        ++i;
-        direction = 1;
-        break;
-      case Exit::kPrev:
-        if (i == 0) {
-          i = -1;
-          break;
-        }
-        --i;
-        direction = -1;
-        break;
-      case Exit::kFirst:
-        i = 0;
-        direction = 1;
-        break;
-      default:
-        break;
-    }
+    if (exit == Exit::kAbandon || exit == Exit::kEnd) break;
+    i = NextField(exit, i, n, &direction);
   }
-  con.SetLastKey(last_key);
+  ctx_.console().SetLastKey(last_key);
   return last_key;
 }
 

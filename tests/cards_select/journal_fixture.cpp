@@ -14,6 +14,7 @@
 #include "runtime/platform/cp866.h"
 #include "tests/support/scripted_screen.h"
 #include "tools/install/installer.h"
+#include "ui/common/area_roles.h"
 
 namespace velt::testing {
 namespace {
@@ -132,7 +133,7 @@ void JournalFixture::AddCriterion(const std::string& field, const std::string& l
 }
 
 void JournalFixture::SetConfig(const std::string& field, const Value& v) {
-  WorkArea& a = ctx_->areas().area(kConfigArea);
+  WorkArea& a = ctx_->areas().area(area::kConfig);
   bool opened_here = !a.used();
   if (opened_here) Must(a.Use((dir_ / "config.vlt").string()));
   Value w = v;
@@ -217,7 +218,7 @@ std::vector<Posting> JournalFixture::Postings() {
 }
 
 std::string JournalFixture::Config(const std::string& field) {
-  WorkArea& a = ctx_->areas().area(kConfigArea);
+  WorkArea& a = ctx_->areas().area(area::kConfig);
   return Utf8Trimmed(a.Get(a.FieldIndex(field)));
 }
 

@@ -96,7 +96,7 @@ TEST(GlossBox, JournalKeysCloseTheMenuForTheJournal) {
     int key;
     std::vector<int> left;  // what stays in the keyboard buffer for the bar
   };
-  for (const Case k : {Case{key::kDel, {key::kEsc}}, Case{key::kF4, {key::kEsc}},
+  for (const Case& k : {Case{key::kDel, {key::kEsc}}, Case{key::kF4, {key::kEsc}},
                        Case{key::kRight, {key::kRight, key::kEnter}}}) {
     SCOPED_TRACE(k.key);
     Installed inst;

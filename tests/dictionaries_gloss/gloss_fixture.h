@@ -27,7 +27,6 @@ inline constexpr int kBoxTop = 2, kBoxLeft = 16, kBoxBottom = 6, kBoxRight = 37;
 class Scenario {
  public:
   explicit Scenario(Installed& inst) : inst_(inst) {
-    RegisterGlossaryFunctions(inst_.ctx().functions());
     // A wait past the script gets Esc, so that the screens unwind; one that
     // keeps waiting (a key that no longer ends its screen) ends the test.
     inst_.screen().set_on_exhausted([this]() -> int {

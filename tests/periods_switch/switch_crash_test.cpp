@@ -201,8 +201,9 @@ class SwitchCrashTest : public ::testing::Test {
       EXPECT_EQ(opened, work + "/2026.12");
       EXPECT_TRUE(Dump(work + "/2026.12") == *old_dump_) << "old month changed";
       // A new month put in place before the date was written is complete.
-      if (std::filesystem::exists(work + "/2027.01"))
+      if (std::filesystem::exists(work + "/2027.01")) {
         EXPECT_TRUE(Dump(work + "/2027.01") == *new_dump_) << "half a new month";
+      }
       ++old_seen_;
     } else {
       ASSERT_EQ(date, "20270101");

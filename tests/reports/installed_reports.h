@@ -80,6 +80,8 @@ class InstalledReports {
     c.areas().Select(1);
   }
   ~InstalledReports() {
+    answers.ExpectAllUsed();
+    ExpectScriptUsedUp(*screen_, "InstalledReports");
     engine_.reset();
     ctx_.reset();
     std::error_code ec;

@@ -10,18 +10,20 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/register_all.h"
 #include "core/start_up.h"
+#include "formula/formula_engine.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/console/printer.h"
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/headless_backend.h"
 #include "runtime/platform/printer_port.h"
-#include "ui/dialogs/dialogs.h"
-#include "ui/format/value_format.h"
+#include "tests/support/scripted_screen.h"
 
 namespace velt::reports_test {
 
@@ -88,17 +90,22 @@ class PrintContext {
     auto backend = std::make_unique<HeadlessBackend>();
     screen_ = backend.get();
     ctx_ = std::make_unique<Context>(std::move(backend));
+    engine_ = std::make_unique<FormulaEngine>(*ctx_);
+    RegisterAll(*ctx_, *engine_, &report_);
     ctx_->set_error_handler([this](Context&, const ErrorInfo& e) {
       errors.push_back(e);
       return ErrorResult{};
     });
-    RegisterFormatFunctions(ctx_->functions());
-    RegisterDialogFunctions(ctx_->functions());
     INITSETS(*ctx_);
     INITVARS(*ctx_);
     INITCOLOR(*ctx_, Value::Char("/C"));
     answers.Attach(*screen_);
     ctx_->console().printer().SetSink(printer.Sink());
+  }
+  ~PrintContext() {
+    answers.ExpectAllUsed();
+    ExpectScriptUsedUp(*screen_, "PrintContext");
+    engine_.reset();
   }
   Context& ctx() { return *ctx_; }
   HeadlessBackend& screen() { return *screen_; }
@@ -119,6 +126,8 @@ class PrintContext {
  private:
   HeadlessBackend* screen_ = nullptr;
   std::unique_ptr<Context> ctx_;
+  std::unique_ptr<FormulaEngine> engine_;
+  std::ostringstream report_;
 };
 
 inline std::string Cp(std::string_view utf8) { return Utf8ToCp866(utf8); }

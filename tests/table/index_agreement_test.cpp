@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "runtime/platform/file_system.h"
 #include "runtime/table/dbf_header.h"
 #include "table_test_util.h"
 #include "tests/table/file_size_limit.h"
@@ -136,6 +137,20 @@ TEST_F(Agreement, AnIndexThatAgreesIsUsedAsItIs) {
   EXPECT_EQ(Walk(A()), (std::vector<int>{10, 30, 50, 60, 90}));
   A().Close();
   EXPECT_EQ(ReadFile(P("num.ntx")), bytes);
+}
+
+// The month switch and the archive copy a period's tables with their indexes:
+// a copy keeps the file time, so the copied index still agrees with the
+// copied table and is not rebuilt at every switch.
+TEST_F(Agreement, ATableCopiedWithItsIndexNeedsNoRebuild) {
+  MakeIndexed({50, 30, 90});
+  ASSERT_EQ(::mkdir(P("next").c_str(), 0777), 0);
+  ASSERT_EQ(fs::CopyFile(P("people.dbf"), P("next/people.dbf")), 0);
+  ASSERT_EQ(fs::CopyFile(P("num.ntx"), P("next/num.ntx")), 0);
+  ASSERT_TRUE(A().Use("next/people").ok());
+  ASSERT_TRUE(A().OpenIndex("next/num", "NUMBER").ok());
+  EXPECT_TRUE(rebuilt_.empty());
+  EXPECT_EQ(Walk(A()), (std::vector<int>{30, 50, 90}));
 }
 
 // An index of another key (another table's file under this name, or a key

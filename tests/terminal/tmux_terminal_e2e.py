@@ -168,6 +168,13 @@ class Run:
             if os.path.exists(self.rc) and open(self.rc).read().strip():
                 rc = open(self.rc).read().strip()
                 tmux("kill-server", check=False)
+                # The server goes away in the background: a new session made
+                # before it has would reach the dying one.
+                gone = time.monotonic() + 5
+                while time.monotonic() < gone and subprocess.run(
+                        ["tmux", "-L", SOCKET, "list-sessions"], capture_output=True).returncode == 0:
+                    time.sleep(0.05)
+                time.sleep(0.2)
                 return rc
             time.sleep(0.05)
         fail("velt did not end")

@@ -181,8 +181,12 @@ TEST_F(CalculatorTest, AltArrowsMoveTheWindowButNeverOffTheScreen) {
     Stage([&, c] {
       EXPECT_TRUE(Open(c.want_y, c.want_x)) << c.y << "," << c.x << " key " << c.key;
       // The old place is the screen underneath again where the window left it.
-      if (c.want_y < c.y) EXPECT_EQ(Text(c.y + 7, c.x + 2, 3), "...");
-      if (c.want_x > c.x) EXPECT_EQ(Text(c.y, c.x - 1, 1), ".");
+      if (c.want_y < c.y) {
+        EXPECT_EQ(Text(c.y + 7, c.x + 2, 3), "...");
+      }
+      if (c.want_x > c.x) {
+        EXPECT_EQ(Text(c.y, c.x - 1, 1), ".");
+      }
       EXPECT_EQ(Text(c.want_y, c.want_x, 1), "1");
     });
     Type("2");  // editing goes on at the saved position

@@ -8,12 +8,6 @@
 #include "tools/install/installer.h"
 
 namespace velt::menu_test {
-namespace {
-
-// The program waited for a key after the last stage.
-struct ScenarioOverrun {};
-
-}  // namespace
 
 Installation::Installation() {
   old_dir_ = std::filesystem::current_path();
@@ -89,7 +83,7 @@ int Program::NextStage() {
   for (;;) {
     if (stages_.empty()) {
       overrun_ = true;
-      throw ScenarioOverrun{};
+      throw ScriptExhausted();
     }
     auto [name, stage] = std::move(stages_.front());
     stages_.pop_front();
@@ -105,7 +99,7 @@ int Program::NextStage() {
 void Program::Go() {
   try {
     VELT_B(*ctx_, Value::Char(""));
-  } catch (const ScenarioOverrun&) {
+  } catch (const ScriptExhausted&) {
   }
   EXPECT_FALSE(overrun_) << "the program waited for a key after the last stage (\"" << last_stage_
                          << "\")";
@@ -114,6 +108,8 @@ void Program::Go() {
   for (const std::string& step : MissingSteps(*ctx_))
     ADD_FAILURE() << "start-up ran " << step << " through an empty slot";
   EXPECT_EQ(con().NextKey(), 0) << "keys left in the keyboard buffer";
+  for (const std::string& step : MissingSteps(*ctx_))
+    ADD_FAILURE() << "start-up ran " << step << " through an empty slot";
 }
 
 bool Program::ScreenHas(std::string_view cp866) const {

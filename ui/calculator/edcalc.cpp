@@ -1,6 +1,7 @@
 // The calculator's window and its editing loop.
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/value/trim.h"
 #include "runtime/widgets/memo_edit.h"
 #include "ui/calculator/calc_session.h"
 #include "ui/calculator/calculator.h"
@@ -41,11 +42,6 @@ void DrawCalcWindow(Context& ctx) {
   con.Write(y - 1, x + 10, kTitle);
   con.Write(y + 4, x + 12, kResultTitle);
   con.Write(y + 6, x, kLegend);
-}
-
-std::string LeftTrimmed(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
 }
 
 }  // namespace
@@ -114,7 +110,7 @@ std::string EditCalc(Context& ctx, CalcSession& s) {
           calc::ShowResult(ctx, &*shown);
           continue;
         }
-        if (v) s.result = LeftTrimmed(VARSTR(*v, ctx.settings().dates).str());
+        if (v) s.result = LTrim(VARSTR(*v, ctx.settings().dates).str());
         con.RestoreRect(0, 0, con.MaxRow(), con.MaxCol(), s.calcpage);
         redraw = true;
       } else if (!s.done_calc) {

@@ -17,6 +17,9 @@ namespace velt::dialog {
 // missing or of another type, as an undefined name in the program would be.
 double NumberVar(Context& ctx, std::string_view name);
 std::string TextVar(Context& ctx, std::string_view name);
+inline int IntVar(Context& ctx, std::string_view name) {
+  return static_cast<int>(NumberVar(ctx, name));
+}
 
 // Argument i of a call from a stored expression; EvalError(kArg) when it is
 // missing or of another type. `fn` names the function in the error.

@@ -7,6 +7,7 @@
 #include "runtime/widgets/get_read.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/key_legend.h"
 
 namespace velt {
 namespace {
@@ -14,9 +15,6 @@ namespace {
 constexpr std::string_view kMenu = "М Е Н Ю:"_cp;
 constexpr std::string_view kOff = "█"_cp;
 
-struct KeyLegend {
-  std::string_view key, meaning;
-};
 constexpr KeyLegend kLegend[] = {
     {"F5", "Печать"_cp}, {"F6", "Импоpт"_cp}, {"F7", "Экспоpт"_cp}, {"ESC", "Выход"_cp}};
 
@@ -50,13 +48,7 @@ void DrawEdWindow(Context& ctx, const EdSession& s) {
     BOXTENJ(ctx, s.y1, s.x1, s.y2, s.x2, ibox);
   if (s.y2 - s.y1 >= 2 && s.x2 - s.x1 >= 2) con.ClearRect(s.y1 + 1, s.x1 + 1, s.y2 - 1, s.x2 - 1);
 
-  color.Set(dialog::TextVar(ctx, "CL"));
-  con.Write(s.y2, s.x1 + 3, kMenu);
-  color.Set(dialog::TextVar(ctx, "CMENU"));
-  for (const KeyLegend& k : kLegend) {
-    DisplayGet(ctx, con.Row(), con.Col(), Value::Char(k.key));
-    con.Write(con.Row(), con.Col(), k.meaning);
-  }
+  WriteKeyLegend(ctx, s.y2, s.x1 + 3, kMenu, kLegend);
 }
 
 void ShowInsert(Context& ctx, const EdSession& s) { ShowFlag(ctx, s, 19, s.ins_on, 'I'); }

@@ -6,6 +6,7 @@
 #include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/file_system.h"
+#include "runtime/value/trim.h"
 #include "runtime/widgets/get_read.h"
 #include "runtime/widgets/pick_list.h"
 #include "ui/dialogs/dialog_support.h"
@@ -18,13 +19,6 @@ namespace {
 constexpr std::string_view kTitle = " И М Я  Ф А Й Л А "_cp;
 constexpr std::string_view kNoFiles = "Нет файлов "_cp;
 constexpr std::size_t kNameWidth = 41;
-
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  const std::size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
 
 // The ordinary files matching a pattern, as names to give back: bare for the
 // working directory, with the pattern's directory part otherwise. Hidden
@@ -67,7 +61,7 @@ std::string FINDFILE(Context& ctx, std::string_view name_file) {
   con.SetCursor(old_cursor);
   if (end == key::kEsc) return {};
 
-  const std::string typed = Trim(name.str());
+  const std::string typed = AllTrim(name.str());
   if (typed.find_first_of("*?") == std::string::npos) return typed;
 
   const std::vector<std::string> files = MatchingFiles(ctx, typed);
@@ -79,7 +73,7 @@ std::string FINDFILE(Context& ctx, std::string_view name_file) {
   }
   BOXTENJ(ctx, y - 10, x - 7, y + 10, x + 6, at.ibox);
   const int k = PickList(ctx, y - 9, x - 6, y + 9, x + 5, files);
-  return k == 0 ? std::string() : Trim(files[static_cast<std::size_t>(k) - 1]);
+  return k == 0 ? std::string() : AllTrim(files[static_cast<std::size_t>(k) - 1]);
 }
 
 }  // namespace velt

@@ -7,6 +7,7 @@
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/value/number_rules.h"
+#include "runtime/value/trim.h"
 
 namespace velt {
 
@@ -16,12 +17,6 @@ constexpr std::string_view kYes = "ДА"_cp;
 
 std::string Convert(const Number& n) { return FormatNumber(n.value, n.width, n.decimals); }
 
-std::string_view Trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
 
 }  // namespace
 
@@ -68,7 +63,7 @@ std::string STRROUN(const Value& nvar) {
 }
 
 std::string STRLINE(const Value& nvar) {
-  std::string s(Trim(STRROUN(nvar)));
+  std::string s(TrimView(STRROUN(nvar)));
   for (char& c : s)
     if (c == '.') c = '_';
   return s;
@@ -135,7 +130,7 @@ Value VARSTR(const Value& nvar, const DateSettings& dates) {
 
 Value PSUBSTR(std::string_view s, int numb) {
   if (numb < 1) return Value();
-  std::string_view rest = Trim(s);
+  std::string_view rest = TrimView(s);
   std::string_view word;
   for (int i = 0; i < numb; ++i) {
     // Past the last word every further one is "": the count asked for is
@@ -146,8 +141,8 @@ Value PSUBSTR(std::string_view s, int numb) {
       word = rest;
       rest = {};
     } else {
-      word = Trim(rest.substr(0, blank));
-      rest = Trim(rest.substr(blank));
+      word = TrimView(rest.substr(0, blank));
+      rest = TrimView(rest.substr(blank));
     }
   }
   return Value::Char(std::string(word));

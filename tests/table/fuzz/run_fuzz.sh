@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the table fuzz target briefly. With clang: builds it with libFuzzer and
-# AddressSanitizer (cached until a source changes) and fuzzes for a few
-# seconds from a seed corpus. Without clang: replays the seeds with
+# AddressSanitizer (cached until a source changes) and fuzzes for 30 seconds
+# from a seed corpus. Without clang: replays the seeds with
 # systematic mutations through the GCC-built driver.
 #   run_fuzz.sh SOURCE_DIR REPLAY_BINARY WORK_DIR [CLANG]
 set -euo pipefail
@@ -31,6 +31,7 @@ if [ -n "$CLANG" ] && [ -x "$CLANG" ]; then
       "\"$CLANG\" -std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address -I\"$SRC\" -c {} -o \"$WORK/obj/\$(echo {} | tr / _).o\""
     "$CLANG" -fsanitize=fuzzer,address -pthread "${objs[@]}" -o "$BIN"
   fi
-  "$BIN" -max_total_time=5 -rss_limit_mb=1024 -timeout=10 "$WORK/corpus" "$SEEDS" 2>&1 | tail -3
+  # Bounded in time; an input that takes more than a second is a failure.
+  "$BIN" -max_total_time=30 -rss_limit_mb=1024 -timeout=1 "$WORK/corpus" "$SEEDS" 2>&1 | tail -3
 fi
 echo "fuzz: ok"
