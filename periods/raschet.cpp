@@ -1,6 +1,7 @@
 #include "periods/raschet.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/memvars.h"
@@ -71,10 +72,22 @@ OborotFields ReadOborotFields(WorkArea& ob) {
   return f;
 }
 
-bool TokenError(Context& ctx) {
-  const Value* v = ctx.vars().Find("TOKENERROR");
-  return v && v->is_bool() && v->log();
-}
+// The key texts of the last number and accounts posted: the three postings
+// of an asset share its number, and a formula's accounts rarely change.
+struct KeyTexts {
+  struct One {
+    double x = std::nan("");
+    std::string text;
+    const std::string& Of(double v, const FieldDesc& d) {
+      if (!(v == x)) {
+        text = StrOfField(v, d);
+        x = v;
+      }
+      return text;
+    }
+  };
+  One number, debet, kredit;
+};
 
 // A result wider than SUMMA is told before anything is written: appended
 // first, the posting would stay with a blank amount.
@@ -95,12 +108,14 @@ bool AmountFits(Context& ctx, const OborotFields& f, double number, double amoun
 
 // Posts one value under (number, debet, kredit): replaced, appended or removed.
 // False when the value does not fit (reported; nothing written).
-bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, double number, double debet,
-                double kredit, const Value& value) {
+bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, KeyTexts& texts,
+                double number, double debet, double kredit, const Value& value) {
   // The key is built in the turnover table's own widths, so that it matches
   // the index whatever the widths of the tables the accounts came from.
-  std::string key = StrOfField(number, f.d_number) + StrOfField(debet, f.d_debet) +
-                    StrOfField(kredit, f.d_kredit);
+  const std::string& num_s = texts.number.Of(number, f.d_number);
+  const std::string& deb_s = texts.debet.Of(debet, f.d_debet);
+  const std::string& kre_s = texts.kredit.Of(kredit, f.d_kredit);
+  std::string key = num_s + deb_s + kre_s;
   double amount = value.is_num() ? value.num() : 0;
   if (!AmountFits(ctx, f, number, amount)) return false;
   ctx.Check([&] { return ob.Seek(Value::Char(key)); });
@@ -117,11 +132,16 @@ bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, double number
     // replaces it, so the entry must not be packed away.
     ctx.Check([&] { return ob.Recall(); });
   }
+  // A field that already holds the bytes the value would be written as is
+  // left alone: a posting computed again as it stands costs no write.
+  auto put = [&](int field, const std::string& text, const Value& v) {
+    if (ob.GetRaw(field) != text) ctx.Check([&] { return ob.Put(field, v); });
+  };
   auto num = [](double x, const FieldDesc& d) { return Value::Num(x, d.width, d.decimals); };
-  ctx.Check([&] { return ob.Put(f.number, num(number, f.d_number)); });
-  ctx.Check([&] { return ob.Put(f.debet, num(debet, f.d_debet)); });
-  ctx.Check([&] { return ob.Put(f.kredit, num(kredit, f.d_kredit)); });
-  ctx.Check([&] { return ob.Put(f.summa, Value::Num(amount, f.summa_decimals)); });
+  put(f.number, num_s, num(number, f.d_number));
+  put(f.debet, deb_s, num(debet, f.d_debet));
+  put(f.kredit, kre_s, num(kredit, f.d_kredit));
+  put(f.summa, StrOfField(amount, f.d_summa), Value::Num(amount, f.summa_decimals));
   return true;
 }
 
@@ -159,13 +179,17 @@ bool RunCalculation(Context& ctx) {
     int d_debet = dict.used() ? dict.FieldIndex("DEBET") : -1;
     int d_kredit = dict.used() ? dict.FieldIndex("KREDIT") : -1;
 
+    KeyTexts texts;
+    FormulaEngine* engine = nullptr;  // looked up once, when a formula first runs
     // One asset: every posting formula in order; false stops the run.
     auto calculate = [&]() -> bool {
       for (const OborotFormula& f : formulas) {
         if (f.text.empty() || !f.name.empty()) continue;
         areas.Select(asset_area);
-        Value v = FormulaEngineOf(ctx).FORMULA(f.text);
-        if (TokenError(ctx)) return false;
+        if (engine == nullptr) engine = &FormulaEngineOf(ctx);
+        Value v = engine->FORMULA(f.text);
+        // What FORMULA wrote into TOKENERROR.
+        if (engine->TOKENERROR()) return false;
         double dict_debet = 0, dict_kredit = 0;
         if (dict.used()) {
           ctx.Check([&] { return dict.Seek(assets.Get(a_code)); });
@@ -176,7 +200,8 @@ bool RunCalculation(Context& ctx) {
         }
         double debet = f.debet != 0 ? f.debet : dict_debet;
         double kredit = f.kredit != 0 ? f.kredit : dict_kredit;
-        const bool posted = PostOborot(ctx, ob, of, assets.GetNum(a_number), debet, kredit, v);
+        const bool posted =
+            PostOborot(ctx, ob, of, texts, assets.GetNum(a_number), debet, kredit, v);
         areas.Select(asset_area);
         // As after a formula's own error, the run goes on with the next asset.
         if (!posted) return true;

@@ -133,6 +133,11 @@ int main(int argc, char** argv) {
   unsigned postings = a.current().RecCount();
   a.current().Close();
 
+  // Every asset gets its three postings (no formula gives 0 on this data).
+  if (postings != static_cast<unsigned>(3 * n)) {
+    std::fprintf(stderr, "bench: %u postings for %d assets, expected %d\n", postings, n, 3 * n);
+    return 1;
+  }
   std::printf("assets: %d, postings: %u\n", n, postings);
   std::printf("RASCHET into an empty turnover table: %.3f s (goal < 1 s)\n", first);
   std::printf("RASCHET again into the full table:    %.3f s (goal < 1 s)\n", again);

@@ -10,6 +10,8 @@
 #include "runtime/expr/eval_error.h"
 #include "runtime/expr/messages.h"
 #include "runtime/expr/operators.h"
+#include "runtime/expr/str_key.h"
+#include "runtime/value/number_rules.h"
 
 namespace velt {
 
@@ -263,7 +265,8 @@ Value AsIs(const Value& v) { return v; }
 KeyFn Evaluator::KeyOf(std::string_view text, int area) {
   std::shared_ptr<const CompiledExpr> code = Compile(text);
   auto skipped = std::make_shared<SkippedFaults>();
-  return [this, code, area, skipped]() -> Value {
+  auto str_parts = std::make_shared<const std::vector<const Node*>>(StrKeyParts(*code->root));
+  return [this, code, area, skipped, str_parts]() -> Value {
     // A key that is one field of the area (the commonest index and sum) is
     // read straight from the record.
     const Node& root = *code->root;
@@ -272,8 +275,41 @@ KeyFn Evaluator::KeyOf(std::string_view text, int area) {
       int i;
       if (FieldIndexOf(a, root, &i)) return a.Get(i);
     }
+    Value quick;
+    if (!str_parts->empty() && StrOfFields(*str_parts, area, &quick)) return quick;
     return RunAsking(ctx_, area, *skipped, [&] { return Run(*code); }, AsIs);
   };
+}
+
+// str(N1)+str(N2)+... when every name is a numeric field of the area and str
+// is the run-time's own: the text is assembled from the record without
+// values or a run. False leaves the key to the full evaluation.
+bool Evaluator::StrOfFields(const std::vector<const Node*>& names, int area, Value* out) {
+  FunctionTable& table = ctx_.functions();
+  if (str_checked_ != table.version()) {
+    str_builtin_ = table.IsBuiltin("STR");
+    str_checked_ = table.version();
+  }
+  if (!str_builtin_) return false;
+  WorkArea& a = area ? ctx_.areas().area(area) : ctx_.areas().current();
+  std::string s;
+  for (const Node* n : names) {
+    int i;
+    if (!FieldIndexOf(a, *n, &i) || n->cache_type != static_cast<char>(FieldType::kNumeric))
+      return false;
+  }
+  for (const Node* n : names) {
+    const FieldDesc& f = a.Field(n->cache_field);
+    std::string_view raw = a.GetRaw(n->cache_field);
+    if (raw.size() == static_cast<std::size_t>(f.width) && StrOfRawIsRaw(raw, f.decimals)) {
+      s.append(raw);
+    } else {
+      Value v = a.Get(n->cache_field);
+      s += FormatNumber(v.num(), f.width, f.decimals);
+    }
+  }
+  *out = Value::Char(std::move(s));
+  return true;
 }
 
 CondFn Evaluator::ConditionOf(std::string_view text, int area) {

@@ -97,6 +97,7 @@ class Evaluator {
   bool EvalComparison(const Node& n);
   bool FieldAgainstLiteral(const Node& n, WorkArea& a, int field, bool* result);
   bool QuickComparison(const Node& n, int area, bool* result);
+  bool StrOfFields(const std::vector<const Node*>& names, int area, Value* out);
   // The field a name node stands for, when it is one.
   bool FieldOf(const Node& n, WorkArea** area, int* index);
   bool RunCondition(const CompiledExpr& code);
@@ -121,6 +122,8 @@ class Evaluator {
   bool quiet_ = false;                   // inside TypeOf: faults throw, no dialogue
   const CompiledExpr* owner_ = nullptr;  // the code being run (blocks keep it alive)
   std::shared_ptr<Frame> frame_;         // parameters of the running block
+  uint64_t str_checked_ = 0;             // function table version str_builtin_ is for
+  bool str_builtin_ = false;
 };
 
 }  // namespace velt

@@ -33,6 +33,12 @@ class FunctionTable {
   // (the first built-in, in alphabetical order, that begins with the name).
   const NativeFn* Find(std::string_view name) const;
   bool Contains(std::string_view name) const { return Find(name) != nullptr; }
+  // True when the canonical `name` is the run-time's own function, not one
+  // registered over it.
+  bool IsBuiltin(const std::string& canon) const {
+    auto it = by_name_.find(canon);
+    return it != by_name_.end() && it->second.kind == Kind::kBuiltin;
+  }
   std::vector<std::string> Names() const;
   // Changes on every Register; compiled calls cache their look-up against it.
   uint64_t version() const { return version_; }

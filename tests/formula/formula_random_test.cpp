@@ -65,7 +65,8 @@ TEST(FormulaRandomTest, AnyTextLeavesTheEngineClean) {
   for (int n = 0; n < 20000; ++n) {
     std::string text;
     for (int i = length(rng); i > 0; --i) text += pieces[piece(rng)];
-    const std::string broken = CheckFormula(f.ctx(), f.engine(), f.sink(), text);
+    std::string broken = CheckFormula(f.ctx(), f.engine(), f.sink(), text);
+    if (broken.empty()) broken = CheckMemoAgrees(f.engine(), f.sink(), text);
     ASSERT_EQ(broken, "") << "formula: " << text;
   }
 }

@@ -1,0 +1,24 @@
+// The commonest compound index key, str(N1)+str(N2)+... over numeric fields,
+// built straight from the record's bytes. A numeric field as the table
+// engine writes it already reads as str() would print it; any other spelling
+// of the number goes through the generic formatting, so the key is the same
+// byte for byte as the evaluator's.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velt {
+
+struct Node;
+
+// The name nodes of `root` when it is str(name) or a `+` chain of them,
+// left to right; empty otherwise.
+std::vector<const Node*> StrKeyParts(const Node& root);
+
+// True when `raw` (a numeric field of `width` bytes and `decimals`) is
+// exactly what str() prints for the number it holds.
+bool StrOfRawIsRaw(std::string_view raw, int decimals);
+
+}  // namespace velt
