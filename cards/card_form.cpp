@@ -80,6 +80,11 @@ void CommitCard(Context& ctx) {
 }
 
 // The card's key loop. Returns when Esc is read.
+// The posting window leaves its last view behind, scrolled to wherever an
+// edited entry moved in account order; the panel beside the card lists the
+// asset's entries from the first again.
+void RedrawPostingPanel(Context& ctx) { ShowOborot(ctx, /*enter=*/false); }
+
 void RunCard(Context& ctx, const std::vector<CardField>& fields) {
   Console& con = ctx.console();
   const int n = static_cast<int>(fields.size());
@@ -121,6 +126,7 @@ void RunCard(Context& ctx, const std::vector<CardField>& fields) {
         CALCULATOR(ctx);
       } else if (k == key::kF2) {
         OBOROT(ctx);
+        RedrawPostingPanel(ctx);
       } else if (k == key::kF3) {
         EditNotes(ctx);
       } else if (k == key::kF4) {
@@ -132,6 +138,7 @@ void RunCard(Context& ctx, const std::vector<CardField>& fields) {
         else
           WARNWRITE(ctx, "Расчет не подключен"_cp);
         OBOROT(ctx);
+        RedrawPostingPanel(ctx);
       }
     }
   }

@@ -71,6 +71,20 @@ TEST_F(PostingWindowTest, AnEntryAddedWithInsMovesToItsPlaceOnceItsAccountsAreCh
   EXPECT_EQ(Of(1002), (std::vector<Entry>{{1002, 20, 2, 500}}));
 }
 
+TEST_F(PostingWindowTest, TheCardShowsEveryEntryAgainAfterThePostingWindow) {
+  // The new entry moves to the end of the list; the browse then shows it
+  // on its top line. Back on the card the panel lists all entries from the first.
+  Keys({key::kF2, key::kIns});
+  Text("90");
+  Keys({key::kEnter, key::kEsc});
+  inst.screen().PushCheckpoint([&] {
+    EXPECT_EQ(ListRow(0), " 20.00 │   2.00 │          50.00");
+    EXPECT_EQ(ListRow(1), " 26.00 │   2.00 │         100.00");
+    EXPECT_EQ(ListRow(2), " 90.00 │   0.00 │           0.00");
+  });
+  Card(1001);
+}
+
 TEST_F(PostingWindowTest, EnterInTheDebitColumnOpensTheAccountPicker) {
   Keys({key::kF2, key::kEnter});
   inst.screen().PushCheckpoint([&] {
