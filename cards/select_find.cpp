@@ -18,6 +18,7 @@ namespace {
 constexpr std::string_view kTitle = "  И С К А Т Ь "_cp;
 constexpr std::string_view kSearching = "Сейчас поищем..."_cp;
 constexpr std::string_view kNotFound = "Поиск не удачен..."_cp;
+constexpr std::string_view kNotOnMarks = "По полю метки поиск не осуществляется..."_cp;
 
 // The last order whose key text is exactly `field`, 0 when none.
 int OrderOfField(Context& ctx, const std::string& field) {
@@ -49,7 +50,10 @@ bool Search(Context& ctx, WorkArea& a, int order, int field, const Value& value)
 
 std::string FINDVELT(Context& ctx, int fld_ptr, double y1, double x1, double y2, double x2) {
   ProcScope proc(ctx, "FINDVELT", __LINE__);
-  if (fld_ptr == 1) return " ";
+  if (fld_ptr == 1) {
+    WARNWRITE(ctx, kNotOnMarks);
+    return " ";
+  }
   select::ScreenKeeper keep(ctx);
   select::DrawDialog(ctx, y1, x1, y2, x2, kTitle);
 

@@ -74,11 +74,17 @@ TEST(SearchTest, AMissRingsWarnsAndKeepsTheRecord) {
   }
 }
 
-TEST(SearchTest, TheMarkColumnIsNotSearched) {
+TEST(SearchTest, TheMarkColumnIsNotSearchedAndSaysSo) {
   JournalFixture f;
   f.WriteAssets(kAssets);
   f.Start();
-  f.RunJournal({kDown, kF7});
+  // The journal starts on the mark column: F7 there says why nothing happens.
+  std::string warning;
+  f.screen().PushKeys({kDown, kF7});
+  f.screen().PushCheckpoint([&] { warning = f.screen().RowUtf8(12); });
+  f.RunJournal({kEnter});  // the key the warning waits for
+  EXPECT_NE(warning.find("По полю метки поиск не осуществляется..."), std::string::npos)
+      << warning;
   EXPECT_EQ(CurrentName(f), "Станок");
   EXPECT_EQ(f.screen().bells(), 0);
 }
