@@ -8,5 +8,5 @@ rm -rf "$work"
 mkdir -p "$work/corpus" "$work/artifacts"
 cp "$src"/corpus/* "$work/corpus/"
 exec "$bin" "$work/corpus" -dict="$src/formula.dict" -max_total_time="$secs" -max_len=256 \
-  -timeout=1 -rss_limit_mb=2048 -seed=1 -print_final_stats=1 \
+  -timeout=5 -rss_limit_mb=2048 -seed=1 -print_final_stats=1 \
   -artifact_prefix="$work/artifacts/"

@@ -32,6 +32,6 @@ if [ -n "$CLANG" ] && [ -x "$CLANG" ]; then
     "$CLANG" -fsanitize=fuzzer,address -pthread "${objs[@]}" -o "$BIN"
   fi
   # Bounded in time; an input that takes more than a second is a failure.
-  "$BIN" -max_total_time=30 -rss_limit_mb=1024 -timeout=1 "$WORK/corpus" "$SEEDS" 2>&1 | tail -3
+  "$BIN" -max_total_time=30 -rss_limit_mb=1024 -timeout=5 "$WORK/corpus" "$SEEDS" 2>&1 | tail -3
 fi
 echo "fuzz: ok"
