@@ -416,9 +416,16 @@ void NtxIndex::MaybeEvict() {
   // Changes must reach the file before their pages go; when they cannot, the
   // pages stay (the fault comes back from the next flush) and nothing is lost.
   if (!Flush().ok()) return;
-  // Leaves go, inner pages stay: every seek passes through them and they are
-  // few. The dropped pages are kept for reuse, so reading on allocates nothing.
-  for (auto& p : cache_) {
+  // A quarter of the leaves go, taken round the file from where the last
+  // eviction stopped; inner pages stay: every seek passes through them and
+  // they are few. An index a little larger than the cache so keeps most of
+  // its pages instead of reading them all again. The dropped pages are kept
+  // for reuse, so reading on allocates nothing.
+  const uint32_t target = kMaxCachedPages - kMaxCachedPages / 4;
+  const std::size_t n = cache_.size();
+  for (std::size_t seen = 0; seen < n && cached_ > target; ++seen) {
+    if (evict_hand_ >= n) evict_hand_ = 0;
+    std::unique_ptr<Page>& p = cache_[evict_hand_++];
     if (!p || p->kind() != kLeaf) continue;
     spare_.push_back(std::move(p));
     --cached_;

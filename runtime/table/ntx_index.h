@@ -183,6 +183,7 @@ class NtxIndex {
   std::vector<std::unique_ptr<Page>> cache_;
   uint32_t cached_ = 0;
   std::vector<std::unique_ptr<Page>> spare_;  // evicted, for reuse
+  std::size_t evict_hand_ = 0;                // where the next eviction starts
 };
 
 // CRC-32 (IEEE) of a byte range, for the header page.
