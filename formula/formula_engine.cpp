@@ -97,7 +97,9 @@ void FormulaEngine::INITFORMUL() {
 }
 
 void FormulaEngine::WriteTokenError() {
-  if (Value* v = ctx_.vars().Find("TOKENERROR")) {
+  // Written after every formula: the name is made canonical once.
+  static const std::string kName = CanonicalName("TOKENERROR");
+  if (Value* v = ctx_.vars().FindCanonical(kName)) {
     *v = Value::Bool(error_);
   } else {
     ctx_.vars().SetPublic("TOKENERROR", Value::Bool(error_));
@@ -165,9 +167,12 @@ bool FormulaEngine::ReadName(std::string_view name, Num* out) {
   WorkArea& area = ctx_.area();
   if (area.used()) {
     // Field names are stored in capitals, as formula names are written.
+    // Length and first letter first: most fields differ there, and every
+    // name of a formula is looked for among all of them.
     const std::vector<FieldDesc>& fields = area.Fields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (fields[i].name != name) continue;
+      const std::string& f = fields[i].name;
+      if (f.size() != name.size() || (!f.empty() && f[0] != name[0]) || f != name) continue;
       if (fields[i].type != FieldType::kNumeric) return false;
       *out = Num{area.GetNum(static_cast<int>(i)), fields[i].decimals};
       return true;

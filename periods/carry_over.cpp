@@ -1,7 +1,7 @@
 #include "periods/carry_over.h"
 
 #include <cstdint>
-#include <unordered_map>
+#include <cstring>
 #include <vector>
 
 #include "core/period.h"
@@ -22,18 +22,105 @@ struct CarryFormula {
   std::string text;  // passed through TRANSLATE
 };
 
-// Turnover totals by (asset, debit, credit), summed over every entry of the key.
-struct PairKey {
-  double number, debet, kredit;
-  bool operator==(const PairKey&) const = default;
+// Turnover totals by (asset, debit, credit), summed over every entry of the
+// key in table order. They are grouped by asset: the carry-over finds an
+// asset's few account pairs with one lookup, however many formulas it has;
+// a lookup per formula into a table of every pair of the month costs a cache
+// miss each on a large register.
+struct PairSum {
+  double debet, kredit, sum;
 };
-struct PairHash {
-  std::size_t operator()(const PairKey& k) const {
-    std::hash<double> h;
-    return h(k.number) * 1000003u ^ h(k.debet) * 10007u ^ h(k.kredit);
+
+class Totals {
+ public:
+  // Entries in table order; keeps the order of the entries of each key.
+  void Build(std::vector<double> numbers, std::vector<PairSum> entries) {
+    const std::size_t n = numbers.size();
+    std::size_t cap = 16;
+    while (cap < 2 * n) cap *= 2;
+    slots_.assign(cap, Slot{});
+    mask_ = cap - 1;
+    std::vector<uint32_t> group(n);
+    std::vector<uint32_t> counts;
+    for (std::size_t i = 0; i < n; ++i) {
+      Slot& s = Probe(numbers[i]);
+      if (s.group == kEmpty) {
+        s.number = numbers[i];
+        s.group = static_cast<uint32_t>(counts.size());
+        counts.push_back(0);
+      }
+      group[i] = s.group;
+      ++counts[s.group];
+    }
+    // Each asset's entries together, table order kept within it; then the
+    // entries of one pair summed into the first of them.
+    std::vector<uint32_t> start(counts.size() + 1, 0);
+    for (std::size_t g = 0; g < counts.size(); ++g) start[g + 1] = start[g] + counts[g];
+    std::vector<PairSum> sorted(n);
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) sorted[fill[group[i]]++] = entries[i];
+    pairs_.clear();
+    pairs_.reserve(n);
+    std::vector<uint32_t> begin(counts.size() + 1, 0);
+    for (std::size_t g = 0; g < counts.size(); ++g) {
+      begin[g] = static_cast<uint32_t>(pairs_.size());
+      for (uint32_t i = start[g]; i < start[g + 1]; ++i) {
+        const PairSum& e = sorted[i];
+        PairSum* same = nullptr;
+        for (std::size_t j = begin[g]; j < pairs_.size() && !same; ++j)
+          if (pairs_[j].debet == e.debet && pairs_[j].kredit == e.kredit) same = &pairs_[j];
+        if (same) {
+          same->sum += e.sum;
+        } else {
+          // As a sum started from 0 (so -0 reads as 0).
+          pairs_.push_back({e.debet, e.kredit, 0.0 + e.sum});
+        }
+      }
+    }
+    begin[counts.size()] = static_cast<uint32_t>(pairs_.size());
+    for (Slot& s : slots_)
+      if (s.group != kEmpty) {
+        s.first = begin[s.group];
+        s.last = begin[s.group + 1];
+      }
   }
+
+  // The asset's pairs: [*first, *last) of pairs().
+  bool Find(double number, const PairSum** first, const PairSum** last) const {
+    const Slot& s = const_cast<Totals*>(this)->Probe(number);
+    if (s.group == kEmpty) return false;
+    *first = pairs_.data() + s.first;
+    *last = pairs_.data() + s.last;
+    return true;
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = 0xffffffffu;
+  struct Slot {
+    double number = 0;
+    uint32_t group = kEmpty;
+    uint32_t first = 0, last = 0;
+  };
+
+  // The slot of `number`, or the empty one where it would go. Numbers are
+  // compared as doubles (0 and -0 one key), as the index compares them.
+  Slot& Probe(double number) {
+    if (number == 0) number = 0;
+    uint64_t h;
+    std::memcpy(&h, &number, sizeof h);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.group == kEmpty || s.number == number) return s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::vector<PairSum> pairs_;
 };
-using Totals = std::unordered_map<PairKey, double, PairHash>;
 
 // Account numbers compared as the index key would: rounded to the field's
 // decimals, so 20.01 read from two tables is one account.
@@ -48,14 +135,19 @@ bool ReadTotals(Context& ctx, const std::string& dbf, Totals* out, int* account_
   const int f_kre = FieldOrThrow(ob, "KREDIT"), f_sum = FieldOrThrow(ob, "SUMMA");
   const int dec = ob.Field(f_deb).decimals;
   *account_decimals = dec;
+  std::vector<double> numbers;
+  std::vector<PairSum> entries;
+  numbers.reserve(ob.RecCount());
+  entries.reserve(ob.RecCount());
   bool ok = ctx.Check([&] { return ob.GoTop(); });
   while (ok && !ob.Eof()) {
-    PairKey k{ob.GetNum(f_num), AccountKey(ob.GetNum(f_deb), dec),
-              AccountKey(ob.GetNum(f_kre), dec)};
-    (*out)[k] += ob.GetNum(f_sum);
+    numbers.push_back(ob.GetNum(f_num));
+    entries.push_back({AccountKey(ob.GetNum(f_deb), dec), AccountKey(ob.GetNum(f_kre), dec),
+                       ob.GetNum(f_sum)});
     ok = ctx.Check([&] { return ob.Skip(1); });
   }
   ob.Close();
+  out->Build(std::move(numbers), std::move(entries));
   return ok;
 }
 
@@ -86,10 +178,6 @@ bool LoadCarryFormulas(Context& ctx, const std::string& come, std::vector<CarryF
   return ok;
 }
 
-bool TokenError(Context& ctx) {
-  const Value* v = ctx.vars().Find("TOKENERROR");
-  return v && v->is_bool() && v->log();
-}
 
 }  // namespace
 
@@ -121,17 +209,21 @@ CarryOverResult CarryOver(Context& ctx) {
     const CarryFormula* f;
     int field;
     FieldDesc desc;
+    bool by_pair;          // applies only with the turnover of its account pair
+    double debet, kredit;  // that pair, as the turnover's keys are compared
   };
   std::vector<Target> targets;
   for (const CarryFormula& f : formulas) {
     int i = a.FieldIndex(f.name);
     if (i < 0 || a.Field(i).type != FieldType::kNumeric || f.text.empty()) continue;
-    targets.push_back({&f, i, a.Field(i)});
+    const bool by_pair = f.debet != 0 && f.kredit != 0;
+    targets.push_back({&f, i, a.Field(i), by_pair, AccountKey(f.debet, acc_dec), AccountKey(f.kredit, acc_dec)});
   }
   const int f_number = FieldOrThrow(a, "NUMBER");
   const int f_asumma = a.FieldIndex("ASUMMA");
   FormulaEngine& engine = FormulaEngineOf(ctx);
   proc.Private("SUMMA", Value::Num(0, 2));
+  const std::string summa_name = CanonicalName("SUMMA");
 
   auto put = [&](int field, const FieldDesc& d, double x) {
     // A value too wide for the field is the error handler's; the switch
@@ -150,20 +242,24 @@ CarryOverResult CarryOver(Context& ctx) {
       r.ok = false;
       break;
     }
-    const double number = a.GetNum(f_number);
+    const PairSum* first = nullptr;
+    const PairSum* last = nullptr;
+    const bool has_turnover = totals.Find(a.GetNum(f_number), &first, &last);
     for (const Target& t : targets) {
       double s = 0;
-      if (t.f->debet != 0 && t.f->kredit != 0) {
-        auto it = totals.find(PairKey{number, AccountKey(t.f->debet, acc_dec),
-                                      AccountKey(t.f->kredit, acc_dec)});
-        if (it == totals.end()) continue;
-        s = it->second;
+      if (t.by_pair) {
+        if (!has_turnover) continue;
+        const PairSum* p = first;
+        while (p != last && !(p->debet == t.debet && p->kredit == t.kredit)) ++p;
+        if (p == last) continue;
+        s = p->sum;
       }
-      ctx.vars().Assign("SUMMA", Value::Num(s, 2));
+      ctx.vars().AssignCanonical(summa_name, Value::Num(s, 2));
       ctx.areas().Select(area::kAssets);
       Value v = engine.FORMULA(t.f->text);
       double x = v.is_num() ? v.num() : 0;
-      if (TokenError(ctx)) {
+      // What FORMULA wrote into TOKENERROR.
+      if (engine.TOKENERROR()) {
         ++r.formula_errors;
         x = 0;
       }

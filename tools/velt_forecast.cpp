@@ -3,6 +3,7 @@
 //   velt_forecast DIR --months N [--marked] [--csv FILE | --xlsx FILE]
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   opt.work_dir = dir;
+  // The forecast works from inside its scratch copy: a relative output path
+  // is taken from where the tool was started.
+  if (!csv.empty()) csv = std::filesystem::absolute(csv).string();
   velt::tools::ForecastResult r = velt::tools::Forecast(opt);
   if (!r.ok) {
     std::fprintf(stderr, "velt_forecast: %s\n", r.failure.c_str());

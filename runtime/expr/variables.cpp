@@ -8,8 +8,11 @@ std::string CanonicalName(std::string_view name) {
   std::string out;
   std::size_t n = name.size() < 10 ? name.size() : 10;
   out.resize(n);
-  for (std::size_t i = 0; i < n; ++i)
-    out[i] = static_cast<char>(Cp866Upper(static_cast<unsigned char>(name[i])));
+  for (std::size_t i = 0; i < n; ++i) {
+    // Every variable lookup passes here; Latin letters need no table.
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    out[i] = static_cast<char>(c < 0x80 ? (c >= 'a' && c <= 'z' ? c - 32 : c) : Cp866Upper(c));
+  }
   return out;
 }
 

@@ -2,12 +2,15 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
+#include <string_view>
 
 #include "core/memvars.h"
 #include "core/period.h"
@@ -110,15 +113,21 @@ ForecastResult Forecast(const ForecastOptions& opt) {
     if (f_date < 0) return Failed("config.vlt has no T_DATE");
     Date date = cfg.Get(f_date).date();
     const std::string obor_ntx = VarText(ctx, "OBORNTX");
+    // Marks, as the calculation reads them: exactly the assets forecast.
+    // Neither the calculation nor the carry-over touches a mark, so they are
+    // set once for every month.
+    areas.Select(1);
+    for (ctx.Check([&] { return assets.GoTop(); }); !assets.Eof(); ctx.Check([&] { return assets.Skip(1); })) {
+      const bool want = chosen[assets.RecNo()] != 0;
+      if (assets.Deleted() != want) ctx.Check([&] { return want ? assets.Delete() : assets.Recall(); });
+    }
+    // The names as the last month read them, by record: converted once.
+    std::vector<std::string> raw_names(chosen.size()), names(chosen.size());
+    out.assets.reserve(count * static_cast<std::size_t>(opt.months));
     for (int m = 0; m < opt.months; ++m) {
       const std::string label = PeriodName(date);
-      // Marks, as the calculation reads them: exactly the assets forecast.
       areas.Select(1);
       WorkArea& a = areas.area(1);
-      for (ctx.Check([&] { return a.GoTop(); }); !a.Eof(); ctx.Check([&] { return a.Skip(1); })) {
-        const bool want = chosen[a.RecNo()] != 0;
-        if (a.Deleted() != want) ctx.Check([&] { return want ? a.Delete() : a.Recall(); });
-      }
       ctx.Check([&] { return a.GoTop(); });
       ctx.vars().Assign("MARK", Value::Int(static_cast<long>(count)));
       RunCalculation(ctx);
@@ -147,9 +156,14 @@ ForecastResult Forecast(const ForecastOptions& opt) {
         am.period = label;
         am.number = after.GetNum(f_number);
         if (f_name >= 0) {
-          std::string n(after.GetRaw(f_name));
-          while (!n.empty() && n.back() == ' ') n.pop_back();
-          am.name = Cp866ToUtf8(n);
+          const uint32_t rec = after.RecNo();
+          std::string_view n = after.GetRaw(f_name);
+          while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
+          if (n != raw_names[rec]) {
+            raw_names[rec].assign(n);
+            names[rec] = Cp866ToUtf8(n);
+          }
+          am.name = names[rec];
         }
         if (f_charge >= 0) am.charge = after.GetNum(f_charge);
         if (f_acc >= 0) am.accumulated = after.GetNum(f_acc);
@@ -173,25 +187,85 @@ ForecastResult Forecast(const ForecastOptions& opt) {
   return out;
 }
 
+namespace {
+
+// x as printf("%.2f") writes it. Below 10^12 the hundredths are found in
+// integers unless x lies within a hair of a half-hundredth, where (as for a
+// negative zero and anything large) printf itself is asked.
+void AppendAmount(std::string& s, double x) {
+  if (std::fabs(x) < 1e12) {
+    const double y = x * 100;
+    const double r = std::nearbyint(y);
+    if (std::fabs(y - r) < 0.45 && !(r == 0 && std::signbit(x))) {
+      long long n = static_cast<long long>(r);
+      if (n < 0) {
+        s += '-';
+        n = -n;
+      }
+      char b[24];
+      int i = sizeof b;
+      b[--i] = static_cast<char>('0' + n % 10);
+      n /= 10;
+      b[--i] = static_cast<char>('0' + n % 10);
+      n /= 10;
+      b[--i] = '.';
+      do {
+        b[--i] = static_cast<char>('0' + n % 10);
+        n /= 10;
+      } while (n);
+      s.append(b + i, sizeof b - i);
+      return;
+    }
+  }
+  char b[64];
+  int n = std::snprintf(b, sizeof b, "%.2f", x);
+  s.append(b, n > 0 ? std::min<std::size_t>(n, sizeof b - 1) : 0);
+}
+
+void AppendQuoted(std::string& s, const std::string& t) {
+  s += '"';
+  for (std::size_t i = 0;;) {
+    const std::size_t q = t.find('"', i);
+    s.append(t, i, q == std::string::npos ? std::string::npos : q + 1 - i);
+    if (q == std::string::npos) break;
+    s += '"';
+    i = q + 1;
+  }
+  s += '"';
+}
+
+}  // namespace
+
 std::string ForecastCsv(const ForecastResult& r) {
-  std::ostringstream s;
-  auto quoted = [](const std::string& t) {
-    std::string q = "\"";
-    for (char c : t) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
-  };
-  auto num = [](double x) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.2f", x);
-    return std::string(b);
-  };
-  s << "PERIOD,DEBET,KREDIT,TOTAL\n";
-  for (const PairTotal& p : r.pairs) s << p.period << ',' << num(p.debet) << ',' << num(p.kredit) << ',' << num(p.total) << '\n';
-  s << "\nPERIOD,NUMBER,NAME,CHARGE,ACCUMULATED,RESIDUAL\n";
-  for (const AssetMonth& a : r.assets)
-    s << a.period << ',' << static_cast<long long>(a.number) << ',' << quoted(a.name) << ',' << num(a.charge)
-      << ',' << num(a.accumulated) << ',' << num(a.residual) << '\n';
-  return s.str();
+  std::string s;
+  s.reserve(64 * (r.pairs.size() + r.assets.size()) + 128);
+  s += "PERIOD,DEBET,KREDIT,TOTAL\n";
+  for (const PairTotal& p : r.pairs) {
+    s += p.period;
+    s += ',';
+    AppendAmount(s, p.debet);
+    s += ',';
+    AppendAmount(s, p.kredit);
+    s += ',';
+    AppendAmount(s, p.total);
+    s += '\n';
+  }
+  s += "\nPERIOD,NUMBER,NAME,CHARGE,ACCUMULATED,RESIDUAL\n";
+  for (const AssetMonth& a : r.assets) {
+    s += a.period;
+    s += ',';
+    s += std::to_string(static_cast<long long>(a.number));
+    s += ',';
+    AppendQuoted(s, a.name);
+    s += ',';
+    AppendAmount(s, a.charge);
+    s += ',';
+    AppendAmount(s, a.accumulated);
+    s += ',';
+    AppendAmount(s, a.residual);
+    s += '\n';
+  }
+  return s;
 }
 
 }  // namespace velt::tools
