@@ -1,7 +1,5 @@
 #include "formula/formula_scanner.h"
 
-#include <algorithm>
-
 namespace velt {
 namespace {
 
@@ -49,62 +47,14 @@ int SingleCharType(char c) {
 void FormulaScanner::LOADFORMUL(std::string_view text) {
   text_.assign(text.substr(0, text.find('\0')));  // assign keeps the capacity
   pos_ = 0;
-  memo_ = -1;
-  if (!memo_on_ || text_.size() > kMemoLength) return;
-  ++loads_;
-  std::size_t oldest = 0;
-  for (std::size_t i = 0; i < memos_.size(); ++i) {
-    if (memos_[i].text == text_) {
-      memos_[i].used = loads_;
-      memo_ = static_cast<int>(i);
-      return;
-    }
-    if (memos_[i].used < memos_[oldest].used) oldest = i;
-  }
-  if (memos_.size() < kMemoTexts) {
-    oldest = memos_.size();
-    memos_.emplace_back();
-  }
-  TextMemo& m = memos_[oldest];
-  m.text = text_;
-  m.at.assign(text_.size(), Remembered{});
-  m.used = loads_;
-  memo_ = static_cast<int>(oldest);
-}
-
-void FormulaScanner::set_memo(bool on) {
-  memo_on_ = on;
-  memo_ = -1;
-  memos_.clear();
 }
 
 std::string_view FormulaScanner::NEXTTOKEN() {
-  if (memo_ < 0 || pos_ >= text_.size()) {
-    Scan();
-    return token();
-  }
-  Remembered& r = memos_[static_cast<std::size_t>(memo_)].at[pos_];
-  if (r.type < 0) {
-    Scan();
-    r.type = static_cast<int8_t>(type_);
-    r.len = static_cast<uint8_t>(token_len_);
-    r.next = static_cast<uint32_t>(pos_);
-    std::copy(token_, token_ + token_len_, r.text);
-    return token();
-  }
-  std::copy(r.text, r.text + r.len, token_);
-  token_len_ = r.len;
-  type_ = r.type;
-  pos_ = r.next;
-  return token();
-}
-
-void FormulaScanner::Scan() {
   token_len_ = 0;
   const std::size_t size = text_.size();
   if (pos_ >= size) {
     type_ = tok::kEnd;
-    return;
+    return token();
   }
   const char c = text_[pos_];
   if (IsDigit(c) || c == '.') {
@@ -118,7 +68,7 @@ void FormulaScanner::Scan() {
       if (text_[pos_] == '.') {
         if (point) {  // a second point: the position stays on it
           type_ = tok::kError;
-          return;
+          return token();
         }
         point = true;
       }
@@ -126,7 +76,7 @@ void FormulaScanner::Scan() {
       ++total;
     }
     type_ = total > kMaxToken ? tok::kError : tok::kNumber;
-    return;
+    return token();
   }
   if (IsCapital(c)) {
     int total = 0;
@@ -142,11 +92,12 @@ void FormulaScanner::Scan() {
     } else {
       type_ = tok::kName;
     }
-    return;
+    return token();
   }
   Put(c);
   ++pos_;
   type_ = SingleCharType(c);
+  return token();
 }
 
 bool FormulaScanner::Skip(int depth, bool stop_at_comma) {

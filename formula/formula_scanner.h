@@ -15,19 +15,11 @@
 // (kError) or a true result of a skip. Tokens go into fixed buffers; over-long
 // numbers and names are read to their end but stored only as far as they fit.
 // Not re-entrant: one text at a time.
-//
-// A token depends only on the text and the position it is scanned from, and
-// the calculation loads the same few formula texts for every asset: the
-// scanner remembers, for the last few texts, the token found at each position
-// and hands it out again without scanning (set_memo(false) scans every time;
-// the formula tests compare the two).
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace velt {
 
@@ -84,9 +76,6 @@ class FormulaScanner {
   // and leaves the position, so that NEXTTOKEN reads the name again.
   std::string_view NEXTCELLS();
 
-  void set_memo(bool on);
-  bool memo() const { return memo_on_; }
-
   std::string_view text() const { return text_; }
   std::string_view token() const { return std::string_view(token_, token_len_); }
   std::string_view target() const { return std::string_view(target_, target_len_); }
@@ -94,26 +83,6 @@ class FormulaScanner {
 
  private:
   bool Skip(int depth, bool stop_at_comma);
-  void Scan();
-
-  // The token scanned from one position: its text, type and where it ends.
-  struct Remembered {
-    int8_t type = -1;  // -1: not scanned yet
-    uint8_t len = 0;
-    uint32_t next = 0;
-    char text[kMaxToken];
-  };
-  struct TextMemo {
-    std::string text;
-    std::vector<Remembered> at;
-    uint64_t used = 0;
-  };
-  static constexpr std::size_t kMemoTexts = 8;
-  static constexpr std::size_t kMemoLength = 1024;  // longer texts are scanned every time
-  std::vector<TextMemo> memos_;
-  int memo_ = -1;  // index into memos_ for the loaded text, -1: none
-  uint64_t loads_ = 0;
-  bool memo_on_ = true;
   void Put(char c) {
     if (token_len_ < kMaxToken) token_[token_len_++] = c;
   }

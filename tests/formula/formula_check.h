@@ -6,7 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "formula/formula_engine.h"
 #include "formula/formula_scanner.h"
@@ -55,43 +54,6 @@ inline std::string CheckFormula(Context& ctx, FormulaEngine& engine,
   while (!s.NEXTCOMMA()) {
   }
   if (static_cast<std::size_t>(s.POSERROR()) > end + 1) return "skip overrun";
-  return "";
-}
-
-// The scanner's remembered tokens change nothing: the text evaluated with
-// them (once to fill them, once from them) and without gives the same value,
-// decimals, TOKENERROR and error report. Leaves the memo as it found it.
-inline std::string CheckMemoAgrees(FormulaEngine& engine, RecordingFormulaErrorSink& sink,
-                                   std::string_view text) {
-  struct Outcome {
-    double v;
-    int dec;
-    bool error;
-    std::vector<RecordingFormulaErrorSink::Report> reports;
-  };
-  auto run = [&] {
-    sink.reports.clear();
-    const Value v = engine.FORMULA(text);
-    return Outcome{v.num(), v.decimals(), engine.TOKENERROR(), sink.reports};
-  };
-  const bool was = engine.scanner().memo();
-  engine.scanner().set_memo(false);
-  const Outcome plain = run();
-  engine.scanner().set_memo(true);
-  const Outcome filling = run();
-  const Outcome remembered = run();
-  engine.scanner().set_memo(was);
-  for (const Outcome* o : {&filling, &remembered}) {
-    const bool same_value = (o->v == plain.v || (o->v != o->v && plain.v != plain.v));
-    if (!same_value || o->dec != plain.dec) return "remembered tokens change the value";
-    if (o->error != plain.error) return "remembered tokens change TOKENERROR";
-    if (o->reports.size() != plain.reports.size()) return "remembered tokens change the report";
-    for (std::size_t i = 0; i < o->reports.size(); ++i)
-      if (o->reports[i].text != plain.reports[i].text ||
-          o->reports[i].position != plain.reports[i].position ||
-          o->reports[i].caret_col != plain.reports[i].caret_col)
-        return "remembered tokens change the error window";
-  }
   return "";
 }
 

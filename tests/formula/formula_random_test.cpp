@@ -65,8 +65,7 @@ TEST(FormulaRandomTest, AnyTextLeavesTheEngineClean) {
   for (int n = 0; n < 20000; ++n) {
     std::string text;
     for (int i = length(rng); i > 0; --i) text += pieces[piece(rng)];
-    std::string broken = CheckFormula(f.ctx(), f.engine(), f.sink(), text);
-    if (broken.empty()) broken = CheckMemoAgrees(f.engine(), f.sink(), text);
+    const std::string broken = CheckFormula(f.ctx(), f.engine(), f.sink(), text);
     ASSERT_EQ(broken, "") << "formula: " << text;
   }
 }

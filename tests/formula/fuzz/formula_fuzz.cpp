@@ -1,6 +1,5 @@
 // libFuzzer target: FORMULA over arbitrary bytes, with an asset table open.
-// Any broken invariant aborts with the reason; evaluation from the scanner's
-// remembered tokens must agree with scanning anew.
+// Any broken invariant aborts with the reason.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -50,8 +49,7 @@ struct Harness {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Harness h;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  std::string broken = velt::CheckFormula(*h.ctx, *h.engine, h.sink, text);
-  if (broken.empty()) broken = velt::CheckMemoAgrees(*h.engine, h.sink, text);
+  const std::string broken = velt::CheckFormula(*h.ctx, *h.engine, h.sink, text);
   if (!broken.empty()) {
     std::fprintf(stderr, "broken: %s\n", broken.c_str());
     abort();
