@@ -3,6 +3,7 @@
 
 #include "runtime/console/console.h"
 #include "runtime/console/key_codes.h"
+#include "runtime/console/menu_step.h"
 #include "runtime/platform/cp866.h"
 
 namespace velt {
@@ -52,28 +53,14 @@ int Console::Menu(const std::vector<MenuItem>& items, int start) {
     int k = InKey(0);
     if (RunHotKey(k)) continue;  // the menu goes on where it was
     int next = cur;
-    switch (k) {
-      case key::kEsc:
+    switch (StepMenu(k, cur, n, menu_wrap_, &next)) {
+      case MenuStep::kLeave:
         return 0;
-      case key::kEnter:
-      case key::kPgUp:
-      case key::kPgDn:
+      case MenuStep::kChoose:
         return cur + 1;
-      case key::kUp:
-      case key::kLeft:
-        next = cur > 0 ? cur - 1 : (menu_wrap_ ? n - 1 : cur);
+      case MenuStep::kMove:
         break;
-      case key::kDown:
-      case key::kRight:
-        next = cur < n - 1 ? cur + 1 : (menu_wrap_ ? 0 : cur);
-        break;
-      case key::kHome:
-        next = 0;
-        break;
-      case key::kEnd:
-        next = n - 1;
-        break;
-      default: {
+      case MenuStep::kOther: {
         int i = by_letter(k);
         if (i >= 0) {
           show(cur, color_.standard);

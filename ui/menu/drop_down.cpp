@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/console/key_codes.h"
+#include "runtime/console/menu_step.h"
 #include "runtime/platform/cp866.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
@@ -130,28 +131,16 @@ int DropDown::ChooseScrolling(const std::vector<int>& prompt_lines, int start) {
     DrawWindow(prompt_lines, top, cur);
     const int k = con.InKey(0);
     if (con.RunHotKey(k)) continue;
-    switch (k) {
-      case key::kEsc:
+    int next = cur;
+    switch (StepMenu(k, cur, n, wrap, &next)) {
+      case MenuStep::kLeave:
         return 0;
-      case key::kEnter:
-      case key::kPgUp:
-      case key::kPgDn:
+      case MenuStep::kChoose:
         return cur + 1;
-      case key::kUp:
-      case key::kLeft:
-        cur = cur > 0 ? cur - 1 : (wrap ? n - 1 : cur);
+      case MenuStep::kMove:
+        cur = next;
         break;
-      case key::kDown:
-      case key::kRight:
-        cur = cur < n - 1 ? cur + 1 : (wrap ? 0 : cur);
-        break;
-      case key::kHome:
-        cur = 0;
-        break;
-      case key::kEnd:
-        cur = n - 1;
-        break;
-      default: {
+      case MenuStep::kOther: {
         const int i = ByLetter(lines_, prompt_lines, k);
         if (i >= 0) {
           cur = i;
