@@ -58,10 +58,10 @@ int main(int argc, char** argv) {
 
   WorkAreas& a = ctx.areas();
   Must(a.Create("config.vlt", {N("DEBET", 3), N("KREDIT", 3), N("FORMAT", 14, 2)}));
-  Must(a.Create("velt.dbf", {N("NUMBER", 6), N("DIVISION", 3), N("SPECIES", 3), C("NAME", 40),
+  Must(a.Create("velt.dbf", {N("NUMBER", 7), N("DIVISION", 3), N("SPECIES", 3), C("NAME", 40),
                              N("DEBET", 14, 2), N("KREDIT", 14, 2), N("NORMA", 6, 2)}));
   Must(a.Create("come.vlt", {C("NAME", 10), N("DEBET", 3), N("KREDIT", 3), C("SUMMA", 200)}));
-  Must(a.Create("oborot.dbf", {N("NUMBER", 6), N("DEBET", 3), N("KREDIT", 3), N("SUMMA", 14, 2)}));
+  Must(a.Create("oborot.dbf", {N("NUMBER", 7), N("DEBET", 3), N("KREDIT", 3), N("SUMMA", 14, 2)}));
   Must(a.Create("species.dic", {N("D1", 3), C("D2", 30), N("DEBET", 3), N("KREDIT", 3)}));
   Must(a.Create("balans.dic", {N("D1", 3), C("D2", 40)}));
 
