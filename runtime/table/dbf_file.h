@@ -14,6 +14,7 @@
 
 #include "runtime/table/dbf_header.h"
 #include "runtime/table/memo_file.h"
+#include "runtime/table/read_map.h"
 #include "runtime/table/work_areas.h"
 
 namespace velt {
@@ -122,6 +123,14 @@ class DbfFile {
   std::vector<char> ra_buf_;
   uint32_t ra_first_ = 0, ra_n_ = 0;
   uint32_t last_read_ = 0;
+  // Random reads (a seek's record) copy from a read-only mapping of the
+  // records in the file, made at the first such read and again when the
+  // file has grown well past it (records past it are read with pread).
+  void MapRecords();
+  void DropRecordMap();
+  ReadMap rmap_;
+  uint32_t rmap_records_ = 0;  // records 1..rmap_records_ are mapped
+  bool rmap_tried_ = false;    // set at the first random read of this file
 };
 
 // Path of the memo file of a table: the same name with extension .dbt,
