@@ -294,17 +294,64 @@ struct NtxIndex::Page {
 
 namespace {
 
+// The entry a search looks for, with its first eight bytes as one number in
+// memcmp order: most steps of a search are then decided by one comparison.
+class SearchKey {
+ public:
+  SearchKey(const uint8_t* target, int esz) : target_(target), esz_(esz), wide_(esz >= 8) {
+    if (wide_) head_ = Head(target);
+  }
+  // < 0, 0 or > 0 as `item` sorts before, with or after the target.
+  int Cmp(const uint8_t* item) const {
+    if (!wide_) return Compare(item, target_, esz_);
+    const uint64_t h = Head(item);
+    if (h != head_) return h < head_ ? -1 : 1;
+    return Compare(item + 8, target_ + 8, esz_ - 8);
+  }
+  int esz() const { return esz_; }
+
+ private:
+  static uint64_t Head(const uint8_t* p) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    return __builtin_bswap64(x);
+  }
+  const uint8_t* target_;
+  int esz_;
+  bool wide_;
+  uint64_t head_ = 0;
+};
+
+// Number of the `count` items (`stride` bytes apart, keys first) that sort
+// before the key, or with kUpper not after it. Branch-free halving: the step
+// taken depends on one comparison folded into a move, and the items the next
+// step may look at are fetched meanwhile, so that a search over a page not in
+// the processor's cache waits for memory about once per step instead of on
+// every mispredicted branch.
+template <bool kUpper>
+int CountBelow(const uint8_t* items, int count, int stride, const SearchKey& key) {
+  if (count <= 0) return 0;
+  const int last = key.esz() - 1;  // an item may straddle two cache lines
+  const uint8_t* base = items;
+  int n = count;
+  while (n > 1) {
+    const int half = n / 2;
+    const int next = (n - half) / 2;
+    __builtin_prefetch(base + next * stride);
+    __builtin_prefetch(base + next * stride + last);
+    __builtin_prefetch(base + (half + next) * stride);
+    __builtin_prefetch(base + (half + next) * stride + last);
+    const int c = key.Cmp(base + half * stride);
+    base = (kUpper ? c <= 0 : c < 0) ? base + half * stride : base;
+    n -= half;
+  }
+  const int c = key.Cmp(base);
+  return static_cast<int>((base - items) / stride) + ((kUpper ? c <= 0 : c < 0) ? 1 : 0);
+}
+
 // Slot of the first of `count` entries that is >= `entry` (count when none).
 int LowerBoundIn(const uint8_t* entries, int count, const uint8_t* entry, int esz) {
-  int lo = 0, hi = count;
-  while (lo < hi) {
-    int mid = (lo + hi) / 2;
-    if (Compare(entries + mid * esz, entry, esz) < 0)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo;
+  return CountBelow<false>(entries, count, esz, SearchKey(entry, esz));
 }
 
 // Slot of the first entry of a leaf that is >= `entry` (count() when none).
@@ -314,18 +361,13 @@ int LeafLowerBound(LeafPage* leaf, const uint8_t* entry, int esz) {
 }
 
 // Child of an inner page (its bytes, `count` separators) that holds `target`:
-// child i holds entries >= separator i, so the last separator <= target.
-uint32_t ChildFor(const uint8_t* page, int count, const uint8_t* target, int esz) {
-  const int item = esz + 4;
+// child i holds entries >= separator i, so the one after the last separator
+// <= target.
+uint32_t ChildFor(const uint8_t* page, int count, const SearchKey& key) {
+  const int item = key.esz() + 4;
   const uint8_t* seps = page + 20;  // separator i at seps + (i - 1) * item
-  int lo = 0, hi = count;
-  while (lo < hi) {
-    int mid = (lo + hi + 1) / 2;
-    if (Compare(seps + (mid - 1) * item, target, esz) <= 0)
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
+  int lo = CountBelow<true>(seps, count, item, key);
+  const int esz = key.esz();
   return lo == 0 ? Get32(page + 16) : Get32(seps + (lo - 1) * item + esz);
 }
 
@@ -410,6 +452,9 @@ Status NtxIndex::Open(const std::string& path, bool read_only, bool* left_in_use
   cached_ = 0;
   leaf_cap_ = LeafCap(entry_size());
   inner_cap_ = InnerCap(entry_size());
+  // Where the first step of a search over a full page looks.
+  leaf_mid_ = kNodeHeader + (leaf_cap_ / 2) * entry_size();
+  inner_mid_ = 20 + (inner_cap_ / 2) * (entry_size() + 4);
   use_map_ = true;
   MapFile();
   ++epoch_;
@@ -635,7 +680,7 @@ Status NtxIndex::Flush() {
 Status NtxIndex::ViewPage(uint32_t no, View* v) {
   if (no == 0 || no >= page_count_)
     return Corrupt("page number " + std::to_string(no) + " out of range");
-  if (no < cache_.size()) {
+  if (cached_ != 0 && no < cache_.size()) {
     if (const Page* p = cache_[no].get()) {  // checked when read; changed only here
       v->data = p->data;
       v->kind = p->kind();
@@ -645,6 +690,12 @@ Status NtxIndex::ViewPage(uint32_t no, View* v) {
   }
   if (no < map_pages_) {
     const uint8_t* d = map_.data() + static_cast<std::size_t>(no) * kPage;
+    // The first step of the search looks at the middle entry of a full page
+    // (of either kind): fetched while the header is read.
+    __builtin_prefetch(d + leaf_mid_);
+    __builtin_prefetch(d + leaf_mid_ + entry_size() - 1);
+    __builtin_prefetch(d + inner_mid_);
+    __builtin_prefetch(d + inner_mid_ + entry_size() - 1);
     // Kind and count are read once: the search below stays inside the page
     // whatever another program writes into it meanwhile.
     const volatile uint8_t* h = d;
@@ -669,7 +720,7 @@ Status NtxIndex::ViewPage(uint32_t no, View* v) {
 }
 
 Status NtxIndex::Find(const uint8_t* target, View* leaf, uint32_t* leaf_no) {
-  const int esz = entry_size();
+  const SearchKey key(target, entry_size());
   uint32_t no = root_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     Status s = ViewPage(no, leaf);
@@ -678,7 +729,7 @@ Status NtxIndex::Find(const uint8_t* target, View* leaf, uint32_t* leaf_no) {
       *leaf_no = no;
       return Status::Ok();
     }
-    no = ChildFor(leaf->data, leaf->count, target, esz);
+    no = ChildFor(leaf->data, leaf->count, key);
   }
   return Corrupt("tree deeper than possible");
 }

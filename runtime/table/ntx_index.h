@@ -206,6 +206,7 @@ class NtxIndex {
   uint32_t map_pages_ = 0;  // pages 0..map_pages_-1 are read through map_
   bool use_map_ = false;    // false once the file was cut short under the mapping
   int leaf_cap_ = 0, inner_cap_ = 0;
+  int leaf_mid_ = 0, inner_mid_ = 0;
 };
 
 // CRC-32 (IEEE) of a byte range, for the header page.
