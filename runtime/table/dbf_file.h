@@ -53,6 +53,8 @@ class DbfFile {
     last_read_ = recno;
     return ra_ + static_cast<std::size_t>(k) * header_.record_length;
   }
+  // True while random reads copy from the mapping of the records.
+  bool records_mapped() const { return rmap_.mapped(); }
   // Raw bytes of `n` consecutive records starting at `first` into buf.
   Status ReadRange(uint32_t first, uint32_t n, char* buf);
   Status Write(uint32_t recno, const char* buf);

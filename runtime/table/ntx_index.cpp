@@ -473,6 +473,16 @@ void NtxIndex::MapFile() {
   if (pages > 0 && map_.Map(fd_, static_cast<std::size_t>(pages) * kPage)) map_pages_ = pages;
 }
 
+void NtxIndex::set_mapped_reads(bool on) {
+  use_map_ = on;
+  if (on) {
+    MapFile();
+  } else {
+    map_.Unmap();
+    map_pages_ = 0;
+  }
+}
+
 void NtxIndex::DropMap() {
   map_.Unmap();
   map_pages_ = 0;

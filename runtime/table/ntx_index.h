@@ -145,6 +145,11 @@ class NtxIndex {
   Status Sync();        // FlushClean and force to disk
   uint32_t entry_count() const { return entries_; }
 
+  // Lookups read pages through the file's mapping (the default) or with
+  // pread into the cache; the two give the same answers and the same errors.
+  void set_mapped_reads(bool on);
+  bool mapped_reads() const { return map_pages_ != 0; }
+
   // The table state the index agrees with, as read at open (unknown for a
   // file written before stamps or changed since its last stamp).
   const TableStamp& source() const { return source_; }
