@@ -127,6 +127,9 @@ TEST_F(MappedIndex, MappedAndCopiedPagesAgreeWithAModel) {
       targets.push_back(Make(keys[i], 0xFFFFFFFFu));
       targets.push_back(Make(keys[i] + "5", 0));  // between two keys
     }
+    int k = 0;
+    for (const Entry& e : model)
+      if (k++ % 5 == 0) targets.push_back(e);  // exactly an entry
     for (NtxIndex* ix : {&mapped, &copied}) {
       const std::string what = std::string(c.what) + (ix == &mapped ? " mapped" : " copied");
       EXPECT_EQ(Forward(*ix), std::vector<Entry>(model.begin(), model.end())) << what;
