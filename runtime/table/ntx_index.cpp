@@ -808,16 +808,17 @@ Status NtxIndex::SkipEmptyBackward(Pos* pos) {
 
 Status NtxIndex::First(Pos* pos) {
   MaybeEvict();
-  std::vector<uint8_t> lowest(static_cast<std::size_t>(entry_size()), 0);
-  return LowerBound(lowest.data(), pos);
+  uint8_t lowest[256] = {};  // entries are at most 254 bytes
+  return LowerBound(lowest, pos);
 }
 
 Status NtxIndex::Last(Pos* pos) {
   MaybeEvict();
-  std::vector<uint8_t> highest(static_cast<std::size_t>(entry_size()), 0xFF);
+  uint8_t highest[256];
+  std::memset(highest, 0xFF, sizeof highest);
   View leaf;
   uint32_t no;
-  Status s = Find(highest.data(), &leaf, &no);
+  Status s = Find(highest, &leaf, &no);
   if (!s.ok()) return s;
   pos->page = no;
   pos->slot = leaf.count - 1;
