@@ -45,7 +45,8 @@ def main():
         keys("Enter")
         text("7")
         keys("Enter", "Right")
-        text(NAME)                           # fills the field: the edit ends
+        text(NAME + "!")                     # one past the width: refused
+        keys("Enter")                        # the edit ends
         out = wait_for(NAME)
         row = next(l for l in out.split("\n") if NAME in l)
         if "  7 │" not in row:
