@@ -27,8 +27,7 @@ def main():
     try:
         inst = os.path.join(work, "inst")
         subprocess.run([INSTALL, inst], check=True, capture_output=True)
-        tmux("new-session", "-d", "-s", "velt", "-x", "80", "-y", "25",
-             "cd '%s' && LANG=C.UTF-8 LC_ALL=C.UTF-8 exec '%s'" % (inst, VELT))
+        T.start_velt(VELT, inst)
         wait_for("В Е Д О М О С Т Ь")
 
         keys("IC")                          # Ins: a new card?
@@ -61,12 +60,7 @@ def main():
         if "Тестовый станок" not in row:
             sys.exit("the found row is not the new asset:\n" + out)
 
-        keys("Escape")
-        wait_for("Завершить работу с программой?")
-        keys("Enter")
-        end = time.monotonic() + 10
-        while time.monotonic() < end and "velt" in tmux("list-sessions", check=False):
-            time.sleep(0.05)
+        T.leave_velt()
         period = next(d for d in os.listdir(inst) if d[0].isdigit())
         rows = [r for r in read_dbf(os.path.join(inst, period, "velt.dbf")) if r["NUMBER"] == "7777"]
         if len(rows) != 1 or rows[0]["DIVISION"] != "3" or rows[0]["NAME"] != "Тестовый станок":

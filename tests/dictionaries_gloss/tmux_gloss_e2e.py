@@ -12,7 +12,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from tmux_session import Tmux, read_dbf  # noqa: E402
@@ -30,8 +29,7 @@ def main():
     try:
         inst = os.path.join(work, "inst")
         subprocess.run([INSTALL, inst], check=True, capture_output=True)
-        tmux("new-session", "-d", "-s", "velt", "-x", "80", "-y", "25",
-             "cd '%s' && LANG=C.UTF-8 LC_ALL=C.UTF-8 exec '%s'" % (inst, VELT))
+        T.start_velt(VELT, inst)
         wait_for("В Е Д О М О С Т Ь")
 
         keys("F10")                          # the bar, on " Учет "
@@ -76,12 +74,7 @@ def main():
         keys("Escape")                       # leave the card
         wait_for("F10-М Е Н Ю")
 
-        keys("Escape")
-        wait_for("Завершить работу с программой?")
-        keys("Enter")
-        end = time.monotonic() + 10
-        while time.monotonic() < end and "velt" in tmux("list-sessions", check=False):
-            time.sleep(0.05)
+        T.leave_velt()
         period = next(d for d in os.listdir(inst) if d[0].isdigit())
         divisions = read_dbf(os.path.join(inst, period, "division.dic"))
         if {"D1": "7", "D2": NAME} not in [{"D1": r["D1"], "D2": r["D2"]} for r in divisions]:

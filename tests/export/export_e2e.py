@@ -49,8 +49,7 @@ def main():
     try:
         work = install(INSTALL, root)
         period = period_of(work)
-        tmux("new-session", "-d", "-s", "velt", "-x", "80", "-y", "25",
-             "cd '%s' && LANG=C.UTF-8 LC_ALL=C.UTF-8 exec '%s'" % (work, VELT))
+        T.start_velt(VELT, work)
         wait_for("В Е Д О М О С Т Ь")
         keys("F4")
         wait_for("Сделать pачет?")

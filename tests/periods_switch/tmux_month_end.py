@@ -76,8 +76,7 @@ def main():
         inst = os.path.join(work, "inst")
         subprocess.run([INSTALL, inst], check=True, capture_output=True)
         dec, jan = os.path.join(inst, "2026.12"), os.path.join(inst, "2027.01")
-        tmux("new-session", "-d", "-s", "velt", "-x", "80", "-y", "25",
-             "cd '%s' && LANG=C.UTF-8 LC_ALL=C.UTF-8 exec '%s'" % (inst, VELT))
+        T.start_velt(VELT, inst)
         wait_for("F10-М Е Н Ю")
 
         keys("Space", "Down", "Space", "Down", "Space", "Home")  # mark the first three
@@ -138,12 +137,7 @@ def main():
         after, _ = table(os.path.join(dec, "oborot.dbf"))
         check(after == posted, "December's postings unchanged")
 
-        keys("Escape")
-        wait_for("Завершить работу с программой?")
-        keys("Enter")
-        end = time.monotonic() + 10
-        while time.monotonic() < end and "velt" in tmux("list-sessions", check=False):
-            time.sleep(0.05)
+        T.leave_velt()
         return 0
     finally:
         tmux("kill-server", check=False)

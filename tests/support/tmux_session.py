@@ -65,6 +65,22 @@ class Tmux:
         self.tmux("send-keys", "-t", self.target, "-l", s)
         time.sleep(self.key_pause)
 
+    def start_velt(self, velt, cwd, env="LANG=C.UTF-8 LC_ALL=C.UTF-8", width=80, height=25):
+        """The program in an 80x25 window, started in `cwd`."""
+        self.tmux("new-session", "-d", "-s", self.target, "-x", str(width), "-y", str(height),
+                  "cd '%s' && %s exec '%s'" % (cwd, env, velt))
+
+    def leave_velt(self, question="Завершить работу с программой?"):
+        """Esc, Да to the question, and the program gone within 10 s."""
+        self.keys("Escape")
+        self.wait_for(question)
+        self.keys("Enter")
+        end = time.monotonic() + 10
+        while time.monotonic() < end and self.target in self.tmux("list-sessions", check=False):
+            time.sleep(0.05)
+        if self.target in self.tmux("list-sessions", check=False):
+            self.fail("the program did not end")
+
     def kill_server(self):
         self.tmux("kill-server", check=False)
 

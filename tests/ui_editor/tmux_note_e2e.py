@@ -12,7 +12,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from tmux_session import Tmux  # noqa: E402
@@ -29,20 +28,12 @@ assert len(NOTE.encode("cp866")) > 512  # more than one memo block
 
 
 def start(inst):
-    tmux("new-session", "-d", "-s", "velt", "-x", "80", "-y", "25",
-         "cd '%s' && LANG=C.UTF-8 LC_ALL=C.UTF-8 exec '%s'" % (inst, VELT))
+    T.start_velt(VELT, inst)
     wait_for("В Е Д О М О С Т Ь")
 
 
 def leave_program():
-    keys("Escape")
-    wait_for("Завершить работу с программой?")
-    keys("Enter")
-    end = time.monotonic() + 10
-    while time.monotonic() < end and "velt" in tmux("list-sessions", check=False):
-        time.sleep(0.05)
-    if "velt" in tmux("list-sessions", check=False):
-        sys.exit("the program did not end:\n" + screen())
+    T.leave_velt()
 
 
 def note_in_table(period_dir):
