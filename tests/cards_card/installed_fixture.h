@@ -57,17 +57,9 @@ struct Entry {
 };
 
 inline void WriteEntries(const std::string& period, const std::vector<Entry>& entries) {
-  WorkAreas areas;
-  WorkArea& a = areas.area(1);
-  ASSERT_TRUE(a.Use(period + "/oborot.dbf").ok());
-  for (const Entry& e : entries) {
-    ASSERT_TRUE(a.AppendBlank().ok());
-    a.Put(0, Value::Num(e.number, 6, 0));
-    a.Put(1, Value::Num(e.debet, 6, 2));
-    a.Put(2, Value::Num(e.kredit, 6, 2));
-    a.Put(3, Value::Num(e.summa, 14, 2));
-  }
-  a.Close();
+  std::vector<test_support::Posting> postings;
+  for (const Entry& e : entries) postings.push_back({e.number, 1.0 * e.debet, 1.0 * e.kredit, e.summa});
+  test_support::AppendPostings(period, postings);
 }
 
 // The turnover table in physical order, read through the context's area 8.
