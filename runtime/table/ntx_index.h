@@ -13,8 +13,9 @@
 // file had at open and is made again when this index has grown the file; a
 // file cut short under it by another program is then read with pread (see
 // read_map.h). Pages are cached for changes (at most kMaxCachedPages, so
-// memory does not grow with the index) and written back lazily: on eviction, by Flush() before a pass over
-// the file, and by FlushClean()/Sync()/Close(). The first change after open
+// memory does not grow with the index) and written back lazily: on
+// eviction, by Flush() before a pass over the file, and by
+// FlushClean()/Sync()/Close(). The first change after open
 // or after a clean flush sets the header's in-use flag; a clean flush writes
 // every page and then clears it. A file found with the flag set and no
 // writer holding it open was left by a crash: Open refuses it (the caller
