@@ -62,6 +62,12 @@ class Evaluator {
   KeyFn KeyOf(std::string_view text, int area = 0);
   CondFn ConditionOf(std::string_view text, int area = 0);
 
+  // Keys and conditions take shortcuts past the full evaluation (a field
+  // read from the record, a condition compiled against the table's layout),
+  // each giving what the full evaluation gives. Off: every key and condition
+  // is evaluated in full, so that tests and the fuzz target can compare.
+  void set_fast_paths(bool on) { fast_paths_ = on; }
+
   // &(name) := value.
   void AssignByName(std::string_view name, Value v);
 
@@ -124,6 +130,7 @@ class Evaluator {
   std::shared_ptr<Frame> frame_;         // parameters of the running block
   uint64_t str_checked_ = 0;             // function table version str_builtin_ is for
   bool str_builtin_ = false;
+  bool fast_paths_ = true;
 };
 
 }  // namespace velt

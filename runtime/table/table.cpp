@@ -220,8 +220,10 @@ Status Table::Restore(uint32_t recno, bool eof) {
 }
 
 Status Table::Skip(int64_t n) {
-  Status fs = FlushRecord();
-  if (!fs.ok()) return fs;
+  if (dirty_) {  // the scan loop does not build a Status per record
+    Status fs = FlushRecord();
+    if (!fs.ok()) return fs;
+  }
   found_ = false;
   if (n == 0) {
     if (!eof_) return Load(recno_);  // re-reads what other stations wrote

@@ -48,6 +48,7 @@ class Table {
     const Slot& s = slots_[static_cast<std::size_t>(i)];
     return std::string_view(rec_at_ + s.offset, s.width);
   }
+  uint32_t field_offset(int i) const { return slots_[static_cast<std::size_t>(i)].offset; }
   double GetNum(int i) const {
     double v;
     if (ParseNumericField(GetRaw(i), &v) == NumParse::kBad) ReportBadNumber(i);
