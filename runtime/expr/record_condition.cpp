@@ -39,6 +39,7 @@ std::unique_ptr<RecordCondition> RecordCondition::Build(const Node& root, const 
       c->op_ = r.op;
       c->field_offset_ = x.offset;
       c->field_width_ = x.width;
+      c->field_wide_ = x.wide;
       c->number_ = y.num;
     }
   }
@@ -79,6 +80,7 @@ int RecordCondition::Add(const Node& n, Type* type) {
       switch (f.type) {
         case FieldType::kNumeric:
           op.code = Code::kNumField;
+          op.wide = NumberReadsWide(op.offset, op.width);
           *type = Type::kNum;
           break;
         case FieldType::kChar:
@@ -173,7 +175,9 @@ double RecordCondition::Num(int i, const char* rec, bool* general) const {
     case Code::kNumField: {
       const char* p = rec + op.offset;
       double v;
-      if (ParsePlainNumber(p, p + op.width, &v)) return v;
+      if (op.wide ? ParsePlainNumber16(p + op.width, op.width, &v)
+                  : ParsePlainNumber(p, p + op.width, &v))
+        return v;
       if (AllBlank(p, p + op.width)) return 0;
       *general = true;  // stars, another spelling or damage: read as the evaluator reads it
       return 0;

@@ -42,7 +42,8 @@ class RecordCondition {
       // The commonest filter, a numeric field against a number, without the walk.
       const char* p = record + field_offset_;
       double x;
-      if (ParsePlainNumber(p, p + field_width_, &x)) {
+      if (field_wide_ ? ParsePlainNumber16(p + field_width_, field_width_, &x)
+                      : ParsePlainNumber(p, p + field_width_, &x)) {
         int c = NumbersEqual(x, number_) ? 0 : (x < number_ ? -1 : 1);
         return OrderingHolds(op_, c) ? kTrue : kFalse;
       }
@@ -76,6 +77,7 @@ class RecordCondition {
     NodeKind op = NodeKind::kLiteral;  // the operator of kArith and the comparisons
     int a = -1, b = -1;                // operands
     uint32_t offset = 0, width = 0;    // fields
+    bool wide = false;                 // kNumField: NumberReadsWide
     double num = 0;                    // kNumLit
     bool flag = false;                 // kBoolLit
     std::string text;                  // kTextLit
@@ -109,6 +111,7 @@ class RecordCondition {
   bool field_vs_number_ = false;  // the root is `field op number`, as below
   NodeKind op_ = NodeKind::kEq;
   uint32_t field_offset_ = 0, field_width_ = 0;
+  bool field_wide_ = false;
   double number_ = 0;
 };
 

@@ -28,8 +28,11 @@ Status Table::Open(const std::string& path, const OpenOptions& opts) {
   rec_ = blank_;
   UseOwn();
   slots_.clear();
-  for (std::size_t i = 0; i < dbf_.fields().size(); ++i)
-    slots_.push_back({dbf_.header().offsets[i], static_cast<uint32_t>(dbf_.fields()[i].width)});
+  for (std::size_t i = 0; i < dbf_.fields().size(); ++i) {
+    const uint32_t offset = dbf_.header().offsets[i];
+    const auto width = static_cast<uint32_t>(dbf_.fields()[i].width);
+    slots_.push_back({offset, width, NumberReadsWide(offset, width)});
+  }
   return GoTop();
 }
 
