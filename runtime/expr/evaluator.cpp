@@ -344,7 +344,10 @@ CondFn Evaluator::ConditionOf(std::string_view text, int area) {
       // The full run would count its depth from here; near the limit it decides.
       if (c.program && !a.Eof() && depth_ + code->root->height < kMaxRunDepth) {
         RecordCondition::Result r = c.program->Run(a.RecordBytes(), ctx_.settings().exact);
-        if (r != RecordCondition::kGeneral) return r == RecordCondition::kTrue;
+        if (r != RecordCondition::kGeneral) {
+          ++compiled_runs_;
+          return r == RecordCondition::kTrue;
+        }
       }
       bool quick;
       if (QuickComparison(*code->root, area, &quick)) return quick;

@@ -67,6 +67,9 @@ class Evaluator {
   // each giving what the full evaluation gives. Off: every key and condition
   // is evaluated in full, so that tests and the fuzz target can compare.
   void set_fast_paths(bool on) { fast_paths_ = on; }
+  // Records decided by a compiled condition so far: the benchmark and the
+  // tests check by it that the compiled path did the work.
+  uint64_t compiled_condition_runs() const { return compiled_runs_; }
 
   // &(name) := value.
   void AssignByName(std::string_view name, Value v);
@@ -131,6 +134,7 @@ class Evaluator {
   uint64_t str_checked_ = 0;             // function table version str_builtin_ is for
   bool str_builtin_ = false;
   bool fast_paths_ = true;
+  uint64_t compiled_runs_ = 0;
 };
 
 }  // namespace velt
