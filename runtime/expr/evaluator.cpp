@@ -102,6 +102,28 @@ class InlineArgs {
 
 }  // namespace
 
+namespace {
+
+// What a name stands for in the table open in `a`, learnt once per table.
+void LearnField(const WorkArea& a, const Node& n) {
+  n.cache_field = a.FieldIndex(n.name);
+  n.cache_type = n.cache_field >= 0 ? static_cast<char>(a.Field(n.cache_field).type) : 0;
+  n.cache_serial = a.serial();
+}
+
+}  // namespace
+
+// Inline: filters and keys run this for every record; the index learnt for
+// the table now open is kept until another table is opened in its place.
+inline bool Evaluator::FieldIndexOf(WorkArea& a, const Node& n, int* index) {
+  if (n.cache_serial != a.serial()) {
+    if (!a.used()) return false;
+    LearnField(a, n);
+  }
+  *index = n.cache_field;
+  return n.cache_field >= 0;
+}
+
 Evaluator::Evaluator(Context& ctx) : ctx_(ctx) {}
 Evaluator::~Evaluator() = default;
 
@@ -342,8 +364,10 @@ CondFn Evaluator::ConditionOf(std::string_view text, int area) {
         c.functions = ctx_.functions().version();
       }
       // The full run would count its depth from here; near the limit it decides.
-      if (c.program && !a.Eof() && depth_ + code->root->height < kMaxRunDepth) {
-        RecordCondition::Result r = c.program->Run(a.RecordBytes(), ctx_.settings().exact);
+      const char* record;
+      if (c.program && depth_ + code->root->height < kMaxRunDepth &&
+          (record = a.RecordBytes()) != nullptr) {  // at EOF the full run decides
+        RecordCondition::Result r = c.program->Run(record, ctx_.settings().exact);
         if (r != RecordCondition::kGeneral) {
           ++compiled_runs_;
           return r == RecordCondition::kTrue;
@@ -404,19 +428,6 @@ Value Evaluator::DivideByZero(const char* op) {
   e.can_default = true;
   ErrorResult r = Raise(e);
   return r.value.is_num() ? r.value : Value::Num(0, 0);
-}
-
-bool Evaluator::FieldIndexOf(WorkArea& a, const Node& n, int* index) {
-  // Filters and keys run this for every record: the index learnt for the
-  // table now open is kept until another table is opened in its place.
-  if (n.cache_serial != a.serial()) {
-    if (!a.used()) return false;
-    n.cache_field = a.FieldIndex(n.name);
-    n.cache_type = n.cache_field >= 0 ? static_cast<char>(a.Field(n.cache_field).type) : 0;
-    n.cache_serial = a.serial();
-  }
-  *index = n.cache_field;
-  return n.cache_field >= 0;
 }
 
 WorkArea* Evaluator::AliasArea(const Node& n) {

@@ -34,8 +34,12 @@ std::unique_ptr<RecordCondition> RecordCondition::Build(const Node& root, const 
   if (r.code == Code::kCompareNum) {
     const Op& x = c->ops_[static_cast<std::size_t>(r.a)];
     const Op& y = c->ops_[static_cast<std::size_t>(r.b)];
-    if (x.code == Code::kNumField && y.code == Code::kNumLit) {
+    if (x.code == Code::kNumField && y.code == Code::kNumLit && std::isfinite(y.num)) {
       c->field_vs_number_ = true;
+      const double margin = 4e-12 * std::fabs(y.num);
+      c->below_ = y.num - margin;
+      c->above_ = y.num + margin;
+      for (int k = 0; k < 3; ++k) c->holds_[k] = OrderingHolds(r.op, k - 1);
       c->op_ = r.op;
       c->field_offset_ = x.offset;
       c->field_width_ = x.width;

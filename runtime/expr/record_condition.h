@@ -44,8 +44,10 @@ class RecordCondition {
       double x;
       if (field_wide_ ? ParsePlainNumber16(p + field_width_, field_width_, &x)
                       : ParsePlainNumber(p, p + field_width_, &x)) {
-        int c = NumbersEqual(x, number_) ? 0 : (x < number_ ? -1 : 1);
-        return OrderingHolds(op_, c) ? kTrue : kFalse;
+        // Outside [below_, above_] the two are never within rounding noise
+        // of each other (NumbersEqual); inside, it decides.
+        int c = x < below_ ? -1 : x > above_ ? 1 : NumbersEqual(x, number_) ? 0 : x < number_ ? -1 : 1;
+        return holds_[c + 1] ? kTrue : kFalse;
       }
     }
     bool general = false;
@@ -113,6 +115,10 @@ class RecordCondition {
   uint32_t field_offset_ = 0, field_width_ = 0;
   bool field_wide_ = false;
   double number_ = 0;
+  // number_ less and plus 4e-12 of itself: NumbersEqual allows at most
+  // 2e-12 of it (a number more than twice as large is never equal).
+  double below_ = 0, above_ = 0;
+  bool holds_[3] = {};  // the comparison for an ordering of -1, 0, 1
 };
 
 }  // namespace velt

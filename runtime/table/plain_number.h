@@ -89,8 +89,7 @@ inline bool NumberReadsWide(uint32_t offset, uint32_t width) {
 inline bool ParsePlainNumber16(const char* end, uint32_t width, double* out) {
 #if defined(__SSE2__)
   using namespace plain_number;
-  const __m128i keep =
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + width));
+  const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + width));
   __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
   x = _mm_or_si128(_mm_and_si128(keep, x), _mm_andnot_si128(keep, _mm_set1_epi8(' ')));
   const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8('0'));
@@ -105,21 +104,19 @@ inline bool ParsePlainNumber16(const char* end, uint32_t width, double* out) {
   if ((sp | mi | dt | dg) != 0xFFFF || dg == 0 || (mi & (mi - 1)) != 0 || (dt & (dt - 1)) != 0 ||
       !IsPrefix(sp) || !IsPrefix(sp | mi))
     return false;
-  // Every byte but a digit counts as 0, the point too: D is then
-  // W * 10^(frac+1) + R for the whole part W and the fraction digits R,
-  // and the number's digits W * 10^frac + R = (D - R) / 10 + R.
-  const __m128i digits = _mm_and_si128(t, is_digit);
-  const auto hi = static_cast<uint64_t>(_mm_cvtsi128_si64(digits));
-  const auto lo = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(digits, digits)));
-  uint64_t mant = EightDigits(hi) * 100000000ull + EightDigits(lo);
+  // The digits (anything else 0), with those before the point moved one
+  // place on over it: the number's digits as one integer.
+  __m128i digits = _mm_and_si128(t, is_digit);
   int frac = 0;
   if (dt != 0) {
     frac = 15 - std::countr_zero(dt);
-    if (frac > 8) return ParsePlainNumber(end - width, end, out);
-    const uint64_t last = frac == 0 ? 0 : ~uint64_t{0} << (8 * (8 - frac));
-    const uint64_t r = EightDigits(lo & last);
-    mant = (mant - r) / 10 + r;
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + frac));
+    digits = _mm_or_si128(_mm_and_si128(after, digits),
+                          _mm_andnot_si128(after, _mm_slli_si128(digits, 1)));
   }
+  const auto hi = static_cast<uint64_t>(_mm_cvtsi128_si64(digits));
+  const auto lo = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(digits, digits)));
+  const uint64_t mant = EightDigits(hi) * 100000000ull + EightDigits(lo);
   double v = static_cast<double>(mant);
   if (frac > 0) v /= kFieldScale[frac];
   *out = mi != 0 ? -v : v;

@@ -139,7 +139,8 @@ class WorkArea {
   std::string_view GetRaw(int i) const;
   // The bytes of the current record (the deleted mark, then the fields at
   // FieldOffset), valid until the record pointer moves or the record
-  // changes; for conditions compiled against the table's layout.
+  // changes; nullptr at EOF and when no table is open. For conditions
+  // compiled against the table's layout.
   const char* RecordBytes() const;
   uint32_t FieldOffset(int i) const;  // REQUIRES: 0 <= i < FieldCount()
   // The fault met by the last Get/GetNum that failed (a non-numeric text in

@@ -3,6 +3,7 @@
 // handler in the same order, over records that exercise the edges (blank,
 // negative, starred and damaged numbers, deleted records, wide fields,
 // texts with SET EXACT on and off, the end of the file, an empty table).
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -207,6 +208,23 @@ TEST_F(RecordConditionTest, OtherSpellingsGoToTheFullEvaluation) {
   Outcome damaged = Run("SMALL > 0", true);
   EXPECT_EQ(damaged.per_record, "TFFFFTFTFF");
   EXPECT_EQ(damaged.faults.size(), 1u);
+}
+
+// A number within rounding noise of the field's is equal to it, on both
+// sides of the comparison's edge.
+TEST_F(RecordConditionTest, NumbersWithinRoundingNoise) {
+  WriteTable(kRows);
+  for (int k = -40; k <= 40; k += 3) {
+    char lit[64];
+    std::snprintf(lit, sizeof lit, "%.15f", 100.0 + k * 1e-11);
+    for (const char* op : {" = ", " < ", " >= ", " <> "}) {
+      std::string text = std::string("DEBET") + op + lit;
+      SCOPED_TRACE(text);
+      Outcome fast = Run(text, true), full = Run(text, false);
+      EXPECT_TRUE(fast == full) << "fast " << fast.per_record << " full " << full.per_record;
+      EXPECT_GT(fast.compiled, 0u);
+    }
+  }
 }
 
 TEST_F(RecordConditionTest, EmptyTable) {
