@@ -6,7 +6,8 @@
 //   table_bench escan DIR [R]    the same with filter and sum as expression texts
 //                                through the evaluator, as the program runs them;
 //                                R rounds (default 11, the first a warm-up; 1: one
-//                                cold scan, for timing the whole process)
+//                                cold scan, for timing the whole process); fails
+//                                unless the compiled condition decided every record
 //   table_bench seekprep DIR N   keys.txt: the keys of N random records (and seek.sql)
 //   table_bench seek DIR         a seek for each key of keys.txt, each reading its record
 //   table_bench packprep DIR     pack.dbf: 10% deleted, two indexes built
