@@ -59,8 +59,8 @@ inline uint64_t EightDigits(uint64_t x) {
          32;
 }
 
-// 16 zero bytes, then 16 of 0xFF: from `16 - width` on, a mask of the last
-// `width` bytes of 16.
+// 16 zero bytes, then 16 of 0xFF: the 16 bytes from kLastBytes + n are a
+// mask of the last n of 16 bytes.
 alignas(16) inline constexpr unsigned char kLastBytes[32] = {
     0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
