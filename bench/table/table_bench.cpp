@@ -6,7 +6,8 @@
 //   table_bench escan DIR [R]    the same with filter and sum as expression texts
 //                                through the evaluator, as the program runs them;
 //                                R rounds (default 11, the first a warm-up; 1: one
-//                                cold scan, for timing the whole process)
+//                                cold scan, for timing the whole process); fails
+//                                unless the compiled condition decided every record
 //   table_bench seekprep DIR N   keys.txt: the keys of N random records (and seek.sql)
 //   table_bench seek DIR [str]   a seek for each key of keys.txt, each reading its
 //                                record; the key through the evaluator from a memory
@@ -171,6 +172,14 @@ int ExprScan(const std::string& dir, int rounds) {
   std::sort(times.begin(), times.end());
   best = times[times.size() / 2];
   std::printf("escan %.4f %.1f %.2f %u %.1f\n", best, PeakMb(), sum, n, a.RecCount() / best / 1e6);
+  // The filter must have been decided on the program's fast path, record by record.
+  const uint64_t compiled = ctx.eval().compiled_condition_runs();
+  if (compiled < static_cast<uint64_t>(a.RecCount()) * static_cast<uint64_t>(rounds)) {
+    std::fprintf(stderr, "escan: %llu of %llu records through the compiled condition\n",
+                 static_cast<unsigned long long>(compiled),
+                 static_cast<unsigned long long>(a.RecCount()) * static_cast<unsigned long long>(rounds));
+    return 1;
+  }
   return n > 0 ? 0 : 1;
 }
 
