@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
@@ -17,8 +16,6 @@
 namespace velt {
 
 namespace {
-
-constexpr const char* kOborotKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
 
 // The two framed tables of the window, each of two cells: 15 characters as
 // drawn for the standard amount format, wider for a wider one.
@@ -76,13 +73,6 @@ std::string Ruled(int cell, std::string_view left, std::string_view fill, std::s
   return line;
 }
 
-// The totalled turnover of one asset: its account pairs with their sums.
-struct PairSum {
-  int64_t debet, kredit;  // in units of the fields' last decimal
-  double summa;
-};
-using OborotMap = std::unordered_map<int64_t, std::vector<PairSum>>;
-
 // A key part as its str() text would tell it apart: the value in units of
 // the last decimal of the turnover table's field.
 struct KeyScale {
@@ -91,46 +81,64 @@ struct KeyScale {
 int64_t KeyPart(double x, double scale) { return static_cast<int64_t>(std::llround(x * scale)); }
 double ScaleOf(const FieldDesc& f) { return std::pow(10.0, f.decimals); }
 
-// Totals the turnover table by key into "temp.dbf" (through "temp.ntx") and
-// reads the totals back. The scratch files are erased before returning.
-bool TotalOborot(Context& ctx, OborotMap* out, KeyScale* scale) {
-  WorkAreas& areas = ctx.areas();
-  AreaGuard guard(ctx);
-  const std::string temp_dbf = areas.PathForNew("temp.dbf");
-  const std::string temp_ntx = areas.PathForNew("temp.ntx");
-  std::string obor = VarText(ctx, "OBORDBF");
-
-  areas.Select(area::kOborot);
-  WorkArea& t = areas.current();
-  bool ok = ctx.Check([&] { return t.Use(obor); }) &&
-            ctx.Check([&] { return t.CreateIndex("temp.ntx", kOborotKey, ctx.eval().KeyOf(kOborotKey, area::kOborot)); }) &&
-            ctx.Check([&] { return t.OpenIndex("temp.ntx"); }) &&
-            ctx.Check([&] { return t.SetOrder(1); }) &&
-            ctx.Check([&] { return t.Total("temp.dbf", {"SUMMA"}); });
-  t.Close();
-  if (ok) ok = ctx.Check([&] { return t.Use("temp.dbf"); });
-  if (ok) {
-    // The totals are read once into memory: one look-up per asset, account
-    // and figure, instead of one index seek each.
-    int f_n = FieldOrThrow(t, "NUMBER"), f_d = FieldOrThrow(t, "DEBET");
-    int f_k = FieldOrThrow(t, "KREDIT"), f_s = FieldOrThrow(t, "SUMMA");
-    *scale = {ScaleOf(t.Field(f_n)), ScaleOf(t.Field(f_d)), ScaleOf(t.Field(f_k))};
-    out->reserve(t.RecCount() + 16);
-    ctx.Check([&] { return t.GoTop(); });
-    while (!t.Eof()) {
-      // The totals table holds one record per key, in key order.
-      (*out)[KeyPart(t.GetNum(f_n), scale->number)].push_back(
-          {KeyPart(t.GetNum(f_d), scale->debet), KeyPart(t.GetNum(f_k), scale->kredit),
-           t.GetNum(f_s)});
-      ctx.Check([&] { return t.Skip(1); });
+// How many times the journal shows each asset number (a number on two
+// records counts twice): a byte per number in a flat table for the usual
+// numbers, a map for the rest and for counts past 254.
+class ShownCounts {
+ public:
+  explicit ShownCounts(uint32_t records)
+      : dense_limit_(std::max<int64_t>(int64_t{1} << 16, int64_t{4} * records)) {}
+  void Add(int64_t key) {
+    if (key >= 0 && key < dense_limit_) {
+      const auto i = static_cast<std::size_t>(key);
+      if (i >= dense_.size()) dense_.resize(std::max(i + 1, dense_.size() * 2), 0);
+      if (dense_[i] < kSpill) {
+        ++dense_[i];
+        return;
+      }
     }
+    ++spilled_[key];
   }
-  t.Close();
-  std::error_code ec;
-  std::filesystem::remove(temp_dbf, ec);
-  std::filesystem::remove(temp_ntx, ec);
-  return ok;
+  int64_t Of(int64_t key) const {
+    int64_t n = 0;
+    if (key >= 0 && static_cast<uint64_t>(key) < dense_.size()) {
+      n = dense_[static_cast<std::size_t>(key)];
+      if (n < kSpill) return n;
+    }
+    if (spilled_.empty()) return n;
+    auto it = spilled_.find(key);
+    return it == spilled_.end() ? n : n + it->second;
+  }
+
+ private:
+  static constexpr uint8_t kSpill = 255;
+  int64_t dense_limit_;
+  std::vector<uint8_t> dense_;
+  std::unordered_map<int64_t, int64_t> spilled_;
+};
+
+// How often "balans.dic" lists each account: a counterpart listed twice counts twice.
+using Listed = std::unordered_map<int64_t, int>;
+int Times(const Listed& m, int64_t acc) {
+  auto it = m.find(acc);
+  return it == m.end() ? 0 : it->second;
 }
+
+// One of the four turnover figures. Each amount is a whole number of units
+// of SUMMA's last decimal, so the sum in units is exact whatever the order
+// of the postings; an amount too large for that makes the figure a sum of
+// binary fractions instead.
+struct Figure {
+  __int128 units = 0;
+  double approx = 0;
+  void Add(int64_t amount_units, double amount, int64_t times) {
+    units += static_cast<__int128>(amount_units) * times;
+    approx += amount * static_cast<double>(times);
+  }
+  double Value(double unit, bool exact) const {
+    return exact ? static_cast<double>(units) / unit : approx;
+  }
+};
 
 }  // namespace
 
@@ -147,12 +155,31 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   double asset_acc = config ? config->GetNum(f_cfg_deb) : 0;
   double wear_acc = config ? config->GetNum(f_cfg_kre) : 0;
 
-  OborotMap turnover;
+  // The turnover table, read in record order below: a posting's number and
+  // accounts are told apart as their str() texts would (KeyPart).
+  WorkArea& turnover = areas.area(area::kOborot);
   KeyScale scale;
-  TotalOborot(ctx, &turnover, &scale);
+  double unit = 1;
+  int f_n = -1, f_d = -1, f_k = -1, f_s = -1;
+  {
+    AreaGuard guard(ctx);
+    areas.Select(area::kOborot);
+    const std::string obor = VarText(ctx, "OBORDBF");
+    if (ctx.Check([&] { return turnover.Use(obor); })) {
+      f_n = FieldOrThrow(turnover, "NUMBER");
+      f_d = FieldOrThrow(turnover, "DEBET");
+      f_k = FieldOrThrow(turnover, "KREDIT");
+      f_s = FieldOrThrow(turnover, "SUMMA");
+      scale = {ScaleOf(turnover.Field(f_n)), ScaleOf(turnover.Field(f_d)),
+               ScaleOf(turnover.Field(f_k))};
+      unit = ScaleOf(turnover.Field(f_s));
+    } else {
+      turnover.Close();
+    }
+  }
 
-  // The counterpart accounts, in the dictionary's order; one listed twice counts twice.
-  std::vector<double> accounts;
+  // The counterpart accounts, in the dictionary's order, by the scale of either side.
+  Listed listed_debit, listed_credit;
   {
     AreaGuard guard(ctx);
     areas.Select(area::kBalans);
@@ -162,7 +189,9 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
       int f_d1 = FieldOrThrow(bal, "D1");
       ctx.Check([&] { return bal.GoTop(); });
       while (!bal.Eof()) {
-        accounts.push_back(bal.GetNum(f_d1));
+        const double d1 = bal.GetNum(f_d1);
+        ++listed_debit[KeyPart(d1, scale.debet)];
+        ++listed_credit[KeyPart(d1, scale.kredit)];
         ctx.Check([&] { return bal.Skip(1); });
       }
     }
@@ -170,40 +199,55 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   }
   areas.Select(asset_area);
 
-  // How often each account is listed, by the scale of either side: a
-  // counterpart listed twice counts twice. One look-up per asset then gives
-  // the same sums as a seek per asset, account and figure.
-  std::unordered_map<int64_t, int> listed_debit, listed_credit;
-  for (double d1 : accounts) {
-    ++listed_debit[KeyPart(d1, scale.debet)];
-    ++listed_credit[KeyPart(d1, scale.kredit)];
+  // The assets the area shows (its order and filter): their balances, and
+  // how often each number is shown.
+  RegisterTotals r;
+  ShownCounts shown(assets.RecCount());
+  {
+    int f_num = FieldOrThrow(assets, "NUMBER");
+    int f_deb = FieldOrThrow(assets, "DEBET");
+    int f_kre = FieldOrThrow(assets, "KREDIT");
+    ctx.Check([&] { return assets.GoTop(); });
+    while (!assets.Eof()) {
+      shown.Add(KeyPart(assets.GetNum(f_num), scale.number));
+      r.opening += assets.GetNum(f_deb);
+      r.wear_opening += assets.GetNum(f_kre);
+      ctx.Check([&] { return assets.Skip(1); });
+    }
   }
-  auto times = [](const std::unordered_map<int64_t, int>& m, int64_t acc) {
-    auto it = m.find(acc);
-    return it == m.end() ? 0 : it->second;
-  };
+
   const int64_t asset_d = KeyPart(asset_acc, scale.debet), asset_k = KeyPart(asset_acc, scale.kredit);
   const int64_t wear_d = KeyPart(wear_acc, scale.debet), wear_k = KeyPart(wear_acc, scale.kredit);
-
-  RegisterTotals r;
-  int f_num = FieldOrThrow(assets, "NUMBER");
-  int f_deb = FieldOrThrow(assets, "DEBET");
-  int f_kre = FieldOrThrow(assets, "KREDIT");
-  ctx.Check([&] { return assets.GoTop(); });
-  while (!assets.Eof()) {
-    auto it = turnover.find(KeyPart(assets.GetNum(f_num), scale.number));
-    if (it != turnover.end()) {
-      for (const PairSum& p : it->second) {
-        if (p.debet == asset_d) r.receipts += p.summa * times(listed_credit, p.kredit);
-        if (p.kredit == asset_k) r.disposals += p.summa * times(listed_debit, p.debet);
-        if (p.kredit == wear_k) r.charged += p.summa * times(listed_debit, p.debet);
-        if (p.debet == wear_d) r.written_off += p.summa * times(listed_credit, p.kredit);
+  Figure receipts, disposals, charged, written_off;
+  bool exact = true;
+  if (turnover.used()) {
+    AreaGuard guard(ctx);
+    areas.Select(area::kOborot);
+    ctx.Check([&] { return turnover.GoTop(); });
+    while (!turnover.Eof()) {
+      const int64_t times = shown.Of(KeyPart(turnover.GetNum(f_n), scale.number));
+      if (times != 0) {
+        const int64_t d = KeyPart(turnover.GetNum(f_d), scale.debet);
+        const int64_t k = KeyPart(turnover.GetNum(f_k), scale.kredit);
+        if (d == asset_d || k == asset_k || k == wear_k || d == wear_d) {
+          const double amount = turnover.GetNum(f_s);
+          const double scaled = amount * unit;
+          if (!(std::fabs(scaled) < 1e15)) exact = false;  // past whole units a double holds
+          const int64_t units = exact ? static_cast<int64_t>(std::llround(scaled)) : 0;
+          if (d == asset_d) receipts.Add(units, amount, times * Times(listed_credit, k));
+          if (k == asset_k) disposals.Add(units, amount, times * Times(listed_debit, d));
+          if (k == wear_k) charged.Add(units, amount, times * Times(listed_debit, d));
+          if (d == wear_d) written_off.Add(units, amount, times * Times(listed_credit, k));
+        }
       }
+      if (!ctx.Check([&] { return turnover.Skip(1); })) break;
     }
-    r.opening += assets.GetNum(f_deb);
-    r.wear_opening += assets.GetNum(f_kre);
-    ctx.Check([&] { return assets.Skip(1); });
+    turnover.Close();
   }
+  r.receipts = receipts.Value(unit, exact);
+  r.disposals = disposals.Value(unit, exact);
+  r.charged = charged.Value(unit, exact);
+  r.written_off = written_off.Value(unit, exact);
   r.closing = r.opening + r.receipts - r.disposals;
   r.wear_closing = r.wear_opening + r.charged - r.written_off;
   *out = r;
