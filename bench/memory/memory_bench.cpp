@@ -1,0 +1,261 @@
+// Memory of the program's own path over a register of N assets (100,000 by
+// default), in one process: the start-up as the program does it (settings,
+// configuration, period directory, tables, the indexes built because none
+// exist yet), then in the journal with a headless screen: mark all ('+' on
+// the number column over the whole range), F4 (the monthly calculation) and
+// F3 (the totals window). After each stage it prints RssAnon (anonymous
+// memory now), the highest RssAnon seen during the stage (sampled every
+// millisecond) and VmHWM, and checks that the stage did its work.
+// Prints "stage|rss_anon_kb|peak_anon_kb|hwm_kb" lines for run.sh.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/register_all.h"
+#include "core/config.h"
+#include "core/journal.h"
+#include "core/memvars.h"
+#include "core/period.h"
+#include "core/start_up.h"
+#include "formula/formula_engine.h"
+#include "runtime/console/key_codes.h"
+#include "runtime/expr/context.h"
+#include "runtime/platform/cp866.h"
+#include "runtime/platform/headless_backend.h"
+#include "tools/install/installer.h"
+#include "ui/calculator/calculator.h"
+
+using namespace velt;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "memory_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+void Must(bool ok, const std::string& what) {
+  if (!ok) Fail(what);
+}
+
+// A figure of /proc/self/status in kB.
+long StatusKb(const char* name) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::size_t len = std::strlen(name);
+  while (std::getline(in, line))
+    if (line.compare(0, len, name) == 0 && line.size() > len && line[len] == ':')
+      return std::atol(line.c_str() + len + 1);
+  return -1;
+}
+
+// The highest RssAnon since the last Take(), sampled by a thread.
+class AnonPeak {
+ public:
+  AnonPeak() : thread_([this] { Run(); }) {}
+  ~AnonPeak() {
+    stop_ = true;
+    thread_.join();
+  }
+  long Take() {
+    Sample();
+    return peak_.exchange(StatusKb("RssAnon"));
+  }
+
+ private:
+  void Sample() {
+    long now = StatusKb("RssAnon");
+    long old = peak_.load();
+    while (now > old && !peak_.compare_exchange_weak(old, now)) {
+    }
+  }
+  void Run() {
+    while (!stop_) {
+      Sample();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  std::atomic<long> peak_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The installation's sources with a seven-digit asset number in both tables
+// (six digits cannot hold 1,000,000 assets).
+std::string WideSources(const std::string& dir) {
+  const std::string src = dir + "/sources";
+  stdfs::copy(VELT_INSTALL_SOURCES, src, stdfs::copy_options::recursive);
+  for (const char* f : {"/work/velt.str.csv", "/work/oborot.str.csv"}) {
+    std::ifstream in(src + f);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find("\nNUMBER,N,6,0");
+    Must(at != std::string::npos, std::string("NUMBER in ") + f);
+    text.replace(at, 13, "\nNUMBER,N,7,0");
+    std::ofstream(src + f, std::ios::trunc) << text;
+  }
+  return src;
+}
+
+void Fill(const std::string& period, int n) {
+  WorkAreas areas;
+  WorkArea& a = areas.area(1);
+  Must(a.Use(period + "/velt.dbf").ok(), "open velt.dbf");
+  auto put = [&](const char* f, double x) {
+    int i = a.FieldIndex(f);
+    const FieldDesc& d = a.Field(i);
+    Must(a.Put(i, Value::Num(x, d.width, d.decimals)).ok(), f);
+  };
+  const int f_name = a.FieldIndex("NAME");
+  for (int i = 1; i <= n; ++i) {
+    Must(a.AppendBlank().ok(), "append");
+    put("NUMBER", i);
+    Must(a.Put(f_name, Value::Char("Asset " + std::to_string(i % 9973))).ok(), "NAME");
+    put("DIVISION", 1 + i % 30);
+    put("SPECIES", 1 + i % 8);
+    put("NORMA", 5 + i % 20);
+    put("DEBET", 10000 + (i % 977) * 37.25);
+    put("KREDIT", (i % 311) * 3.5);
+    put("MONTHS", 1 + i % 40);
+  }
+  a.Close();
+}
+
+void StartUp(Context& ctx) {
+  INITSETS(ctx);
+  INITVARS(ctx);
+  INITCOLOR(ctx, Value::Char(""));
+  INITPMSG(ctx);
+  FormulaEngineOf(ctx).INITFORMUL();
+  INITCALC(ctx);
+  INITMENU(ctx);
+  INITCONFIG(ctx);
+  ctx.vars().SetPublic("CUR_PATH", Value::Char(GETDIR()));
+  SetUpPeriodDirectory(ctx, true);
+  CREATEDBF(ctx);
+  OPENDBF(ctx);
+  CREATENTX(ctx, false);
+  OPENNTX(ctx);
+  ctx.vars().Assign("REDRAW", Value::Bool(true));
+  ctx.vars().Assign("PRGEXIT", Value::Bool(true));
+}
+
+std::vector<int> Keys(const std::string& text) { return {text.begin(), text.end()}; }
+
+struct Stage {
+  std::string name;
+  long anon, peak, hwm;
+  double seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+  char tmpl[] = "/tmp/velt_memory_bench_XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  install::InstallOptions opt;
+  opt.sources = WideSources(dir);
+  opt.target = dir + "/work";
+  opt.samples = false;
+  install::InstallResult res;
+  Must(install::Install(opt, &res).ok(), "install");
+  const std::string period = opt.target + "/" + res.period;
+  Fill(period, n);
+  Must(::chdir(opt.target.c_str()) == 0, "chdir");
+
+  std::vector<Stage> stages;
+  {
+    auto screen_owner = std::make_unique<HeadlessBackend>();
+    HeadlessBackend& screen = *screen_owner;
+    Context ctx(std::move(screen_owner));
+    FormulaEngine engine(ctx);
+    RegisterAll(ctx, engine);
+    AnonPeak peak;
+    peak.Take();
+    auto t0 = std::chrono::steady_clock::now();
+    auto stage = [&](const std::string& name) {
+      const auto now = std::chrono::steady_clock::now();
+      stages.push_back({name, StatusKb("RssAnon"), peak.Take(), StatusKb("VmHWM"),
+                        std::chrono::duration<double>(now - t0).count()});
+      t0 = std::chrono::steady_clock::now();
+    };
+
+    StartUp(ctx);
+    WorkArea& assets = ctx.areas().area(1);
+    Must(assets.used() && assets.RecCount() == static_cast<uint32_t>(n), "start: the assets");
+    Must(assets.IndexCount() == 4, "start: the four journal orders built");
+    stage("start");
+
+    // Mark all: '+' on the number column (the first after the mark column),
+    // from 1 to the highest number.
+    bool marked = false, posted = false, totals = false;
+    std::string totals_row;
+    screen.PushKeys({key::kRight, '+'});
+    screen.PushKeys(Keys("1"));
+    screen.PushKeys({key::kEnter});
+    // A number that fills the field ends the read by itself: no Enter then.
+    const std::string upper = std::to_string(n);
+    screen.PushKeys(Keys(upper));
+    if (static_cast<int>(upper.size()) < assets.Field(assets.FieldIndex("NUMBER")).width)
+      screen.PushKeys({key::kEnter});
+    screen.PushCheckpoint([&] {
+      marked = core::NumberVar(ctx, "MARK") == n;
+      stage("mark all");
+    });
+    // F4 and its question.
+    screen.PushKeys({key::kF4, key::kEnter});
+    screen.PushCheckpoint([&] {
+      WorkAreas check;
+      posted = check.area(1).Use(period + "/oborot.dbf").ok() &&
+               check.area(1).RecCount() == static_cast<uint32_t>(n);
+      check.CloseAll();
+      stage("F4");
+    });
+    // F3: the window waits for a key; its charged depreciation (row Y1+4,
+    // third cell) must not be blank or zero.
+    screen.PushKeys({key::kF3});
+    screen.PushCheckpoint([&] {
+      const int y1 = core::IntVar(ctx, "Y_SRM") - 5;
+      totals_row = screen.RowUtf8(y1 + 4);
+      totals = screen.RowUtf8(y1 + 2).find("ПРИХОД") != std::string::npos &&
+               totals_row.find_first_of("123456789") != std::string::npos;
+      if (!totals)
+        for (int r = 0; r <= 24; ++r) std::fprintf(stderr, "%s\n", screen.RowUtf8(r).c_str());
+    });
+    screen.PushKeys({' '});
+    screen.PushCheckpoint([&] { stage("F3"); });
+    screen.PushKeys({key::kEsc, key::kEnter});
+    // A script that runs dry means a stage took other keys than planned.
+    screen.set_on_exhausted([&]() -> int {
+      for (int r = 0; r <= 24; ++r) std::fprintf(stderr, "%s\n", screen.RowUtf8(r).c_str());
+      Fail("the key script ran dry after " + std::to_string(stages.size()) + " stages");
+    });
+    MainLoop(ctx);
+    Must(screen.ScriptEmpty(), "the key script was not used up");
+    Must(marked, "mark all: MARK is not " + std::to_string(n));
+    Must(posted, "F4: not one posting per asset");
+    Must(totals, "F3: no turnover in the totals window: " + totals_row);
+    Must(stages.size() == 4, "not every stage ran");
+    ctx.areas().CloseAll();
+  }
+  stdfs::remove_all(dir);
+
+  std::printf("assets: %d\n", n);
+  std::printf("%-10s %12s %14s %12s %9s\n", "stage", "RssAnon MB", "peak anon MB", "VmHWM MB",
+              "time s");
+  for (const Stage& s : stages)
+    std::printf("%-10s %12.1f %14.1f %12.1f %9.3f\n", s.name.c_str(), s.anon / 1024.0,
+                s.peak / 1024.0, s.hwm / 1024.0, s.seconds);
+  for (const Stage& s : stages)
+    std::printf("stage|%s|%ld|%ld|%ld\n", s.name.c_str(), s.anon, s.peak, s.hwm);
+  return 0;
+}
