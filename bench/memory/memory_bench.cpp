@@ -7,6 +7,7 @@
 // memory now), the highest RssAnon seen during the stage (sampled every
 // millisecond) and VmHWM, and checks that the stage did its work.
 // Prints "stage|rss_anon_kb|peak_anon_kb|hwm_kb" lines for run.sh.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,6 +32,7 @@
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/headless_backend.h"
+#include "runtime/platform/memory_policy.h"
 #include "tools/install/installer.h"
 #include "ui/calculator/calculator.h"
 
@@ -154,11 +156,18 @@ struct Stage {
   std::string name;
   long anon, peak, hwm;
   double seconds;
+  long heap_kb, heap_free_kb;  // malloc's blocks in use, and held free
 };
+
+long HeapKb(bool in_use) {
+  struct mallinfo2 m = mallinfo2();
+  return static_cast<long>((in_use ? m.uordblks + m.hblkhd : m.fordblks) / 1024);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  SetMemoryPolicy();  // as the program's main does
   const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
   char tmpl[] = "/tmp/velt_memory_bench_XXXXXX";
   const std::string dir = mkdtemp(tmpl);
@@ -185,7 +194,8 @@ int main(int argc, char** argv) {
     auto stage = [&](const std::string& name) {
       const auto now = std::chrono::steady_clock::now();
       stages.push_back({name, StatusKb("RssAnon"), peak.Take(), StatusKb("VmHWM"),
-                        std::chrono::duration<double>(now - t0).count()});
+                        std::chrono::duration<double>(now - t0).count(), HeapKb(true),
+                        HeapKb(false)});
       t0 = std::chrono::steady_clock::now();
     };
 
@@ -250,11 +260,12 @@ int main(int argc, char** argv) {
   stdfs::remove_all(dir);
 
   std::printf("assets: %d\n", n);
-  std::printf("%-10s %12s %14s %12s %9s\n", "stage", "RssAnon MB", "peak anon MB", "VmHWM MB",
-              "time s");
+  std::printf("%-10s %11s %13s %9s %8s %8s %7s\n", "stage", "RssAnon MB", "peak anon MB",
+              "VmHWM MB", "heap MB", "free MB", "time s");
   for (const Stage& s : stages)
-    std::printf("%-10s %12.1f %14.1f %12.1f %9.3f\n", s.name.c_str(), s.anon / 1024.0,
-                s.peak / 1024.0, s.hwm / 1024.0, s.seconds);
+    std::printf("%-10s %11.1f %13.1f %9.1f %8.1f %8.1f %7.3f\n", s.name.c_str(), s.anon / 1024.0,
+                s.peak / 1024.0, s.hwm / 1024.0, s.heap_kb / 1024.0, s.heap_free_kb / 1024.0,
+                s.seconds);
   for (const Stage& s : stages)
     std::printf("stage|%s|%ld|%ld|%ld\n", s.name.c_str(), s.anon, s.peak, s.hwm);
   return 0;
