@@ -21,20 +21,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/register_all.h"
-#include "core/config.h"
-#include "core/journal.h"
+#include "bench/support/bench_program.h"
 #include "core/memvars.h"
-#include "core/period.h"
 #include "core/start_up.h"
-#include "formula/formula_engine.h"
 #include "runtime/console/key_codes.h"
-#include "runtime/expr/context.h"
-#include "runtime/platform/cp866.h"
 #include "runtime/platform/headless_backend.h"
 #include "runtime/platform/memory_policy.h"
-#include "tools/install/installer.h"
-#include "ui/calculator/calculator.h"
 
 using namespace velt;
 namespace stdfs = std::filesystem;
@@ -92,20 +84,27 @@ class AnonPeak {
 };
 
 // The installation's sources with a seven-digit asset number in both tables
-// (six digits cannot hold 1,000,000 assets).
-std::string WideSources(const std::string& dir) {
-  const std::string src = dir + "/sources";
-  stdfs::copy(VELT_INSTALL_SOURCES, src, stdfs::copy_options::recursive);
-  for (const char* f : {"/work/velt.str.csv", "/work/oborot.str.csv"}) {
-    std::ifstream in(src + f);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t at = text.find("\nNUMBER,N,6,0");
-    Must(at != std::string::npos, std::string("NUMBER in ") + f);
-    text.replace(at, 13, "\nNUMBER,N,7,0");
-    std::ofstream(src + f, std::ios::trunc) << text;
+// (six digits cannot hold 1,000,000 assets), in a directory of their own.
+struct WideSources {
+  WideSources() {
+    char tmpl[] = "/tmp/velt_memory_sources_XXXXXX";
+    dir = mkdtemp(tmpl);
+    stdfs::copy(VELT_INSTALL_SOURCES, dir, stdfs::copy_options::recursive);
+    for (const char* f : {"/work/velt.str.csv", "/work/oborot.str.csv"}) {
+      std::ifstream in(dir + f);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::size_t at = text.find("\nNUMBER,N,6,0");
+      Must(at != std::string::npos, std::string("NUMBER in ") + f);
+      text.replace(at, 13, "\nNUMBER,N,7,0");
+      std::ofstream(dir + f, std::ios::trunc) << text;
+    }
   }
-  return src;
-}
+  ~WideSources() {
+    std::error_code ec;
+    stdfs::remove_all(dir, ec);
+  }
+  std::string dir;
+};
 
 void Fill(const std::string& period, int n) {
   WorkAreas areas;
@@ -131,25 +130,6 @@ void Fill(const std::string& period, int n) {
   a.Close();
 }
 
-void StartUp(Context& ctx) {
-  INITSETS(ctx);
-  INITVARS(ctx);
-  INITCOLOR(ctx, Value::Char(""));
-  INITPMSG(ctx);
-  FormulaEngineOf(ctx).INITFORMUL();
-  INITCALC(ctx);
-  INITMENU(ctx);
-  INITCONFIG(ctx);
-  ctx.vars().SetPublic("CUR_PATH", Value::Char(GETDIR()));
-  SetUpPeriodDirectory(ctx, true);
-  CREATEDBF(ctx);
-  OPENDBF(ctx);
-  CREATENTX(ctx, false);
-  OPENNTX(ctx);
-  ctx.vars().Assign("REDRAW", Value::Bool(true));
-  ctx.vars().Assign("PRGEXIT", Value::Bool(true));
-}
-
 std::vector<int> Keys(const std::string& text) { return {text.begin(), text.end()}; }
 
 struct Stage {
@@ -169,25 +149,12 @@ long HeapKb(bool in_use) {
 int main(int argc, char** argv) {
   SetMemoryPolicy();  // as the program's main does
   const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
-  char tmpl[] = "/tmp/velt_memory_bench_XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
-  install::InstallOptions opt;
-  opt.sources = WideSources(dir);
-  opt.target = dir + "/work";
-  opt.samples = false;
-  install::InstallResult res;
-  Must(install::Install(opt, &res).ok(), "install");
-  const std::string period = opt.target + "/" + res.period;
-  Fill(period, n);
-  Must(::chdir(opt.target.c_str()) == 0, "chdir");
+  WideSources sources;
+  bench_support::Installation inst("velt_memory_bench", sources.dir);
+  Fill(inst.period, n);
 
   std::vector<Stage> stages;
   {
-    auto screen_owner = std::make_unique<HeadlessBackend>();
-    HeadlessBackend& screen = *screen_owner;
-    Context ctx(std::move(screen_owner));
-    FormulaEngine engine(ctx);
-    RegisterAll(ctx, engine);
     AnonPeak peak;
     peak.Take();
     auto t0 = std::chrono::steady_clock::now();
@@ -199,11 +166,15 @@ int main(int argc, char** argv) {
       t0 = std::chrono::steady_clock::now();
     };
 
-    StartUp(ctx);
+    // The program's start: settings, configuration, period, tables, and
+    // the journal's indexes, built now since the installation has none.
+    bench_support::Program program(inst);
+    Context& ctx = *program.ctx;
+    HeadlessBackend& screen = *program.screen;
+    stage("start");
     WorkArea& assets = ctx.areas().area(1);
     Must(assets.used() && assets.RecCount() == static_cast<uint32_t>(n), "start: the assets");
     Must(assets.IndexCount() == 4, "start: the four journal orders built");
-    stage("start");
 
     // Mark all: '+' on the number column (the first after the mark column),
     // from 1 to the highest number.
@@ -225,7 +196,7 @@ int main(int argc, char** argv) {
     screen.PushKeys({key::kF4, key::kEnter});
     screen.PushCheckpoint([&] {
       WorkAreas check;
-      posted = check.area(1).Use(period + "/oborot.dbf").ok() &&
+      posted = check.area(1).Use(inst.period + "/oborot.dbf").ok() &&
                check.area(1).RecCount() == static_cast<uint32_t>(n);
       check.CloseAll();
       stage("F4");
@@ -255,9 +226,7 @@ int main(int argc, char** argv) {
     Must(posted, "F4: not one posting per asset");
     Must(totals, "F3: no turnover in the totals window: " + totals_row);
     Must(stages.size() == 4, "not every stage ran");
-    ctx.areas().CloseAll();
   }
-  stdfs::remove_all(dir);
 
   std::printf("assets: %d\n", n);
   std::printf("%-10s %11s %13s %9s %8s %8s %7s\n", "stage", "RssAnon MB", "peak anon MB",
