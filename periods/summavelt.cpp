@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -78,8 +79,44 @@ std::string Ruled(int cell, std::string_view left, std::string_view fill, std::s
 struct KeyScale {
   double number = 1, debet = 1, kredit = 1;
 };
-int64_t KeyPart(double x, double scale) { return static_cast<int64_t>(std::llround(x * scale)); }
+// Rounds half away from zero as llround does, without the library call for
+// the values a field can hold (the turnover pass does four per posting).
+int64_t KeyPart(double x, double scale) {
+  const double v = x * scale;
+  if (!(std::fabs(v) < 0x1p52)) return static_cast<int64_t>(std::llround(v));
+  const auto t = static_cast<int64_t>(v);  // toward zero; v - t is exact here
+  const double rest = v - static_cast<double>(t);
+  return rest >= 0.5 ? t + 1 : rest <= -0.5 ? t - 1 : t;
+}
 double ScaleOf(const FieldDesc& f) { return std::pow(10.0, f.decimals); }
+
+// The key parts of one short field of the turnover table, remembered by
+// the field's bytes: accounts take a handful of values and an asset's
+// postings follow one another, so most postings need no number parsed.
+class FieldKeys {
+ public:
+  FieldKeys(const WorkArea& t, int field, double scale) : t_(t), field_(field), scale_(scale) {}
+  int64_t Of() {
+    const std::string_view raw = t_.GetRaw(field_);
+    if (raw.size() > sizeof(uint64_t)) return KeyPart(t_.GetNum(field_), scale_);
+    uint64_t bytes = 0;  // the field's width is fixed: equal bytes, equal text
+    std::memcpy(&bytes, raw.data(), raw.size());
+    Slot& slot = slots_[(bytes * 0x9E3779B97F4A7C15ull) >> 60];
+    if (!slot.used || slot.bytes != bytes) slot = {bytes, KeyPart(t_.GetNum(field_), scale_), true};
+    return slot.key;
+  }
+
+ private:
+  struct Slot {
+    uint64_t bytes = 0;
+    int64_t key = 0;
+    bool used = false;
+  };
+  const WorkArea& t_;
+  int field_;
+  double scale_;
+  Slot slots_[16];
+};
 
 // How many times the journal shows each asset number (a number on two
 // records counts twice): a byte per number in a flat table for the usual
@@ -223,17 +260,19 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   if (turnover.used()) {
     AreaGuard guard(ctx);
     areas.Select(area::kOborot);
+    FieldKeys numbers(turnover, f_n, scale.number), debits(turnover, f_d, scale.debet),
+        credits(turnover, f_k, scale.kredit);
     ctx.Check([&] { return turnover.GoTop(); });
     while (!turnover.Eof()) {
-      const int64_t times = shown.Of(KeyPart(turnover.GetNum(f_n), scale.number));
+      const int64_t times = shown.Of(numbers.Of());
       if (times != 0) {
-        const int64_t d = KeyPart(turnover.GetNum(f_d), scale.debet);
-        const int64_t k = KeyPart(turnover.GetNum(f_k), scale.kredit);
+        const int64_t d = debits.Of();
+        const int64_t k = credits.Of();
         if (d == asset_d || k == asset_k || k == wear_k || d == wear_d) {
           const double amount = turnover.GetNum(f_s);
           const double scaled = amount * unit;
           if (!(std::fabs(scaled) < 1e15)) exact = false;  // past whole units a double holds
-          const int64_t units = exact ? static_cast<int64_t>(std::llround(scaled)) : 0;
+          const int64_t units = exact ? KeyPart(amount, unit) : 0;
           if (d == asset_d) receipts.Add(units, amount, times * Times(listed_credit, k));
           if (k == asset_k) disposals.Add(units, amount, times * Times(listed_debit, d));
           if (k == wear_k) charged.Add(units, amount, times * Times(listed_debit, d));
