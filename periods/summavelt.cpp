@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "periods/amount_units.h"
 #include "periods/period_support.h"
 #include "runtime/platform/cp866.h"
 #include "periods/scratch_guard.h"
@@ -100,7 +102,8 @@ class FieldKeys {
     const std::string_view raw = t_.GetRaw(field_);
     if (raw.size() > sizeof(uint64_t)) return KeyPart(t_.GetNum(field_), scale_);
     uint64_t bytes = 0;  // the field's width is fixed: equal bytes, equal text
-    std::memcpy(&bytes, raw.data(), raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i)
+      bytes |= uint64_t{static_cast<uint8_t>(raw[i])} << (8 * i);
     Slot& slot = slots_[(bytes * 0x9E3779B97F4A7C15ull) >> 60];
     if (!slot.used || slot.bytes != bytes) slot = {bytes, KeyPart(t_.GetNum(field_), scale_), true};
     return slot.key;
@@ -161,19 +164,24 @@ int Times(const Listed& m, int64_t acc) {
   return it == m.end() ? 0 : it->second;
 }
 
-// One of the four turnover figures. Each amount is a whole number of units
-// of SUMMA's last decimal, so the sum in units is exact whatever the order
-// of the postings; an amount too large for that makes the figure a sum of
-// binary fractions instead.
+// One of the four turnover figures. Amounts are whole numbers of units of
+// SUMMA's last decimal, so their sum is exact whatever the order of the
+// postings; an amount too large for a double's whole numbers is summed as a
+// binary fraction beside them.
 struct Figure {
   __int128 units = 0;
   double approx = 0;
-  void Add(int64_t amount_units, double amount, int64_t times) {
-    units += static_cast<__int128>(amount_units) * times;
-    approx += amount * static_cast<double>(times);
-  }
-  double Value(double unit, bool exact) const {
-    return exact ? static_cast<double>(units) / unit : approx;
+  double Value(double unit) const { return static_cast<double>(units) / unit + approx; }
+};
+
+// A posting's amount, added to the figures it belongs to.
+struct PostingAmount {
+  int64_t units = 0;
+  double approx = 0;  // when the amount has no exact units
+  void AddTo(Figure& f, int64_t times) const {
+    if (times == 0) return;
+    f.units += static_cast<__int128>(units) * times;
+    if (approx != 0) f.approx += approx * static_cast<double>(times);
   }
 };
 
@@ -256,12 +264,12 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   const int64_t asset_d = KeyPart(asset_acc, scale.debet), asset_k = KeyPart(asset_acc, scale.kredit);
   const int64_t wear_d = KeyPart(wear_acc, scale.debet), wear_k = KeyPart(wear_acc, scale.kredit);
   Figure receipts, disposals, charged, written_off;
-  bool exact = true;
   if (turnover.used()) {
     AreaGuard guard(ctx);
     areas.Select(area::kOborot);
     FieldKeys numbers(turnover, f_n, scale.number), debits(turnover, f_d, scale.debet),
         credits(turnover, f_k, scale.kredit);
+    const int summa_decimals = turnover.Field(f_s).decimals;
     ctx.Check([&] { return turnover.GoTop(); });
     while (!turnover.Eof()) {
       const int64_t times = shown.Of(numbers.Of());
@@ -269,24 +277,34 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
         const int64_t d = debits.Of();
         const int64_t k = credits.Of();
         if (d == asset_d || k == asset_k || k == wear_k || d == wear_d) {
-          const double amount = turnover.GetNum(f_s);
-          const double scaled = amount * unit;
-          if (!(std::fabs(scaled) < 1e15)) exact = false;  // past whole units a double holds
-          const int64_t units = exact ? KeyPart(amount, unit) : 0;
-          if (d == asset_d) receipts.Add(units, amount, times * Times(listed_credit, k));
-          if (k == asset_k) disposals.Add(units, amount, times * Times(listed_debit, d));
-          if (k == wear_k) charged.Add(units, amount, times * Times(listed_debit, d));
-          if (d == wear_d) written_off.Add(units, amount, times * Times(listed_credit, k));
+          PostingAmount a;
+          if (!AmountUnits(turnover.GetRaw(f_s), summa_decimals, &a.units)) {
+            const double amount = turnover.GetNum(f_s);
+            if (std::fabs(amount * unit) < 1e15)
+              a.units = KeyPart(amount, unit);
+            else
+              a.approx = amount;  // past the whole numbers a double holds
+          }
+          if (d == asset_d) a.AddTo(receipts, times * Times(listed_credit, k));
+          if (k == asset_k) a.AddTo(disposals, times * Times(listed_debit, d));
+          if (k == wear_k) a.AddTo(charged, times * Times(listed_debit, d));
+          if (d == wear_d) a.AddTo(written_off, times * Times(listed_credit, k));
         }
       }
-      if (!ctx.Check([&] { return turnover.Skip(1); })) break;
+      // The step is checked (and offered again) only when it fails.
+      Status step = turnover.Skip(1);
+      if (!step.ok() && !ctx.Check([&, first = true]() mutable {
+            if (!std::exchange(first, false)) step = turnover.Skip(1);
+            return step;
+          }))
+        break;
     }
     turnover.Close();
   }
-  r.receipts = receipts.Value(unit, exact);
-  r.disposals = disposals.Value(unit, exact);
-  r.charged = charged.Value(unit, exact);
-  r.written_off = written_off.Value(unit, exact);
+  r.receipts = receipts.Value(unit);
+  r.disposals = disposals.Value(unit);
+  r.charged = charged.Value(unit);
+  r.written_off = written_off.Value(unit);
   r.closing = r.opening + r.receipts - r.disposals;
   r.wear_closing = r.wear_opening + r.charged - r.written_off;
   *out = r;
