@@ -59,7 +59,9 @@ TEST(AmountUnits, TakesRightAlignedNumbersAndLeavesTheRest) {
     SCOPED_TRACE(std::string("[") + c.raw + "]");
     int64_t units = -1;
     EXPECT_EQ(AmountUnits(c.raw, c.decimals, &units), c.taken);
-    if (c.taken) EXPECT_EQ(units, c.units);
+    if (c.taken) {
+      EXPECT_EQ(units, c.units);
+    }
     ExpectAgrees(c.raw, c.decimals);
   }
 }
