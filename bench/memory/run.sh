@@ -25,4 +25,5 @@ for n in $SIZES; do
   echo "  peak RssAnon through the path: $peak MB (goal <= $goal MB), after F3: $after MB, VmHWM: $hwm MB"
   echo "peak RssAnon, start..F3, $n assets (MB)|$peak|$goal|$ratio|<= $goal MB: ratio <= 1" >>"$RESULTS"
   echo "RssAnon after F3, $n assets (MB)|$after|$goal|$(awk -v a="$after" -v b="$goal" 'BEGIN{printf "%.2f", a/b}')|<= $goal MB: ratio <= 1" >>"$RESULTS"
+  echo "VmHWM through F3, $n assets (MB, table pages included)|$hwm|-|-|reported only" >>"$RESULTS"
 done
