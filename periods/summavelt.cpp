@@ -102,8 +102,17 @@ class FieldKeys {
     const std::string_view raw = t_.GetRaw(field_);
     if (raw.size() > sizeof(uint64_t)) return KeyPart(t_.GetNum(field_), scale_);
     uint64_t bytes = 0;  // the field's width is fixed: equal bytes, equal text
-    for (std::size_t i = 0; i < raw.size(); ++i)
-      bytes |= uint64_t{static_cast<uint8_t>(raw[i])} << (8 * i);
+    switch (raw.size()) {  // copies of a known size, done in registers
+      case 8: std::memcpy(&bytes, raw.data(), 8); break;
+      case 7: std::memcpy(&bytes, raw.data(), 7); break;
+      case 6: std::memcpy(&bytes, raw.data(), 6); break;
+      case 5: std::memcpy(&bytes, raw.data(), 5); break;
+      case 4: std::memcpy(&bytes, raw.data(), 4); break;
+      case 3: std::memcpy(&bytes, raw.data(), 3); break;
+      case 2: std::memcpy(&bytes, raw.data(), 2); break;
+      case 1: std::memcpy(&bytes, raw.data(), 1); break;
+      default: break;
+    }
     Slot& slot = slots_[(bytes * 0x9E3779B97F4A7C15ull) >> 60];
     if (!slot.used || slot.bytes != bytes) slot = {bytes, KeyPart(t_.GetNum(field_), scale_), true};
     return slot.key;
@@ -185,6 +194,17 @@ struct PostingAmount {
   }
 };
 
+// Skip(1) as ctx.Check runs it, the handler called only when the step
+// fails: the failed step counts as Check's first try, a retry steps again.
+bool SkipChecked(Context& ctx, WorkArea& a) {
+  Status step = a.Skip(1);
+  if (step.ok()) return true;
+  return ctx.Check([&, first = true]() mutable {
+    if (!std::exchange(first, false)) step = a.Skip(1);
+    return step;
+  });
+}
+
 }  // namespace
 
 bool ComputeTotals(Context& ctx, RegisterTotals* out) {
@@ -204,6 +224,7 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   // accounts are told apart as their str() texts would (KeyPart).
   WorkArea& turnover = areas.area(area::kOborot);
   KeyScale scale;
+  int number_decimals = 0;
   double unit = 1;
   int f_n = -1, f_d = -1, f_k = -1, f_s = -1;
   {
@@ -218,6 +239,7 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
       scale = {ScaleOf(turnover.Field(f_n)), ScaleOf(turnover.Field(f_d)),
                ScaleOf(turnover.Field(f_k))};
       unit = ScaleOf(turnover.Field(f_s));
+      number_decimals = turnover.Field(f_n).decimals;
     } else {
       turnover.Close();
     }
@@ -254,10 +276,13 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
     int f_kre = FieldOrThrow(assets, "KREDIT");
     ctx.Check([&] { return assets.GoTop(); });
     while (!assets.Eof()) {
-      shown.Add(KeyPart(assets.GetNum(f_num), scale.number));
+      int64_t number;
+      if (!AmountUnits(assets.GetRaw(f_num), number_decimals, &number))
+        number = KeyPart(assets.GetNum(f_num), scale.number);
+      shown.Add(number);
       r.opening += assets.GetNum(f_deb);
       r.wear_opening += assets.GetNum(f_kre);
-      ctx.Check([&] { return assets.Skip(1); });
+      SkipChecked(ctx, assets);
     }
   }
 
@@ -291,13 +316,7 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
           if (d == wear_d) a.AddTo(written_off, times * Times(listed_credit, k));
         }
       }
-      // The step is checked (and offered again) only when it fails.
-      Status step = turnover.Skip(1);
-      if (!step.ok() && !ctx.Check([&, first = true]() mutable {
-            if (!std::exchange(first, false)) step = turnover.Skip(1);
-            return step;
-          }))
-        break;
+      if (!SkipChecked(ctx, turnover)) break;
     }
     turnover.Close();
   }
