@@ -55,7 +55,9 @@ TEST_F(IndexRuns, MergedRunsGiveTheFileOfOneSort) {
       const int n = static_cast<int>(rng() % 3000) - 1000;  // many equal keys
       ASSERT_TRUE(A().Put(0, Value::Num(n, 6, 0)).ok());
       ASSERT_TRUE(A().Put(1, Value::Char("N" + std::to_string(rng() % 500))).ok());
-      if (rng() % 7 == 0) ASSERT_TRUE(A().Delete().ok());
+      if (rng() % 7 == 0) {
+        ASSERT_TRUE(A().Delete().ok());
+      }
     }
     ASSERT_TRUE(A().Commit().ok());
     for (const char* key : {"NUMBER", "NAME", "str(NUMBER)+NAME"}) {
