@@ -14,6 +14,7 @@
 #include "runtime/expr/eval_error.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/file_system.h"
+#include "runtime/platform/memory_policy.h"
 #include "runtime/platform/terminal_backend.h"
 #include "runtime/platform/termination.h"
 
@@ -44,6 +45,7 @@ int NoInstallation(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  velt::SetMemoryPolicy();
   std::setlocale(LC_ALL, "");
   const std::string dir = velt::fs::CurrentDir();
   if (!velt::fs::ResolveCaseInsensitive(velt::fs::JoinPath(dir, "config.vlt")))

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
+#include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "periods/amount_units.h"
 #include "periods/period_support.h"
 #include "runtime/platform/cp866.h"
 #include "periods/scratch_guard.h"
@@ -17,8 +19,6 @@
 namespace velt {
 
 namespace {
-
-constexpr const char* kOborotKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
 
 // The two framed tables of the window, each of two cells: 15 characters as
 // drawn for the standard amount format, wider for a wider one.
@@ -76,60 +76,133 @@ std::string Ruled(int cell, std::string_view left, std::string_view fill, std::s
   return line;
 }
 
-// The totalled turnover of one asset: its account pairs with their sums.
-struct PairSum {
-  int64_t debet, kredit;  // in units of the fields' last decimal
-  double summa;
-};
-using OborotMap = std::unordered_map<int64_t, std::vector<PairSum>>;
-
 // A key part as its str() text would tell it apart: the value in units of
 // the last decimal of the turnover table's field.
 struct KeyScale {
   double number = 1, debet = 1, kredit = 1;
 };
-int64_t KeyPart(double x, double scale) { return static_cast<int64_t>(std::llround(x * scale)); }
+// Rounds half away from zero as llround does, without the library call for
+// the values a field can hold (the turnover pass does four per posting).
+int64_t KeyPart(double x, double scale) {
+  const double v = x * scale;
+  if (!(std::fabs(v) < 0x1p52)) return static_cast<int64_t>(std::llround(v));
+  const auto t = static_cast<int64_t>(v);  // toward zero; v - t is exact here
+  const double rest = v - static_cast<double>(t);
+  return rest >= 0.5 ? t + 1 : rest <= -0.5 ? t - 1 : t;
+}
 double ScaleOf(const FieldDesc& f) { return std::pow(10.0, f.decimals); }
 
-// Totals the turnover table by key into "temp.dbf" (through "temp.ntx") and
-// reads the totals back. The scratch files are erased before returning.
-bool TotalOborot(Context& ctx, OborotMap* out, KeyScale* scale) {
-  WorkAreas& areas = ctx.areas();
-  AreaGuard guard(ctx);
-  const std::string temp_dbf = areas.PathForNew("temp.dbf");
-  const std::string temp_ntx = areas.PathForNew("temp.ntx");
-  std::string obor = VarText(ctx, "OBORDBF");
-
-  areas.Select(area::kOborot);
-  WorkArea& t = areas.current();
-  bool ok = ctx.Check([&] { return t.Use(obor); }) &&
-            ctx.Check([&] { return t.CreateIndex("temp.ntx", kOborotKey, ctx.eval().KeyOf(kOborotKey, area::kOborot)); }) &&
-            ctx.Check([&] { return t.OpenIndex("temp.ntx"); }) &&
-            ctx.Check([&] { return t.SetOrder(1); }) &&
-            ctx.Check([&] { return t.Total("temp.dbf", {"SUMMA"}); });
-  t.Close();
-  if (ok) ok = ctx.Check([&] { return t.Use("temp.dbf"); });
-  if (ok) {
-    // The totals are read once into memory: one look-up per asset, account
-    // and figure, instead of one index seek each.
-    int f_n = FieldOrThrow(t, "NUMBER"), f_d = FieldOrThrow(t, "DEBET");
-    int f_k = FieldOrThrow(t, "KREDIT"), f_s = FieldOrThrow(t, "SUMMA");
-    *scale = {ScaleOf(t.Field(f_n)), ScaleOf(t.Field(f_d)), ScaleOf(t.Field(f_k))};
-    out->reserve(t.RecCount() + 16);
-    ctx.Check([&] { return t.GoTop(); });
-    while (!t.Eof()) {
-      // The totals table holds one record per key, in key order.
-      (*out)[KeyPart(t.GetNum(f_n), scale->number)].push_back(
-          {KeyPart(t.GetNum(f_d), scale->debet), KeyPart(t.GetNum(f_k), scale->kredit),
-           t.GetNum(f_s)});
-      ctx.Check([&] { return t.Skip(1); });
+// The key parts of one short field of the turnover table, remembered by
+// the field's bytes: accounts take a handful of values and an asset's
+// postings follow one another, so most postings need no number parsed.
+class FieldKeys {
+ public:
+  FieldKeys(const WorkArea& t, int field, double scale) : t_(t), field_(field), scale_(scale) {}
+  int64_t Of() {
+    const std::string_view raw = t_.GetRaw(field_);
+    if (raw.size() > sizeof(uint64_t)) return KeyPart(t_.GetNum(field_), scale_);
+    uint64_t bytes = 0;  // the field's width is fixed: equal bytes, equal text
+    switch (raw.size()) {  // copies of a known size, done in registers
+      case 8: std::memcpy(&bytes, raw.data(), 8); break;
+      case 7: std::memcpy(&bytes, raw.data(), 7); break;
+      case 6: std::memcpy(&bytes, raw.data(), 6); break;
+      case 5: std::memcpy(&bytes, raw.data(), 5); break;
+      case 4: std::memcpy(&bytes, raw.data(), 4); break;
+      case 3: std::memcpy(&bytes, raw.data(), 3); break;
+      case 2: std::memcpy(&bytes, raw.data(), 2); break;
+      case 1: std::memcpy(&bytes, raw.data(), 1); break;
+      default: break;
     }
+    Slot& slot = slots_[(bytes * 0x9E3779B97F4A7C15ull) >> 60];
+    if (!slot.used || slot.bytes != bytes) slot = {bytes, KeyPart(t_.GetNum(field_), scale_), true};
+    return slot.key;
   }
-  t.Close();
-  std::error_code ec;
-  std::filesystem::remove(temp_dbf, ec);
-  std::filesystem::remove(temp_ntx, ec);
-  return ok;
+
+ private:
+  struct Slot {
+    uint64_t bytes = 0;
+    int64_t key = 0;
+    bool used = false;
+  };
+  const WorkArea& t_;
+  int field_;
+  double scale_;
+  Slot slots_[16];
+};
+
+// How many times the journal shows each asset number (a number on two
+// records counts twice): a byte per number in a flat table for the usual
+// numbers, a map for the rest and for counts past 254.
+class ShownCounts {
+ public:
+  explicit ShownCounts(uint32_t records)
+      : dense_limit_(std::max<int64_t>(int64_t{1} << 16, int64_t{4} * records)) {}
+  void Add(int64_t key) {
+    if (key >= 0 && key < dense_limit_) {
+      const auto i = static_cast<std::size_t>(key);
+      if (i >= dense_.size()) dense_.resize(std::max(i + 1, dense_.size() * 2), 0);
+      if (dense_[i] < kSpill) {
+        ++dense_[i];
+        return;
+      }
+    }
+    ++spilled_[key];
+  }
+  int64_t Of(int64_t key) const {
+    int64_t n = 0;
+    if (key >= 0 && static_cast<uint64_t>(key) < dense_.size()) {
+      n = dense_[static_cast<std::size_t>(key)];
+      if (n < kSpill) return n;
+    }
+    if (spilled_.empty()) return n;
+    auto it = spilled_.find(key);
+    return it == spilled_.end() ? n : n + it->second;
+  }
+
+ private:
+  static constexpr uint8_t kSpill = 255;
+  int64_t dense_limit_;
+  std::vector<uint8_t> dense_;
+  std::unordered_map<int64_t, int64_t> spilled_;
+};
+
+// How often "balans.dic" lists each account: a counterpart listed twice counts twice.
+using Listed = std::unordered_map<int64_t, int>;
+int Times(const Listed& m, int64_t acc) {
+  auto it = m.find(acc);
+  return it == m.end() ? 0 : it->second;
+}
+
+// One of the four turnover figures. Amounts are whole numbers of units of
+// SUMMA's last decimal, so their sum is exact whatever the order of the
+// postings; an amount too large for a double's whole numbers is summed as a
+// binary fraction beside them.
+struct Figure {
+  __int128 units = 0;
+  double approx = 0;
+  double Value(double unit) const { return static_cast<double>(units) / unit + approx; }
+};
+
+// A posting's amount, added to the figures it belongs to.
+struct PostingAmount {
+  int64_t units = 0;
+  double approx = 0;  // when the amount has no exact units
+  void AddTo(Figure& f, int64_t times) const {
+    if (times == 0) return;
+    f.units += static_cast<__int128>(units) * times;
+    if (approx != 0) f.approx += approx * static_cast<double>(times);
+  }
+};
+
+// Skip(1) as ctx.Check runs it, the handler called only when the step
+// fails: the failed step counts as Check's first try, a retry steps again.
+bool SkipChecked(Context& ctx, WorkArea& a) {
+  Status step = a.Skip(1);
+  if (step.ok()) return true;
+  return ctx.Check([&, first = true]() mutable {
+    if (!std::exchange(first, false)) step = a.Skip(1);
+    return step;
+  });
 }
 
 }  // namespace
@@ -147,12 +220,33 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   double asset_acc = config ? config->GetNum(f_cfg_deb) : 0;
   double wear_acc = config ? config->GetNum(f_cfg_kre) : 0;
 
-  OborotMap turnover;
+  // The turnover table, read in record order below: a posting's number and
+  // accounts are told apart as their str() texts would (KeyPart).
+  WorkArea& turnover = areas.area(area::kOborot);
   KeyScale scale;
-  TotalOborot(ctx, &turnover, &scale);
+  int number_decimals = 0;
+  double unit = 1;
+  int f_n = -1, f_d = -1, f_k = -1, f_s = -1;
+  {
+    AreaGuard guard(ctx);
+    areas.Select(area::kOborot);
+    const std::string obor = VarText(ctx, "OBORDBF");
+    if (ctx.Check([&] { return turnover.Use(obor); })) {
+      f_n = FieldOrThrow(turnover, "NUMBER");
+      f_d = FieldOrThrow(turnover, "DEBET");
+      f_k = FieldOrThrow(turnover, "KREDIT");
+      f_s = FieldOrThrow(turnover, "SUMMA");
+      scale = {ScaleOf(turnover.Field(f_n)), ScaleOf(turnover.Field(f_d)),
+               ScaleOf(turnover.Field(f_k))};
+      unit = ScaleOf(turnover.Field(f_s));
+      number_decimals = turnover.Field(f_n).decimals;
+    } else {
+      turnover.Close();
+    }
+  }
 
-  // The counterpart accounts, in the dictionary's order; one listed twice counts twice.
-  std::vector<double> accounts;
+  // The counterpart accounts, in the dictionary's order, by the scale of either side.
+  Listed listed_debit, listed_credit;
   {
     AreaGuard guard(ctx);
     areas.Select(area::kBalans);
@@ -162,7 +256,9 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
       int f_d1 = FieldOrThrow(bal, "D1");
       ctx.Check([&] { return bal.GoTop(); });
       while (!bal.Eof()) {
-        accounts.push_back(bal.GetNum(f_d1));
+        const double d1 = bal.GetNum(f_d1);
+        ++listed_debit[KeyPart(d1, scale.debet)];
+        ++listed_credit[KeyPart(d1, scale.kredit)];
         ctx.Check([&] { return bal.Skip(1); });
       }
     }
@@ -170,40 +266,64 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   }
   areas.Select(asset_area);
 
-  // How often each account is listed, by the scale of either side: a
-  // counterpart listed twice counts twice. One look-up per asset then gives
-  // the same sums as a seek per asset, account and figure.
-  std::unordered_map<int64_t, int> listed_debit, listed_credit;
-  for (double d1 : accounts) {
-    ++listed_debit[KeyPart(d1, scale.debet)];
-    ++listed_credit[KeyPart(d1, scale.kredit)];
+  // The assets the area shows (its order and filter): their balances, and
+  // how often each number is shown.
+  RegisterTotals r;
+  ShownCounts shown(assets.RecCount());
+  {
+    int f_num = FieldOrThrow(assets, "NUMBER");
+    int f_deb = FieldOrThrow(assets, "DEBET");
+    int f_kre = FieldOrThrow(assets, "KREDIT");
+    ctx.Check([&] { return assets.GoTop(); });
+    while (!assets.Eof()) {
+      int64_t number;
+      if (!AmountUnits(assets.GetRaw(f_num), number_decimals, &number))
+        number = KeyPart(assets.GetNum(f_num), scale.number);
+      shown.Add(number);
+      r.opening += assets.GetNum(f_deb);
+      r.wear_opening += assets.GetNum(f_kre);
+      SkipChecked(ctx, assets);
+    }
   }
-  auto times = [](const std::unordered_map<int64_t, int>& m, int64_t acc) {
-    auto it = m.find(acc);
-    return it == m.end() ? 0 : it->second;
-  };
+
   const int64_t asset_d = KeyPart(asset_acc, scale.debet), asset_k = KeyPart(asset_acc, scale.kredit);
   const int64_t wear_d = KeyPart(wear_acc, scale.debet), wear_k = KeyPart(wear_acc, scale.kredit);
-
-  RegisterTotals r;
-  int f_num = FieldOrThrow(assets, "NUMBER");
-  int f_deb = FieldOrThrow(assets, "DEBET");
-  int f_kre = FieldOrThrow(assets, "KREDIT");
-  ctx.Check([&] { return assets.GoTop(); });
-  while (!assets.Eof()) {
-    auto it = turnover.find(KeyPart(assets.GetNum(f_num), scale.number));
-    if (it != turnover.end()) {
-      for (const PairSum& p : it->second) {
-        if (p.debet == asset_d) r.receipts += p.summa * times(listed_credit, p.kredit);
-        if (p.kredit == asset_k) r.disposals += p.summa * times(listed_debit, p.debet);
-        if (p.kredit == wear_k) r.charged += p.summa * times(listed_debit, p.debet);
-        if (p.debet == wear_d) r.written_off += p.summa * times(listed_credit, p.kredit);
+  Figure receipts, disposals, charged, written_off;
+  if (turnover.used()) {
+    AreaGuard guard(ctx);
+    areas.Select(area::kOborot);
+    FieldKeys numbers(turnover, f_n, scale.number), debits(turnover, f_d, scale.debet),
+        credits(turnover, f_k, scale.kredit);
+    const int summa_decimals = turnover.Field(f_s).decimals;
+    ctx.Check([&] { return turnover.GoTop(); });
+    while (!turnover.Eof()) {
+      const int64_t times = shown.Of(numbers.Of());
+      if (times != 0) {
+        const int64_t d = debits.Of();
+        const int64_t k = credits.Of();
+        if (d == asset_d || k == asset_k || k == wear_k || d == wear_d) {
+          PostingAmount a;
+          if (!AmountUnits(turnover.GetRaw(f_s), summa_decimals, &a.units)) {
+            const double amount = turnover.GetNum(f_s);
+            if (std::fabs(amount * unit) < 1e15)
+              a.units = KeyPart(amount, unit);
+            else
+              a.approx = amount;  // past the whole numbers a double holds
+          }
+          if (d == asset_d) a.AddTo(receipts, times * Times(listed_credit, k));
+          if (k == asset_k) a.AddTo(disposals, times * Times(listed_debit, d));
+          if (k == wear_k) a.AddTo(charged, times * Times(listed_debit, d));
+          if (d == wear_d) a.AddTo(written_off, times * Times(listed_credit, k));
+        }
       }
+      if (!SkipChecked(ctx, turnover)) break;
     }
-    r.opening += assets.GetNum(f_deb);
-    r.wear_opening += assets.GetNum(f_kre);
-    ctx.Check([&] { return assets.Skip(1); });
+    turnover.Close();
   }
+  r.receipts = receipts.Value(unit);
+  r.disposals = disposals.Value(unit);
+  r.charged = charged.Value(unit);
+  r.written_off = written_off.Value(unit);
   r.closing = r.opening + r.receipts - r.disposals;
   r.wear_closing = r.wear_opening + r.charged - r.written_off;
   *out = r;

@@ -14,9 +14,12 @@ struct RegisterTotals {
 };
 
 // Computes the totals of the assets the current area shows (its order and
-// filter) against "balans.dic", through the scratch files "temp.dbf" and
-// "temp.ntx" of the working directory, which are erased afterwards. Returns
-// false when another copy of the program is using the scratch files.
+// filter) against "balans.dic", in one pass over the assets and one over the
+// turnover table in record order; memory grows with the largest asset
+// number, a byte each. The turnover sums are exact in units of SUMMA's last
+// decimal. Returns false, computing nothing, while another copy of the
+// program holds the totals' scratch files ("temp.lck": the statements build
+// "temp.dbf" and "temp.ntx" under it).
 bool ComputeTotals(Context& ctx, RegisterTotals* out);
 
 // The window of the totals at (y1, x1)-(y2, x2); waits for a key. Returns " ".

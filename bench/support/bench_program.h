@@ -32,12 +32,13 @@ inline void Must(const Status& s) {
 // An installation of its own under /tmp, removed when the object goes
 // (unless `keep`, for looking at it afterwards).
 struct Installation {
-  explicit Installation(const char* prefix) {
+  // `sources`: the installation's sources (another copy, changed by the benchmark).
+  explicit Installation(const char* prefix, const std::string& sources = VELT_INSTALL_SOURCES) {
     std::string tmpl = std::string("/tmp/") + prefix + "_XXXXXX";
     root = mkdtemp(tmpl.data());
     work = root + "/inst";
     install::InstallOptions opt;
-    opt.sources = VELT_INSTALL_SOURCES;
+    opt.sources = sources;
     opt.target = work;
     opt.samples = false;
     install::InstallResult res;

@@ -1,8 +1,16 @@
 #include "runtime/table/index_build.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <thread>
+
+#include "runtime/platform/dos_error.h"
+#include "runtime/platform/file_system.h"
 
 namespace velt {
 namespace {
@@ -65,6 +73,115 @@ std::vector<uint32_t> SortEntries(const std::vector<uint8_t>& arena, int esz) {
   return order;
 }
 
+namespace {
+
+// Entries and their sort items of one run take at most this much: a table
+// whose entries do not fit is sorted in runs kept in an unnamed file beside
+// the index (page cache, not the process's own memory) and merged from it.
+constexpr std::size_t kRunBytes = std::size_t{8} << 20;
+std::size_t run_bytes = kRunBytes;
+constexpr std::size_t kSortItemBytes = sizeof(Item) + sizeof(uint32_t);
+constexpr std::size_t kWriteBytes = std::size_t{256} << 10;
+constexpr std::size_t kMergeBufferBytes = std::size_t{64} << 10;
+
+Status RunFault(const std::string& path, int err) {
+  return Status::Error(gen::kWrite, std::string("Index write error: ") + std::strerror(err), path,
+                       "index", DosErrorCode(err));
+}
+
+// The sorted runs, one after the other, in a file without a name.
+class RunFile {
+ public:
+  ~RunFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Open(const std::string& index_path) {
+    std::string dir = std::filesystem::path(index_path).parent_path().string();
+    if (dir.empty()) dir = ".";
+    fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return 0;
+    std::string name = dir + "/.ntxrun.XXXXXX";  // a file system without unnamed files
+    fd_ = ::mkstemp(name.data());
+    if (fd_ < 0) return errno;
+    ::unlink(name.c_str());
+    return 0;
+  }
+  uint64_t size() const { return size_; }
+  int Append(const uint8_t* p, std::size_t n) {
+    int rc = fs::PWriteAll(fd_, p, n, static_cast<off_t>(size_));
+    if (rc == 0) size_ += n;
+    return rc;
+  }
+  int Read(uint64_t at, uint8_t* p, std::size_t n) const {
+    while (n > 0) {
+      ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return errno;
+      if (got == 0) return EIO;  // the file is shorter than what was written
+      p += got;
+      at += static_cast<uint64_t>(got);
+      n -= static_cast<std::size_t>(got);
+    }
+    return 0;
+  }
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};
+
+// One sorted run being merged: its entries come through a small buffer.
+struct RunReader {
+  uint64_t at;          // next unread byte in the run file
+  uint64_t left;        // entries not yet in the buffer
+  std::vector<uint8_t> buf;
+  std::size_t pos = 0, end = 0;  // bytes of buf: current entry, end of the loaded ones
+};
+
+// Merges the runs into the builder, smallest entry first.
+Status MergeRuns(const RunFile& file, std::vector<RunReader>& runs, std::size_t esz,
+                 NtxBuilder& b, const std::string& path) {
+  auto refill = [&](RunReader& r) -> int {
+    const uint64_t n = std::min<uint64_t>(r.left, r.buf.size() / esz);
+    r.pos = 0;
+    r.end = static_cast<std::size_t>(n) * esz;
+    if (n == 0) return 0;
+    int rc = file.Read(r.at, r.buf.data(), r.end);
+    r.at += r.end;
+    r.left -= n;
+    return rc;
+  };
+  auto greater = [&](std::size_t x, std::size_t y) {
+    return std::memcmp(&runs[x].buf[runs[x].pos], &runs[y].buf[runs[y].pos], esz) > 0;
+  };
+  std::vector<std::size_t> heap;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (int rc = refill(runs[i])) return RunFault(path, rc);
+    if (runs[i].end > 0) heap.push_back(i);
+  }
+  std::make_heap(heap.begin(), heap.end(), greater);
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), greater);
+    RunReader& r = runs[heap.back()];
+    Status s = b.Add(&r.buf[r.pos]);
+    if (!s.ok()) return s;
+    r.pos += esz;
+    if (r.pos == r.end) {
+      if (int rc = refill(r)) return RunFault(path, rc);
+    }
+    if (r.pos < r.end)
+      std::push_heap(heap.begin(), heap.end(), greater);
+    else
+      heap.pop_back();
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+void SetIndexRunBytes(std::size_t bytes) { run_bytes = bytes == 0 ? kRunBytes : bytes; }
+std::size_t IndexRunBytes() { return run_bytes; }
+
 Status BuildIndexFile(const IndexBuildInput& in) {
   DbfFile& dbf = in.dbf;
   const uint32_t count = dbf.count();
@@ -89,37 +206,73 @@ Status BuildIndexFile(const IndexBuildInput& in) {
                          "Index key is not character, numeric, date or logical: " + in.key_text,
                          in.path, "index");
   info.key_len = NaturalKeyLength(first);
-  const int esz = info.entry_size();
+  const std::size_t esz = static_cast<std::size_t>(info.entry_size());
 
-  std::vector<uint8_t> arena(static_cast<std::size_t>(count) * static_cast<std::size_t>(esz));
-  for (uint32_t base = 1; base <= count; base += kChunkRecords) {
-    uint32_t n = std::min(kChunkRecords, count - base + 1);
-    s = dbf.ReadRange(base, n, chunk.data());
-    if (!s.ok()) return s;
-    for (uint32_t k = 0; k < n; ++k) {
-      std::memcpy(in.rec.data(), &chunk[k * rl], rl);
-      in.recno = base + k;
-      in.eof = false;
-      Value v = in.key();
-      KeyType t;
-      if (!KeyTypeOf(v, &t) || t != info.type)
-        return Status::Error(
-            gen::kDataType,
-            "Index key type differs in record " + std::to_string(base + k) + ": " + in.key_text,
-            in.path, "index");
-      uint8_t* e = &arena[static_cast<std::size_t>(base + k - 1) * static_cast<std::size_t>(esz)];
-      EncodeKey(v, t, info.key_len, e);
-      EncodeRecno(base + k, e + info.key_len);
-    }
+  // Records per run: whole chunks, as many as the run's memory allows.
+  const uint32_t per_run = static_cast<uint32_t>(std::max<std::size_t>(
+      kChunkRecords, run_bytes / (esz + kSortItemBytes) / kChunkRecords * kChunkRecords));
+  const bool in_runs = count > per_run;
+  std::vector<uint8_t> arena(static_cast<std::size_t>(std::min(count, per_run)) * esz);
+  RunFile file;
+  std::vector<RunReader> runs;
+  std::vector<uint8_t> out;
+  if (in_runs) {
+    if (int rc = file.Open(in.path)) return RunFault(in.path, rc);
+    out.reserve(kWriteBytes / esz * esz + esz);
   }
-  std::vector<uint32_t> order = SortEntries(arena, esz);
   NtxBuilder b(in.path, info);
   b.set_source(in.source);
-  s = b.Start();
-  for (std::size_t i = 0; s.ok() && i < order.size(); ++i)
-    s = b.Add(&arena[static_cast<std::size_t>(order[i]) * static_cast<std::size_t>(esz)]);
-  if (s.ok()) s = b.Finish();
-  return s;
+
+  for (uint32_t run_base = 1; run_base <= count || run_base == 1; run_base += per_run) {
+    const uint32_t run_n = count == 0 ? 0 : std::min(per_run, count - run_base + 1);
+    arena.resize(static_cast<std::size_t>(run_n) * esz);
+    for (uint32_t base = run_base; base < run_base + run_n; base += kChunkRecords) {
+      uint32_t n = std::min(kChunkRecords, run_base + run_n - base);
+      s = dbf.ReadRange(base, n, chunk.data());
+      if (!s.ok()) return s;
+      for (uint32_t k = 0; k < n; ++k) {
+        std::memcpy(in.rec.data(), &chunk[k * rl], rl);
+        in.recno = base + k;
+        in.eof = false;
+        Value v = in.key();
+        KeyType t;
+        if (!KeyTypeOf(v, &t) || t != info.type)
+          return Status::Error(
+              gen::kDataType,
+              "Index key type differs in record " + std::to_string(base + k) + ": " + in.key_text,
+              in.path, "index");
+        uint8_t* e = &arena[static_cast<std::size_t>(base - run_base + k) * esz];
+        EncodeKey(v, t, info.key_len, e);
+        EncodeRecno(base + k, e + info.key_len);
+      }
+    }
+    const std::vector<uint32_t> order = SortEntries(arena, static_cast<int>(esz));
+    if (!in_runs) {
+      s = b.Start();
+      for (std::size_t i = 0; s.ok() && i < order.size(); ++i)
+        s = b.Add(&arena[static_cast<std::size_t>(order[i]) * esz]);
+      if (!s.ok()) return s;
+      break;
+    }
+    runs.push_back({file.size(), run_n, {}});
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const uint8_t* e = &arena[static_cast<std::size_t>(order[i]) * esz];
+      out.insert(out.end(), e, e + esz);
+      if (out.size() + esz > kWriteBytes || i + 1 == order.size()) {
+        if (int rc = file.Append(out.data(), out.size())) return RunFault(in.path, rc);
+        out.clear();
+      }
+    }
+  }
+  if (in_runs) {
+    std::vector<uint8_t>().swap(arena);
+    const std::size_t buf = std::max(esz, kMergeBufferBytes / esz * esz);
+    for (RunReader& r : runs) r.buf.resize(buf);
+    s = b.Start();
+    if (s.ok()) s = MergeRuns(file, runs, esz, b, in.path);
+    if (!s.ok()) return s;
+  }
+  return b.Finish();
 }
 
 Status RewriteIndex(NtxIndex& old, const Renumbering& numbers, std::unique_ptr<NtxBuilder>* out) {

@@ -31,8 +31,16 @@ struct IndexBuildInput {
 
 // The key type and length come from the key of record 1 (of the blank
 // record when the table is empty); a later key of another type is
-// gen::kDataType and nothing is written.
+// gen::kDataType and nothing is written. Memory does not grow with the
+// table: past IndexRunBytes() of entries the keys are sorted in runs kept in
+// an unnamed file beside the index and merged from there into the same file
+// a sort in memory would give.
 Status BuildIndexFile(const IndexBuildInput& in);
+
+// Entries (with their sort items) sorted in memory at a time; 0 restores the
+// default of 8 MB. Smaller values are for tests of the merge.
+void SetIndexRunBytes(std::size_t bytes);
+std::size_t IndexRunBytes();
 
 // The record numbers after pack: a bit per record (set = removed) and the
 // count of removed records before each 64-record word. Small enough to stay

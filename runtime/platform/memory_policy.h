@@ -1,0 +1,13 @@
+// How the process hands memory back. The allocator's default raises its
+// thresholds after the first large block is freed, so every later block of
+// up to 32 MB (an index build, a calculation's work lists) comes from the
+// heap and stays there, free but resident, for the rest of the run. Fixed
+// thresholds keep large blocks mapped on their own and returned when freed.
+#pragma once
+
+namespace velt {
+
+// Called once at the start of the process, before the tables are opened.
+void SetMemoryPolicy();
+
+}  // namespace velt
