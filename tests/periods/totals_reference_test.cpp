@@ -86,8 +86,12 @@ void AppendPosting(WorkArea& w, int number, int debet, int kredit, const char* s
   ASSERT_TRUE(w.Put(0, Value::Num(number, 6, 0)).ok());
   ASSERT_TRUE(w.Put(1, Value::Num(debet, 3, 0)).ok());
   ASSERT_TRUE(w.Put(2, Value::Num(kredit, 3, 0)).ok());
-  if (summa_raw != nullptr) ASSERT_TRUE(w.Put(3, Value::Num(std::atof(summa_raw), 14, 2)).ok());
-  if (deleted) ASSERT_TRUE(w.Delete().ok());
+  if (summa_raw != nullptr) {
+    ASSERT_TRUE(w.Put(3, Value::Num(std::atof(summa_raw), 14, 2)).ok());
+  }
+  if (deleted) {
+    ASSERT_TRUE(w.Delete().ok());
+  }
 }
 
 // Random registers and turnover over the accounts that count and some that
