@@ -427,6 +427,20 @@ Status Table::Put(int i, const Value& v) {
   return s;
 }
 
+Status Table::PutRaw(int i, std::string_view bytes) {
+  if (eof_) return Status::Ok();
+  Status s = CheckWritable("put");
+  if (!s.ok()) return s;
+  const FieldDesc& f = dbf_.fields()[static_cast<std::size_t>(i)];
+  if (f.type == FieldType::kMemo || bytes.size() != static_cast<std::size_t>(f.width))
+    return Status::Error(gen::kDataWidth, std::string(table_msg::kDataWidth) + f.name, file(),
+                         "put");
+  Touch();
+  std::memcpy(rec_.data() + dbf_.header().offsets[static_cast<std::size_t>(i)], bytes.data(),
+              bytes.size());
+  return Status::Ok();
+}
+
 Status Table::SetDeleted(bool deleted) {
   if (eof_) return Status::Ok();
   Status s = CheckWritable("delete");
@@ -439,6 +453,15 @@ Status Table::SetDeleted(bool deleted) {
 }
 
 Status Table::FlushRecord() {
+  if (run_ && !run_goes_on_ && !flushing_) {
+    Status s = WriteRecord();
+    Status e = EndAppendRun();
+    return s.ok() ? e : s;
+  }
+  return WriteRecord();
+}
+
+Status Table::WriteRecord() {
   if (!dirty_ || flushing_) return Status::Ok();
   struct Guard {
     Table& t;
@@ -480,13 +503,119 @@ Status Table::FlushRecord() {
   in_index_ = true;
   if (!keys_may_change) return Status::Ok();
   if (!was_in_index) keys_before_.clear();
+  if (run_ && !was_in_index) {
+    // A new record of an append run: its entries wait for the run's end.
+    for (std::size_t k = 0; k < indexes_.size(); ++k)
+      run_entries_[k].insert(run_entries_[k].end(), keys_after_[k].begin(), keys_after_[k].end());
+    return Status::Ok();
+  }
   return ApplyIndexChanges(keys_before_, keys_after_);
+}
+
+Status Table::BeginAppendRun() {
+  Status s = NeedExclusive("append");
+  if (!s.ok()) return s;
+  s = FlushRecord();
+  if (!s.ok()) return s;
+  run_entries_.assign(indexes_.size(), {});
+  run_ = true;
+  return Status::Ok();
+}
+
+Status Table::MergeRunEntries(std::size_t k, std::unique_ptr<NtxBuilder>* out) {
+  NtxIndex& ntx = *indexes_[k].ntx;
+  const std::vector<uint8_t>& fresh = run_entries_[k];
+  const int esz = ntx.entry_size();
+  const std::size_t ez = static_cast<std::size_t>(esz);
+  const std::size_t n = fresh.size() / ez;
+  // Records are mostly appended in key order: then no sort is needed.
+  bool sorted = true;
+  for (std::size_t i = 1; i < n && sorted; ++i)
+    sorted = std::memcmp(&fresh[(i - 1) * ez], &fresh[i * ez], ez) < 0;
+  std::vector<uint32_t> order;
+  if (!sorted) order = SortEntries(fresh, esz);
+  auto at = [&](std::size_t i) { return &fresh[(sorted ? i : order[i]) * ez]; };
+  auto b = std::make_unique<NtxBuilder>(ntx.path(), ntx.info());
+  Status s = b->Start();
+  if (!s.ok()) return s;
+  // The entries already in the index and the new ones, merged in key order
+  // (an entry holds its record number, so no two are equal).
+  std::size_t i = 0;
+  if (ntx.entry_count() > 0) {
+    s = ntx.ForEachLeaf([&](const uint8_t* entries, int count) -> Status {
+      for (int j = 0; j < count; ++j) {
+        const uint8_t* e = entries + static_cast<std::size_t>(j) * ez;
+        for (; i < n && std::memcmp(at(i), e, ez) < 0; ++i) {
+          Status a = b->Add(at(i));
+          if (!a.ok()) return a;
+        }
+        Status a = b->Add(e);
+        if (!a.ok()) return a;
+      }
+      return Status::Ok();
+    });
+    if (!s.ok()) return s;
+  }
+  if (sorted && i < n) {
+    s = b->AddMany(at(i), static_cast<int>(n - i));
+  } else {
+    for (; s.ok() && i < n; ++i) s = b->Add(at(i));
+  }
+  if (s.ok()) s = b->Finish(false);
+  if (s.ok()) s = b->Sync();
+  if (s.ok()) *out = std::move(b);
+  return s;
+}
+
+Status Table::EndAppendRun() {
+  run_ = false;
+  struct Clear {
+    std::vector<std::vector<uint8_t>>& v;
+    ~Clear() { v.clear(); }
+  } clear{run_entries_};
+  bool any = false;
+  for (const auto& e : run_entries_) any = any || !e.empty();
+  if (!any) return Status::Ok();
+  // The records reach the file before the indexes that point at them.
+  Status s = dbf_.FlushTail();
+  std::vector<std::unique_ptr<NtxBuilder>> rebuilt(indexes_.size());
+  for (std::size_t k = 0; k < indexes_.size() && s.ok(); ++k)
+    if (!run_entries_[k].empty()) s = MergeRunEntries(k, &rebuilt[k]);
+  if (!s.ok()) {
+    // No new file could be written (or the records are still held): the
+    // entries go in one by one, so the open indexes answer for every record.
+    rebuilt.clear();
+    for (std::size_t k = 0; k < indexes_.size(); ++k) {
+      NtxIndex& ntx = *indexes_[k].ntx;
+      const std::size_t ez = static_cast<std::size_t>(ntx.entry_size());
+      for (std::size_t i = 0; i + ez <= run_entries_[k].size(); i += ez) {
+        Status t = ntx.Insert(&run_entries_[k][i]);
+        if (!t.ok()) return t;
+      }
+    }
+    cur_.synced = false;
+    return s;
+  }
+  for (std::size_t k = 0; k < indexes_.size(); ++k) {
+    if (!rebuilt[k]) continue;
+    Status t = rebuilt[k]->Commit();
+    if (s.ok()) s = t;
+    std::string p = indexes_[k].ntx->path();
+    indexes_[k].ntx->Abandon();  // the merged file is in place
+    t = indexes_[k].ntx->Open(p, dbf_.read_only());
+    if (s.ok()) s = t;
+  }
+  cur_.synced = false;
+  if (!s.ok()) return s;
+  return StampNewIndexes();
 }
 
 Status Table::AppendBlank() {
   found_ = false;
   bof_ = false;
+  run_goes_on_ = true;
   Status s = FlushRecord();
+  run_goes_on_ = false;
   if (!s.ok()) return s;
   uint32_t r;
   // An exclusive table gets the record when it is first written, complete;
