@@ -35,7 +35,7 @@ ino_t Inode(const std::filesystem::path& p) {
   return st.st_ino;
 }
 
-Outcome Run(const Case& c, bool one_by_one, bool* appended_in_place = nullptr) {
+Outcome Calculate(const Case& c, bool one_by_one, bool* appended_in_place = nullptr) {
   PeriodFixture f;
   f.WriteAssets(c.assets);
   f.WriteFormulas(c.formulas);
@@ -118,14 +118,14 @@ TEST(CalculationAppendRun, GivesTheTableAndIndexOfPostingOneByOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome gathered = Run(c, false);
-    const Outcome one_by_one = Run(c, true);
+    const Outcome gathered = Calculate(c, false);
+    const Outcome one_by_one = Calculate(c, true);
     EXPECT_FALSE(gathered.records.empty());
     EXPECT_EQ(gathered.in_index_order.size(), gathered.records.size());
     EXPECT_EQ(gathered, one_by_one);
   }
-  EXPECT_EQ(Run(cases[1], false).token_error, true);
-  EXPECT_EQ(Run(cases[3], false).raised, (std::vector<int>{gen::kDataWidth}));
+  EXPECT_EQ(Calculate(cases[1], false).token_error, true);
+  EXPECT_EQ(Calculate(cases[3], false).raised, (std::vector<int>{gen::kDataWidth}));
 }
 
 TEST(CalculationAppendRun, AnEmptyTableIsAppendedToInPlaceAndItsIndexReplaced) {
@@ -134,11 +134,11 @@ TEST(CalculationAppendRun, AnEmptyTableIsAppendedToInPlaceAndItsIndexReplaced) {
   const Case c{"", {{101, 1, 1200, 0, 10}, {102, 2, 2400, 0, 10}},
                {{"", 0, 0, "inr(debet * norma / 12) / 100"}, {"", 44, 2, "5"}}, {101, 102}};
   bool in_place = false;
-  const Outcome o = Run(c, false, &in_place);
+  const Outcome o = Calculate(c, false, &in_place);
   EXPECT_EQ(o.records.size(), 4u);
   EXPECT_TRUE(in_place);
   // With a record already there the run posts one by one and packs.
-  Run(c, true, &in_place);
+  Calculate(c, true, &in_place);
   EXPECT_FALSE(in_place);
 }
 
