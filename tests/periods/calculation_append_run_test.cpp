@@ -16,7 +16,7 @@ struct Case {
   std::vector<Asset> assets;
   std::vector<Formula> formulas;
   std::vector<int> marked;     // empty: only the current asset (the first)
-  bool record_order = false;   // assets in record order instead of by number
+  bool record_order = false;   // all assets, in record order instead of by number
 };
 
 // What a run leaves: every record (deleted mark and bytes) in record order,
@@ -52,7 +52,13 @@ Outcome Calculate(const Case& c, bool one_by_one, bool* appended_in_place = null
   }
   f.OpenAssets(c.marked);
   WorkArea& assets = a.area(1);
-  if (c.record_order) EXPECT_TRUE(assets.SetOrder(0).ok());
+  if (c.record_order) {
+    // Every asset marked, the repeated numbers too, walked in record order.
+    EXPECT_TRUE(assets.SetOrder(0).ok());
+    for (Status s = assets.GoTop(); s.ok() && !assets.Eof(); s = assets.Skip(1))
+      EXPECT_TRUE(assets.Delete().ok());
+    f.ctx().vars().Assign("MARK", Value::Int(static_cast<int64_t>(c.assets.size())));
+  }
   EXPECT_TRUE(assets.GoTop().ok());
   Outcome out;
   f.ctx().set_error_handler([&out](Context&, const ErrorInfo& e) {
@@ -107,7 +113,7 @@ TEST(CalculationAppendRun, GivesTheTableAndIndexOfPostingOneByOne) {
        {{105, 1, 1200, 0, 10, 1}, {101, 2, 2400, 0, 10, 0}, {105, 3, 3600, 0, 10, 2},
         {104, 1, 100, 0, 10, 3}},
        {kDepreciation, {"", 44, 2, "x"}},
-       {101, 104, 105},
+       {},
        true},
       {"a result too wide for the amount, and an unknown species",
        {{101, 1, 1, 0, 10}, {102, 9, 1000, 0, 10}, {103, 1, 3, 0, 10}},
