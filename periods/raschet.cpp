@@ -91,9 +91,17 @@ struct KeyTexts {
 
 // A result wider than SUMMA is told before anything is written: appended
 // first, the posting would stay with a blank amount.
-bool AmountFits(Context& ctx, const OborotFields& f, double number, double amount) {
-  if (NumberFits(RoundHalfAway(amount, f.summa_decimals), f.d_summa.width, f.summa_decimals))
-    return true;
+// `rounded` is the amount rounded to SUMMA's decimals, `text` the amount as
+// SUMMA holds it.
+bool AmountFits(Context& ctx, const OborotFields& f, double number, double rounded,
+                const std::string& text) {
+  // The fit of the rounded amount is that of the amount itself whenever
+  // rounding it again changes nothing: both are then formatted from the
+  // same number.
+  const bool fits = RoundHalfAway(rounded, f.summa_decimals) == rounded
+                        ? text.empty() || text[0] != '*' || f.d_summa.width == 0
+                        : NumberFits(rounded, f.d_summa.width, f.summa_decimals);
+  if (fits) return true;
   ErrorInfo e;
   e.gen_code = gen::kDataWidth;
   e.severity = 2;
@@ -106,12 +114,29 @@ bool AmountFits(Context& ctx, const OborotFields& f, double number, double amoun
   return false;
 }
 
+// Context::Check without building a std::function for the call that
+// succeeds: the first failure goes to the error handler, and a retry calls
+// `op` again, as Check does.
+template <class Op>
+bool Try(Context& ctx, Op op) {
+  Status s = op();
+  if (s.ok()) return true;
+  bool first = true;
+  return ctx.Check([&]() -> Status {
+    if (first) {
+      first = false;
+      return s;
+    }
+    return op();
+  });
+}
+
 // A field that already holds the bytes the value would be written as is
 // left alone: a posting computed again as it stands costs no write.
 void PutNum(Context& ctx, WorkArea& ob, int field, const std::string& text, double x,
             const FieldDesc& d) {
   if (ob.GetRaw(field) != text)
-    ctx.Check([&] { return ob.Put(field, Value::Num(x, d.width, d.decimals)); });
+    Try(ctx, [&] { return ob.Put(field, Value::Num(x, d.width, d.decimals)); });
 }
 
 // The entries of a turnover table that was empty when the run began are
@@ -137,12 +162,15 @@ struct Gathered {
   // field's own formatting of each value (Put writes that text when it has
   // no stars, and Take lets no text with stars in).
   void Emit(Context& ctx, WorkArea& ob, const OborotFields& f) {
+    auto put = [&](int field, const std::string& text) {
+      Try(ctx, [&] { return ob.PutRaw(field, text); });
+    };
     for (const Entry& e : entries) {
-      if (!ctx.Check([&] { return ob.AppendBlank(); })) continue;
-      ctx.Check([&] { return ob.PutRaw(f.number, number_s); });
-      ctx.Check([&] { return ob.PutRaw(f.debet, e.deb_s); });
-      ctx.Check([&] { return ob.PutRaw(f.kredit, e.kre_s); });
-      ctx.Check([&] { return ob.PutRaw(f.summa, e.summa_s); });
+      if (!Try(ctx, [&] { return ob.AppendBlank(); })) continue;
+      put(f.number, number_s);
+      put(f.debet, e.deb_s);
+      put(f.kredit, e.kre_s);
+      put(f.summa, e.summa_s);
       if (e.deleted) {
         ctx.Check([&] { return ob.Delete(); });
         wrote_deleted = true;
@@ -198,10 +226,11 @@ bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, KeyTexts& tex
   const std::string& deb_s = texts.debet.Of(debet, f.d_debet);
   const std::string& kre_s = texts.kredit.Of(kredit, f.d_kredit);
   double amount = value.is_num() ? value.num() : 0;
-  if (!AmountFits(ctx, f, number, amount)) return false;
-  // An amount that the field shows as zero is zero: no entry of 0.00.
-  bool zero = RoundHalfAway(amount, f.summa_decimals) == 0;
+  const double rounded = RoundHalfAway(amount, f.summa_decimals);
   const std::string summa_s = StrOfField(amount, f.d_summa);
+  if (!AmountFits(ctx, f, number, rounded, summa_s)) return false;
+  // An amount that the field shows as zero is zero: no entry of 0.00.
+  bool zero = rounded == 0;
   if (gathered.on && gathered.Take(ctx, ob, f, num_s, deb_s, kre_s, summa_s, zero)) return true;
   std::string key = num_s + deb_s + kre_s;
   ctx.Check([&] { return ob.Seek(Value::Char(key)); });
