@@ -293,11 +293,13 @@ bool RunCalculation(Context& ctx) {
     // An empty table: appended in one run (see Gathered).
     gathered.on = ob.RecCount() == 0 && !ob.shared() && ob.Order() >= 1 &&
                   ob.BeginAppendRun().ok();
-    struct {
-      bool valid = false;  // a seek that raised no error
+    // The codes met last and their accounts.
+    struct DictHit {
       std::string code;
-      double debet = 0, kredit = 0;
-    } hit;
+      double debet, kredit;
+    };
+    constexpr std::size_t kHits = 16;
+    std::vector<DictHit> hits;
     FormulaEngine* engine = nullptr;  // looked up once, when a formula first runs
     // One asset: every posting formula in order; false stops the run.
     auto calculate = [&]() -> bool {
@@ -310,21 +312,27 @@ bool RunCalculation(Context& ctx) {
         if (engine->TOKENERROR()) return false;
         double dict_debet = 0, dict_kredit = 0;
         if (dict.used()) {
-          // The dictionary does not change during the run: the accounts of
-          // the code last found serve every asset of that code.
+          // The dictionary does not change during the run: the accounts found
+          // for a code serve every later asset of that code.
           const std::string_view code = assets.GetRaw(a_code);
-          if (hit.valid && hit.code == code) {
-            dict_debet = hit.debet;
-            dict_kredit = hit.kredit;
+          const DictHit* found = nullptr;
+          for (const DictHit& h : hits)
+            if (h.code == code) found = &h;
+          if (found != nullptr) {
+            dict_debet = found->debet;
+            dict_kredit = found->kredit;
           } else {
-            hit.valid = ctx.Check([&] { return dict.Seek(assets.Get(a_code)); });
+            // A seek that raised an error is not remembered: the next asset
+            // of the code seeks (and reports) again.
+            const bool clean = ctx.Check([&] { return dict.Seek(assets.Get(a_code)); });
             if (dict.Found()) {
               if (d_debet >= 0) dict_debet = dict.GetNum(d_debet);
               if (d_kredit >= 0) dict_kredit = dict.GetNum(d_kredit);
             }
-            hit.code.assign(code);
-            hit.debet = dict_debet;
-            hit.kredit = dict_kredit;
+            if (clean) {
+              if (hits.size() == kHits) hits.erase(hits.begin());
+              hits.push_back({std::string(code), dict_debet, dict_kredit});
+            }
           }
         }
         double debet = f.debet != 0 ? f.debet : dict_debet;
