@@ -504,12 +504,61 @@ Status Table::WriteRecord() {
   if (!keys_may_change) return Status::Ok();
   if (!was_in_index) keys_before_.clear();
   if (run_ && !was_in_index) {
-    // A new record of an append run: its entries wait for the run's end.
-    for (std::size_t k = 0; k < indexes_.size(); ++k)
-      run_entries_[k].insert(run_entries_[k].end(), keys_after_[k].begin(), keys_after_[k].end());
-    return Status::Ok();
+    // A new record of an append run: its entries go to the new file of an
+    // index that was empty, while they come in key order, else they wait.
+    // Held entries are bounded (about the index page cache): when they fill
+    // it they are merged, and the run goes on.
+    bool full = false;
+    for (std::size_t k = 0; k < indexes_.size(); ++k) {
+      const std::vector<uint8_t>& e = keys_after_[k];
+      std::vector<uint8_t>& last = run_last_[k];
+      if (run_stream_[k] && !run_broken_[k] &&
+          (last.empty() || std::memcmp(last.data(), e.data(), e.size()) < 0)) {
+        if (run_stream_[k]->Add(e.data()).ok())
+          last = e;
+        else
+          run_broken_[k] = true;  // the entries come again from the records
+        continue;
+      }
+      if (run_broken_[k]) continue;
+      std::vector<uint8_t>& held = run_entries_[k];
+      if (held.size() + e.size() > held.capacity())
+        held.reserve(std::min(std::max<std::size_t>(2 * held.capacity(), 4096), kRunBytes));
+      held.insert(held.end(), e.begin(), e.end());
+      full = full || held.size() + e.size() > kRunBytes;
+    }
+    if (!full) return Status::Ok();
+    Status e = EndAppendRun();
+    Status r = StartRun();
+    return e.ok() ? r : e;
   }
   return ApplyIndexChanges(keys_before_, keys_after_);
+}
+
+void Table::ClearRun() {
+  run_ = false;
+  run_entries_.clear();
+  run_stream_.clear();  // an unfinished new file is removed
+  run_last_.clear();
+  run_broken_.clear();
+}
+
+Status Table::StartRun() {
+  ClearRun();
+  const std::size_t n = indexes_.size();
+  run_entries_.assign(n, {});
+  run_stream_.resize(n);
+  run_last_.assign(n, {});
+  run_broken_.assign(n, false);
+  run_first_ = dbf_.count() + 1;
+  for (std::size_t k = 0; k < n; ++k) {
+    NtxIndex& ntx = *indexes_[k].ntx;
+    if (ntx.entry_count() != 0) continue;
+    auto b = std::make_unique<NtxBuilder>(ntx.path(), ntx.info());
+    if (b->Start().ok()) run_stream_[k] = std::move(b);
+  }
+  run_ = true;
+  return Status::Ok();
 }
 
 Status Table::BeginAppendRun() {
@@ -517,9 +566,25 @@ Status Table::BeginAppendRun() {
   if (!s.ok()) return s;
   s = FlushRecord();
   if (!s.ok()) return s;
-  run_entries_.assign(indexes_.size(), {});
-  run_ = true;
-  return Status::Ok();
+  return StartRun();
+}
+
+Status Table::RecomputeRunEntries(std::size_t k) {
+  std::vector<uint8_t>& held = run_entries_[k];
+  held.clear();
+  uint32_t save_r;
+  bool save_eof;
+  SaveRestorePoint(&save_r, &save_eof);
+  UseOwn();
+  Status s;
+  std::vector<uint8_t> entry;
+  for (uint32_t r = run_first_; r <= dbf_.count() && s.ok(); ++r) {
+    s = dbf_.Read(r, rec_.data());
+    if (s.ok()) s = MakeEntry(indexes_[k], r, &entry);
+    if (s.ok()) held.insert(held.end(), entry.begin(), entry.end());
+  }
+  Status t = Restore(save_r, save_eof);
+  return s.ok() ? t : s;
 }
 
 Status Table::MergeRunEntries(std::size_t k, std::unique_ptr<NtxBuilder>* out) {
@@ -570,20 +635,39 @@ Status Table::MergeRunEntries(std::size_t k, std::unique_ptr<NtxBuilder>* out) {
 Status Table::EndAppendRun() {
   run_ = false;
   struct Clear {
-    std::vector<std::vector<uint8_t>>& v;
-    ~Clear() { v.clear(); }
-  } clear{run_entries_};
+    Table& t;
+    ~Clear() { t.ClearRun(); }
+  } clear{*this};
   bool any = false;
-  for (const auto& e : run_entries_) any = any || !e.empty();
+  for (std::size_t k = 0; k < run_entries_.size(); ++k)
+    any = any || !run_entries_[k].empty() || !run_last_[k].empty() || run_broken_[k];
   if (!any) return Status::Ok();
   // The records reach the file before the indexes that point at them.
   Status s = dbf_.FlushTail();
+  // An index written as a new file during the run takes its place first.
+  for (std::size_t k = 0; k < indexes_.size() && s.ok(); ++k) {
+    std::unique_ptr<NtxBuilder> b = std::move(run_stream_[k]);
+    if (!b || run_broken_[k] || run_last_[k].empty()) continue;
+    Status t = b->Finish(false);
+    if (t.ok()) t = b->Sync();
+    if (t.ok()) t = b->Commit();
+    if (t.ok()) {
+      std::string p = indexes_[k].ntx->path();
+      indexes_[k].ntx->Abandon();  // the new file is in place
+      s = indexes_[k].ntx->Open(p, dbf_.read_only());
+    } else {
+      run_broken_[k] = true;
+    }
+  }
+  for (std::size_t k = 0; k < indexes_.size() && s.ok(); ++k)
+    if (run_broken_[k]) s = RecomputeRunEntries(k);
   std::vector<std::unique_ptr<NtxBuilder>> rebuilt(indexes_.size());
   for (std::size_t k = 0; k < indexes_.size() && s.ok(); ++k)
     if (!run_entries_[k].empty()) s = MergeRunEntries(k, &rebuilt[k]);
   if (!s.ok()) {
     // No new file could be written (or the records are still held): the
-    // entries go in one by one, so the open indexes answer for every record.
+    // held entries go in one by one, so the open indexes answer for every
+    // record.
     rebuilt.clear();
     for (std::size_t k = 0; k < indexes_.size(); ++k) {
       NtxIndex& ntx = *indexes_[k].ntx;

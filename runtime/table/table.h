@@ -203,10 +203,23 @@ class Table {
   bool flushing_ = false;
   std::vector<char> disk_rec_;
   std::vector<std::vector<uint8_t>> keys_before_, keys_after_;
-  // Append run: entries of the records written since it began, per index.
+  // Append run, per index: an index empty when the run began is written as
+  // a new file while the entries come in key order (run_stream_, the last
+  // entry in run_last_); the other entries are held in run_entries_ (at most
+  // kRunBytes, then merged) and merged at the end. An index whose new file
+  // failed (run_broken_) gets its entries again from the records.
   bool run_ = false;
   bool run_goes_on_ = false;  // set by AppendBlank around its flush
+  uint32_t run_first_ = 0;    // first record of the run
   std::vector<std::vector<uint8_t>> run_entries_;
+  std::vector<std::unique_ptr<NtxBuilder>> run_stream_;
+  std::vector<std::vector<uint8_t>> run_last_;
+  std::vector<bool> run_broken_;
+  static constexpr std::size_t kRunBytes = std::size_t{16} << 20;
+  void ClearRun();
+  Status StartRun();
+  // The entries of the run's records for index k, computed again.
+  Status RecomputeRunEntries(std::size_t k);
   bool flocked_ = false;
   std::vector<uint32_t> rlocks_;
 };

@@ -9,8 +9,9 @@
 //   crash_op calc DIR      what the calculation does to the turnover table:
 //                          seek each key, append what is missing, write it,
 //                          then commit and close
-//   crash_op run DIR       the same records appended in one append run,
-//                          highest number first (the merge sorts them), then
+//   crash_op run DIR       30 records appended in one append run, numbers
+//                          rising (num.ntx follows as it is written), names
+//                          falling (name.ntx sorts and merges them), then
 //                          commit and close
 //   crash_op check DIR     opens the table with its indexes as the program
 //                          does (rebuilding what disagrees), checks every
@@ -105,9 +106,9 @@ int AppendRun(Areas& w) {
   Status s = w.Open();
   if (!s.ok()) return Fail("open", s);
   if (!(s = a.BeginAppendRun()).ok()) return Fail("run", s);
-  for (int k = 229; k >= 200; --k) {
+  for (int k = 200; k < 230; ++k) {
     if (!(s = a.AppendBlank()).ok() || !(s = a.Put(0, Value::Num(k, 6, 0))).ok() ||
-        !(s = a.Put(1, Value::Char("P" + std::to_string(k)))).ok())
+        !(s = a.Put(1, Value::Char("Q" + std::to_string(429 - k)))).ok())
       return Fail("append", s);
   }
   if (!(s = a.Commit()).ok()) return Fail("commit", s);
@@ -158,7 +159,7 @@ int Check(Areas& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return Fail("usage: crash_op prepare|pack|zap|index|calc|check DIR");
+  if (argc != 3) return Fail("usage: crash_op prepare|pack|zap|index|calc|run|check DIR");
   const std::string op = argv[1];
   Areas w(argv[2]);
   if (op == "prepare") return Prepare(w);

@@ -69,12 +69,13 @@ def main():
             sys.exit("prepared table does not check: " + why)
         kept = [r for r in before if not r[2]]
         appended = [(k, "P%d" % k, 0) for k in range(200, 230)]
+        run_appended = [(k, "Q%d" % (429 - k), 0) for k in range(200, 230)]
         allowed = {
             "pack": [before, kept],
             "zap": [before, []],
             "index": [before],
             "calc": [before + appended[:n] for n in range(len(appended) + 1)],
-            "run": [before + appended[::-1][:n] for n in range(len(appended) + 1)],
+            "run": [before + run_appended[:n] for n in range(len(run_appended) + 1)],
         }
         runs = 0
         for op in ["pack", "zap", "index", "calc", "run"]:
