@@ -143,10 +143,10 @@ void PutNum(Context& ctx, WorkArea& ob, int field, const std::string& text, doub
 // appended in one append run (the index entries merged at its end), and the
 // postings of one asset number are gathered here first: until the number
 // changes, a later formula of the asset on the same accounts finds its entry
-// here as the seek would find it in the table. Only while the numbers rise
-// can no earlier entry have the key; a number that does not, or a value the
-// fields cannot hold, ends the gathering and the table takes the postings
-// one by one from there, exactly as before.
+// here as the seek would find it in the table. A number that has had its
+// entries before (see Fresh), or a value the fields cannot hold, ends the
+// gathering, and the table takes the postings one by one from there, exactly
+// as before.
 struct Gathered {
   struct Entry {
     std::string deb_s, kre_s, summa_s;
@@ -154,6 +154,38 @@ struct Gathered {
   };
   bool on = false;
   std::string number_s;  // "" until the first posting
+  // Numbers that have had their entries, when they are whole numbers the
+  // field can hold (a bit each); for any other number the gathering needs
+  // every number so far to have been higher than the one before.
+  std::vector<bool> seen;
+  bool rising = true;
+
+  void Init(const FieldDesc& number) {
+    if (number.decimals == 0 && number.width <= 8) {
+      std::size_t n = 1;
+      for (int i = 0; i < number.width; ++i) n *= 10;
+      seen.assign(n, false);
+    }
+  }
+  // True when no entry of this number can be in the table yet.
+  bool Fresh(const std::string& num_s) {
+    const bool higher = number_s.empty() || num_s > number_s;
+    const bool was_rising = rising;
+    rising = rising && higher;
+    std::size_t i = num_s.find_first_not_of(' ');
+    bool digits = i != std::string::npos;
+    std::size_t n = 0;
+    for (; digits && i < num_s.size(); ++i) {
+      digits = num_s[i] >= '0' && num_s[i] <= '9';
+      n = n * 10 + static_cast<std::size_t>(num_s[i] - '0');
+    }
+    if (digits && n < seen.size()) {
+      if (seen[n]) return false;
+      seen[n] = true;
+      return true;
+    }
+    return was_rising && higher;
+  }
   std::vector<Entry> entries;
   bool wrote_deleted = false;
 
@@ -192,7 +224,7 @@ struct Gathered {
       return false;
     }
     if (num_s != number_s) {
-      if (!number_s.empty() && !(num_s > number_s)) {
+      if (!Fresh(num_s)) {
         Stop(ctx, ob, f);
         return false;
       }
@@ -293,6 +325,7 @@ bool RunCalculation(Context& ctx) {
     // An empty table: appended in one run (see Gathered).
     gathered.on = ob.RecCount() == 0 && !ob.shared() && ob.Order() >= 1 &&
                   ob.BeginAppendRun().ok();
+    if (gathered.on) gathered.Init(of.d_number);
     // The codes met last and their accounts.
     struct DictHit {
       std::string code;
