@@ -91,9 +91,17 @@ struct KeyTexts {
 
 // A result wider than SUMMA is told before anything is written: appended
 // first, the posting would stay with a blank amount.
-bool AmountFits(Context& ctx, const OborotFields& f, double number, double amount) {
-  if (NumberFits(RoundHalfAway(amount, f.summa_decimals), f.d_summa.width, f.summa_decimals))
-    return true;
+// `rounded` is the amount rounded to SUMMA's decimals, `text` the amount as
+// SUMMA holds it.
+bool AmountFits(Context& ctx, const OborotFields& f, double number, double rounded,
+                const std::string& text) {
+  // The fit of the rounded amount is that of the amount itself whenever
+  // rounding it again changes nothing: both are then formatted from the
+  // same number.
+  const bool fits = RoundHalfAway(rounded, f.summa_decimals) == rounded
+                        ? text.empty() || text[0] != '*' || f.d_summa.width == 0
+                        : NumberFits(rounded, f.d_summa.width, f.summa_decimals);
+  if (fits) return true;
   ErrorInfo e;
   e.gen_code = gen::kDataWidth;
   e.severity = 2;
@@ -106,21 +114,158 @@ bool AmountFits(Context& ctx, const OborotFields& f, double number, double amoun
   return false;
 }
 
+// Context::Check without building a std::function for the call that
+// succeeds: the first failure goes to the error handler, and a retry calls
+// `op` again, as Check does.
+template <class Op>
+bool Try(Context& ctx, Op op) {
+  Status s = op();
+  if (s.ok()) return true;
+  bool first = true;
+  return ctx.Check([&]() -> Status {
+    if (first) {
+      first = false;
+      return s;
+    }
+    return op();
+  });
+}
+
+// A field that already holds the bytes the value would be written as is
+// left alone: a posting computed again as it stands costs no write.
+void PutNum(Context& ctx, WorkArea& ob, int field, const std::string& text, double x,
+            const FieldDesc& d) {
+  if (ob.GetRaw(field) != text)
+    Try(ctx, [&] { return ob.Put(field, Value::Num(x, d.width, d.decimals)); });
+}
+
+// The entries of a turnover table that was empty when the run began are
+// appended in one append run (the index entries merged at its end), and the
+// postings of one asset number are gathered here first: until the number
+// changes, a later formula of the asset on the same accounts finds its entry
+// here as the seek would find it in the table. A number that has had its
+// entries before (see Fresh), or a value the fields cannot hold, ends the
+// gathering, and the table takes the postings one by one from there, exactly
+// as before.
+struct Gathered {
+  struct Entry {
+    std::string deb_s, kre_s, summa_s;
+    bool deleted;
+  };
+  bool on = false;
+  std::string number_s;  // "" until the first posting
+  // Numbers that have had their entries, when they are whole numbers the
+  // field can hold (a bit each); for any other number the gathering needs
+  // every number so far to have been higher than the one before.
+  std::vector<bool> seen;
+  bool rising = true;
+
+  void Init(const FieldDesc& number) {
+    if (number.decimals == 0 && number.width <= 8) {
+      std::size_t n = 1;
+      for (int i = 0; i < number.width; ++i) n *= 10;
+      seen.assign(n, false);
+    }
+  }
+  // True when no entry of this number can be in the table yet.
+  bool Fresh(const std::string& num_s) {
+    const bool higher = number_s.empty() || num_s > number_s;
+    const bool was_rising = rising;
+    rising = rising && higher;
+    std::size_t i = num_s.find_first_not_of(' ');
+    bool digits = i != std::string::npos;
+    std::size_t n = 0;
+    for (; digits && i < num_s.size(); ++i) {
+      digits = num_s[i] >= '0' && num_s[i] <= '9';
+      n = n * 10 + static_cast<std::size_t>(num_s[i] - '0');
+    }
+    if (digits && n < seen.size()) {
+      if (seen[n]) return false;
+      seen[n] = true;
+      return true;
+    }
+    return was_rising && higher;
+  }
+  std::vector<Entry> entries;
+  bool wrote_deleted = false;
+
+  // Appends the entries of the asset number gathered so far, as the table
+  // would have them had they been posted one by one. The texts are the
+  // field's own formatting of each value (Put writes that text when it has
+  // no stars, and Take lets no text with stars in).
+  void Emit(Context& ctx, WorkArea& ob, const OborotFields& f) {
+    auto put = [&](int field, const std::string& text) {
+      Try(ctx, [&] { return ob.PutRaw(field, text); });
+    };
+    for (const Entry& e : entries) {
+      if (!Try(ctx, [&] { return ob.AppendBlank(); })) continue;
+      put(f.number, number_s);
+      put(f.debet, e.deb_s);
+      put(f.kredit, e.kre_s);
+      put(f.summa, e.summa_s);
+      if (e.deleted) {
+        ctx.Check([&] { return ob.Delete(); });
+        wrote_deleted = true;
+      }
+    }
+    entries.clear();
+  }
+  void Stop(Context& ctx, WorkArea& ob, const OborotFields& f) {
+    Emit(ctx, ob, f);
+    on = false;
+  }
+  // True when the posting has been taken.
+  bool Take(Context& ctx, WorkArea& ob, const OborotFields& f, const std::string& num_s,
+            const std::string& deb_s, const std::string& kre_s, const std::string& summa_s,
+            bool zero) {
+    // Stars: the field cannot hold the value and the table's own path says so.
+    if (num_s[0] == '*' || deb_s[0] == '*' || kre_s[0] == '*' || (!zero && summa_s[0] == '*')) {
+      Stop(ctx, ob, f);
+      return false;
+    }
+    if (num_s != number_s) {
+      if (!Fresh(num_s)) {
+        Stop(ctx, ob, f);
+        return false;
+      }
+      Emit(ctx, ob, f);
+      number_s = num_s;
+    }
+    for (Entry& e : entries) {
+      if (e.deb_s != deb_s || e.kre_s != kre_s) continue;
+      // Found: a zero deletes it, any other value (re)places the amount.
+      if (zero) {
+        e.deleted = true;
+      } else {
+        e.deleted = false;
+        e.summa_s = summa_s;
+      }
+      return true;
+    }
+    if (!zero) entries.push_back({deb_s, kre_s, summa_s, false});
+    return true;
+  }
+};
+
 // Posts one value under (number, debet, kredit): replaced, appended or removed.
 // False when the value does not fit (reported; nothing written).
 bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, KeyTexts& texts,
-                double number, double debet, double kredit, const Value& value) {
+                Gathered& gathered, double number, double debet, double kredit,
+                const Value& value) {
   // The key is built in the turnover table's own widths, so that it matches
   // the index whatever the widths of the tables the accounts came from.
   const std::string& num_s = texts.number.Of(number, f.d_number);
   const std::string& deb_s = texts.debet.Of(debet, f.d_debet);
   const std::string& kre_s = texts.kredit.Of(kredit, f.d_kredit);
-  std::string key = num_s + deb_s + kre_s;
   double amount = value.is_num() ? value.num() : 0;
-  if (!AmountFits(ctx, f, number, amount)) return false;
-  ctx.Check([&] { return ob.Seek(Value::Char(key)); });
+  const double rounded = RoundHalfAway(amount, f.summa_decimals);
+  const std::string summa_s = StrOfField(amount, f.d_summa);
+  if (!AmountFits(ctx, f, number, rounded, summa_s)) return false;
   // An amount that the field shows as zero is zero: no entry of 0.00.
-  bool zero = RoundHalfAway(amount, f.summa_decimals) == 0;
+  bool zero = rounded == 0;
+  if (gathered.on && gathered.Take(ctx, ob, f, num_s, deb_s, kre_s, summa_s, zero)) return true;
+  std::string key = num_s + deb_s + kre_s;
+  ctx.Check([&] { return ob.Seek(Value::Char(key)); });
   if (!ob.Found()) {
     if (zero) return true;
     if (!ctx.Check([&] { return ob.AppendBlank(); })) return true;
@@ -132,16 +277,11 @@ bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, KeyTexts& tex
     // replaces it, so the entry must not be packed away.
     ctx.Check([&] { return ob.Recall(); });
   }
-  // A field that already holds the bytes the value would be written as is
-  // left alone: a posting computed again as it stands costs no write.
-  auto put = [&](int field, const std::string& text, const Value& v) {
-    if (ob.GetRaw(field) != text) ctx.Check([&] { return ob.Put(field, v); });
-  };
-  auto num = [](double x, const FieldDesc& d) { return Value::Num(x, d.width, d.decimals); };
-  put(f.number, num_s, num(number, f.d_number));
-  put(f.debet, deb_s, num(debet, f.d_debet));
-  put(f.kredit, kre_s, num(kredit, f.d_kredit));
-  put(f.summa, StrOfField(amount, f.d_summa), Value::Num(amount, f.summa_decimals));
+  PutNum(ctx, ob, f.number, num_s, number, f.d_number);
+  PutNum(ctx, ob, f.debet, deb_s, debet, f.d_debet);
+  PutNum(ctx, ob, f.kredit, kre_s, kredit, f.d_kredit);
+  if (ob.GetRaw(f.summa) != summa_s)
+    ctx.Check([&] { return ob.Put(f.summa, Value::Num(amount, f.summa_decimals)); });
   return true;
 }
 
@@ -172,6 +312,7 @@ bool RunCalculation(Context& ctx) {
     ctx.Check([&] { return dict.OpenIndex(dict_ntx); });
   areas.Select(asset_area);
 
+  bool pack = true;
   if (ob_open) {
     OborotFields of = ReadOborotFields(ob);
     int a_number = FieldOrThrow(assets, "NUMBER");
@@ -180,6 +321,18 @@ bool RunCalculation(Context& ctx) {
     int d_kredit = dict.used() ? dict.FieldIndex("KREDIT") : -1;
 
     KeyTexts texts;
+    Gathered gathered;
+    // An empty table: appended in one run (see Gathered).
+    gathered.on = ob.RecCount() == 0 && !ob.shared() && ob.Order() >= 1 &&
+                  ob.BeginAppendRun().ok();
+    if (gathered.on) gathered.Init(of.d_number);
+    // The codes met last and their accounts.
+    struct DictHit {
+      std::string code;
+      double debet, kredit;
+    };
+    constexpr std::size_t kHits = 16;
+    std::vector<DictHit> hits;
     FormulaEngine* engine = nullptr;  // looked up once, when a formula first runs
     // One asset: every posting formula in order; false stops the run.
     auto calculate = [&]() -> bool {
@@ -192,16 +345,33 @@ bool RunCalculation(Context& ctx) {
         if (engine->TOKENERROR()) return false;
         double dict_debet = 0, dict_kredit = 0;
         if (dict.used()) {
-          ctx.Check([&] { return dict.Seek(assets.Get(a_code)); });
-          if (dict.Found()) {
-            if (d_debet >= 0) dict_debet = dict.GetNum(d_debet);
-            if (d_kredit >= 0) dict_kredit = dict.GetNum(d_kredit);
+          // The dictionary does not change during the run: the accounts found
+          // for a code serve every later asset of that code.
+          const std::string_view code = assets.GetRaw(a_code);
+          const DictHit* found = nullptr;
+          for (const DictHit& h : hits)
+            if (h.code == code) found = &h;
+          if (found != nullptr) {
+            dict_debet = found->debet;
+            dict_kredit = found->kredit;
+          } else {
+            // A seek that raised an error is not remembered: the next asset
+            // of the code seeks (and reports) again.
+            const bool clean = ctx.Check([&] { return dict.Seek(assets.Get(a_code)); });
+            if (dict.Found()) {
+              if (d_debet >= 0) dict_debet = dict.GetNum(d_debet);
+              if (d_kredit >= 0) dict_kredit = dict.GetNum(d_kredit);
+            }
+            if (clean) {
+              if (hits.size() == kHits) hits.erase(hits.begin());
+              hits.push_back({std::string(code), dict_debet, dict_kredit});
+            }
           }
         }
         double debet = f.debet != 0 ? f.debet : dict_debet;
         double kredit = f.kredit != 0 ? f.kredit : dict_kredit;
         const bool posted =
-            PostOborot(ctx, ob, of, texts, assets.GetNum(a_number), debet, kredit, v);
+            PostOborot(ctx, ob, of, texts, gathered, assets.GetNum(a_number), debet, kredit, v);
         areas.Select(asset_area);
         // As after a formula's own error, the run goes on with the next asset.
         if (!posted) return true;
@@ -210,20 +380,40 @@ bool RunCalculation(Context& ctx) {
     };
 
     const Value* mark = ctx.vars().Find("MARK");
-    if (mark && mark->is_num() && mark->num() != 0) {
-      ctx.Check([&] { return assets.GoTop(); });
-      while (!assets.Eof()) {
-        if (assets.Deleted() && !calculate()) break;
-        ctx.Check([&] { return assets.Skip(1); });
+    try {
+      if (mark && mark->is_num() && mark->num() != 0) {
+        ctx.Check([&] { return assets.GoTop(); });
+        while (!assets.Eof()) {
+          if (assets.Deleted() && !calculate()) break;
+          ctx.Check([&] { return assets.Skip(1); });
+        }
+      } else if (!assets.Eof()) {
+        calculate();
       }
-    } else if (!assets.Eof()) {
-      calculate();
+    } catch (...) {
+      // What was posted before the fault stays, as when posted one by one.
+      if (gathered.on) {
+        try {
+          gathered.Stop(ctx, ob, of);
+        } catch (...) {
+        }
+      }
+      throw;
+    }
+    if (gathered.on) {
+      gathered.Emit(ctx, ob, of);
+      // Nothing deleted: there is nothing to pack away, and the table is
+      // already the one the pack would write.
+      pack = gathered.wrote_deleted;
     }
   }
 
   dict.Close();
   if (ob.used()) {
-    ctx.Check([&] { return ob.Pack(); });
+    if (pack)
+      ctx.Check([&] { return ob.Pack(); });
+    else
+      ctx.Check([&] { return ob.Commit(); });
     ob.Close();
   }
   areas.Select(asset_area);

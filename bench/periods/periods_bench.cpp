@@ -139,8 +139,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("assets: %d, postings: %u\n", n, postings);
-  std::printf("RASCHET into an empty turnover table: %.3f s (goal < 1 s)\n", first);
-  std::printf("RASCHET again into the full table:    %.3f s (goal < 1 s)\n", again);
+  // Goals: no slower than sqlite3 posting the same rows (bench/periods/run.sh
+  // runs it side by side), and <= 2.5 s into the empty table at 1,000,000.
+  std::printf("RASCHET into an empty turnover table: %.3f s (goal: <= sqlite3; 1M <= 2.5 s)\n",
+              first);
+  std::printf("RASCHET again into the full table:    %.3f s (goal: <= sqlite3)\n", again);
   std::printf("SUMMAVELT totals:                     %.3f s (goal < 1 s)\n", sum);
   std::printf("charged %.2f, receipts %.2f\n", totals.charged, totals.receipts);
   std::error_code ec;

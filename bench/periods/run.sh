@@ -74,7 +74,10 @@ for ((i = 0; i < RUNS; i++)); do
 done
 peer_again_m=$(printf '%s\n' "${peer_again[@]}" | median)
 echo
-result "F4 of $N assets into empty postings (s)" "$first" "$peer_first_m" "<= 1.0" "sqlite3 INSERT ... SELECT"
+# Into the empty table: no slower than the peer, and at 1,000,000 <= 2.5 s.
+f4_goal="<= 1.0"
+[ "$N" -ge 1000000 ] && f4_goal="<= 1.0 and <= 2.5 s"
+result "F4 of $N assets into empty postings (s)" "$first" "$peer_first_m" "$f4_goal" "sqlite3 INSERT ... SELECT"
 result "F4 of $N assets again (s)" "$again" "$peer_again_m" "<= 1.0" "sqlite3 INSERT OR REPLACE"
 echo "F3 totals of $N assets (s)|$totals|0.4|$(ratio "$totals" 0.4)|<= 0.4 s at 1M: ratio <= 1" >>"$RESULTS"
 echo "F3 totals of $N assets: $totals s (goal at 1,000,000: <= 0.4 s)"

@@ -432,6 +432,20 @@ Status Table::Put(int i, const Value& v) {
   return s;
 }
 
+Status Table::PutRaw(int i, std::string_view bytes) {
+  if (eof_) return Status::Ok();
+  Status s = CheckWritable("put");
+  if (!s.ok()) return s;
+  const FieldDesc& f = dbf_.fields()[static_cast<std::size_t>(i)];
+  if (f.type == FieldType::kMemo || bytes.size() != static_cast<std::size_t>(f.width))
+    return Status::Error(gen::kDataWidth, std::string(table_msg::kDataWidth) + f.name, file(),
+                         "put");
+  Touch();
+  std::memcpy(rec_.data() + dbf_.header().offsets[static_cast<std::size_t>(i)], bytes.data(),
+              bytes.size());
+  return Status::Ok();
+}
+
 Status Table::SetDeleted(bool deleted) {
   if (eof_) return Status::Ok();
   Status s = CheckWritable("delete");
@@ -444,6 +458,15 @@ Status Table::SetDeleted(bool deleted) {
 }
 
 Status Table::FlushRecord() {
+  if (run_ && !run_goes_on_ && !flushing_) {
+    Status s = WriteRecord();
+    Status e = EndAppendRun();
+    return s.ok() ? e : s;
+  }
+  return WriteRecord();
+}
+
+Status Table::WriteRecord() {
   if (!dirty_ || flushing_) return Status::Ok();
   struct Guard {
     Table& t;
@@ -485,13 +508,203 @@ Status Table::FlushRecord() {
   in_index_ = true;
   if (!keys_may_change) return Status::Ok();
   if (!was_in_index) keys_before_.clear();
+  if (run_ && !was_in_index) {
+    // A new record of an append run: its entries go to the new file of an
+    // index that was empty, while they come in key order, else they wait.
+    // Held entries are bounded (about the index page cache): when they fill
+    // it they are merged, and the run goes on.
+    bool full = false;
+    for (std::size_t k = 0; k < indexes_.size(); ++k) {
+      const std::vector<uint8_t>& e = keys_after_[k];
+      std::vector<uint8_t>& last = run_last_[k];
+      if (run_stream_[k] && !run_broken_[k] &&
+          (last.empty() || std::memcmp(last.data(), e.data(), e.size()) < 0)) {
+        if (run_stream_[k]->Add(e.data()).ok())
+          last = e;
+        else
+          run_broken_[k] = true;  // the entries come again from the records
+        continue;
+      }
+      if (run_broken_[k]) continue;
+      std::vector<uint8_t>& held = run_entries_[k];
+      if (held.size() + e.size() > held.capacity())
+        held.reserve(std::min(std::max<std::size_t>(2 * held.capacity(), 4096), kRunBytes));
+      held.insert(held.end(), e.begin(), e.end());
+      full = full || held.size() + e.size() > kRunBytes;
+    }
+    if (!full) return Status::Ok();
+    Status e = EndAppendRun();
+    Status r = StartRun();
+    return e.ok() ? r : e;
+  }
   return ApplyIndexChanges(keys_before_, keys_after_);
+}
+
+void Table::ClearRun() {
+  run_ = false;
+  run_entries_.clear();
+  run_stream_.clear();  // an unfinished new file is removed
+  run_last_.clear();
+  run_broken_.clear();
+}
+
+Status Table::StartRun() {
+  ClearRun();
+  const std::size_t n = indexes_.size();
+  run_entries_.assign(n, {});
+  run_stream_.resize(n);
+  run_last_.assign(n, {});
+  run_broken_.assign(n, false);
+  run_first_ = dbf_.count() + 1;
+  for (std::size_t k = 0; k < n; ++k) {
+    NtxIndex& ntx = *indexes_[k].ntx;
+    if (ntx.entry_count() != 0) continue;
+    auto b = std::make_unique<NtxBuilder>(ntx.path(), ntx.info());
+    if (b->Start().ok()) run_stream_[k] = std::move(b);
+  }
+  run_ = true;
+  return Status::Ok();
+}
+
+Status Table::BeginAppendRun() {
+  Status s = NeedExclusive("append");
+  if (!s.ok()) return s;
+  s = FlushRecord();
+  if (!s.ok()) return s;
+  return StartRun();
+}
+
+Status Table::RecomputeRunEntries(std::size_t k) {
+  std::vector<uint8_t>& held = run_entries_[k];
+  held.clear();
+  uint32_t save_r;
+  bool save_eof;
+  SaveRestorePoint(&save_r, &save_eof);
+  UseOwn();
+  Status s;
+  std::vector<uint8_t> entry;
+  for (uint32_t r = run_first_; r <= dbf_.count() && s.ok(); ++r) {
+    s = dbf_.Read(r, rec_.data());
+    if (s.ok()) s = MakeEntry(indexes_[k], r, &entry);
+    if (s.ok()) held.insert(held.end(), entry.begin(), entry.end());
+  }
+  Status t = Restore(save_r, save_eof);
+  return s.ok() ? t : s;
+}
+
+Status Table::MergeRunEntries(std::size_t k, std::unique_ptr<NtxBuilder>* out) {
+  NtxIndex& ntx = *indexes_[k].ntx;
+  const std::vector<uint8_t>& fresh = run_entries_[k];
+  const int esz = ntx.entry_size();
+  const std::size_t ez = static_cast<std::size_t>(esz);
+  const std::size_t n = fresh.size() / ez;
+  // Records are mostly appended in key order: then no sort is needed.
+  bool sorted = true;
+  for (std::size_t i = 1; i < n && sorted; ++i)
+    sorted = std::memcmp(&fresh[(i - 1) * ez], &fresh[i * ez], ez) < 0;
+  std::vector<uint32_t> order;
+  if (!sorted) order = SortEntries(fresh, esz);
+  auto at = [&](std::size_t i) { return &fresh[(sorted ? i : order[i]) * ez]; };
+  auto b = std::make_unique<NtxBuilder>(ntx.path(), ntx.info());
+  Status s = b->Start();
+  if (!s.ok()) return s;
+  // The entries already in the index and the new ones, merged in key order
+  // (an entry holds its record number, so no two are equal).
+  std::size_t i = 0;
+  if (ntx.entry_count() > 0) {
+    s = ntx.ForEachLeaf([&](const uint8_t* entries, int count) -> Status {
+      for (int j = 0; j < count; ++j) {
+        const uint8_t* e = entries + static_cast<std::size_t>(j) * ez;
+        for (; i < n && std::memcmp(at(i), e, ez) < 0; ++i) {
+          Status a = b->Add(at(i));
+          if (!a.ok()) return a;
+        }
+        Status a = b->Add(e);
+        if (!a.ok()) return a;
+      }
+      return Status::Ok();
+    });
+    if (!s.ok()) return s;
+  }
+  if (sorted && i < n) {
+    s = b->AddMany(at(i), static_cast<int>(n - i));
+  } else {
+    for (; s.ok() && i < n; ++i) s = b->Add(at(i));
+  }
+  if (s.ok()) s = b->Finish(false);
+  if (s.ok()) s = b->Sync();
+  if (s.ok()) *out = std::move(b);
+  return s;
+}
+
+Status Table::EndAppendRun() {
+  run_ = false;
+  struct Clear {
+    Table& t;
+    ~Clear() { t.ClearRun(); }
+  } clear{*this};
+  bool any = false;
+  for (std::size_t k = 0; k < run_entries_.size(); ++k)
+    any = any || !run_entries_[k].empty() || !run_last_[k].empty() || run_broken_[k];
+  if (!any) return Status::Ok();
+  // The records reach the file before the indexes that point at them.
+  Status s = dbf_.FlushTail();
+  // An index written as a new file during the run takes its place first.
+  for (std::size_t k = 0; k < indexes_.size() && s.ok(); ++k) {
+    std::unique_ptr<NtxBuilder> b = std::move(run_stream_[k]);
+    if (!b || run_broken_[k] || run_last_[k].empty()) continue;
+    Status t = b->Finish(false);
+    if (t.ok()) t = b->Sync();
+    if (t.ok()) t = b->Commit();
+    if (t.ok()) {
+      std::string p = indexes_[k].ntx->path();
+      indexes_[k].ntx->Abandon();  // the new file is in place
+      s = indexes_[k].ntx->Open(p, dbf_.read_only());
+    } else {
+      run_broken_[k] = true;
+    }
+  }
+  for (std::size_t k = 0; k < indexes_.size() && s.ok(); ++k)
+    if (run_broken_[k]) s = RecomputeRunEntries(k);
+  std::vector<std::unique_ptr<NtxBuilder>> rebuilt(indexes_.size());
+  for (std::size_t k = 0; k < indexes_.size() && s.ok(); ++k)
+    if (!run_entries_[k].empty()) s = MergeRunEntries(k, &rebuilt[k]);
+  if (!s.ok()) {
+    // No new file could be written (or the records are still held): the
+    // held entries go in one by one, so the open indexes answer for every
+    // record.
+    rebuilt.clear();
+    for (std::size_t k = 0; k < indexes_.size(); ++k) {
+      NtxIndex& ntx = *indexes_[k].ntx;
+      const std::size_t ez = static_cast<std::size_t>(ntx.entry_size());
+      for (std::size_t i = 0; i + ez <= run_entries_[k].size(); i += ez) {
+        Status t = ntx.Insert(&run_entries_[k][i]);
+        if (!t.ok()) return t;
+      }
+    }
+    cur_.synced = false;
+    return s;
+  }
+  for (std::size_t k = 0; k < indexes_.size(); ++k) {
+    if (!rebuilt[k]) continue;
+    Status t = rebuilt[k]->Commit();
+    if (s.ok()) s = t;
+    std::string p = indexes_[k].ntx->path();
+    indexes_[k].ntx->Abandon();  // the merged file is in place
+    t = indexes_[k].ntx->Open(p, dbf_.read_only());
+    if (s.ok()) s = t;
+  }
+  cur_.synced = false;
+  if (!s.ok()) return s;
+  return StampNewIndexes();
 }
 
 Status Table::AppendBlank() {
   found_ = false;
   bof_ = false;
+  run_goes_on_ = true;
   Status s = FlushRecord();
+  run_goes_on_ = false;
   if (!s.ok()) return s;
   uint32_t r;
   // An exclusive table gets the record when it is first written, complete;

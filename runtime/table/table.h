@@ -62,8 +62,20 @@ class Table {
   // (one write) and its index entries moved by FlushRecord, which every
   // operation that leaves the record or reads the file calls first.
   Status Put(int i, const Value& v);
+  // Stores bytes the caller formatted as the field holds them (exactly its
+  // width; not for memo fields): a value written again from its text.
+  Status PutRaw(int i, std::string_view bytes);
   Status SetDeleted(bool deleted);
   Status AppendBlank();
+  // A run of appends whose index entries are kept aside and merged into each
+  // index in one sorted pass when the run ends, instead of one insert per
+  // record (exclusive tables only). The run ends, and the indexes are brought
+  // up to date, at the first operation that is not AppendBlank, Put, Delete
+  // or Recall (any move, seek, order change, commit, close). Until then the
+  // index files on disk are those of before the run: a crash leaves them
+  // disagreeing with the table, and the next open rebuilds them.
+  Status BeginAppendRun();
+  bool in_append_run() const { return run_; }
   // Writes a changed current record and updates the indexes (old keys from
   // the record as it is on disk, new keys from the buffer). A failure or a
   // key that raises leaves the record changed in the buffer, not written.
@@ -133,6 +145,11 @@ class Table {
   Status KeysOfCurrent(std::vector<std::vector<uint8_t>>* out);
   Status ApplyIndexChanges(const std::vector<std::vector<uint8_t>>& before,
                            const std::vector<std::vector<uint8_t>>& after);
+  // The body of FlushRecord; FlushRecord also ends an append run.
+  Status WriteRecord();
+  // Merges the entries of the append run into the indexes.
+  Status EndAppendRun();
+  Status MergeRunEntries(std::size_t k, std::unique_ptr<NtxBuilder>* out);
   Status NeedExclusive(const char* op) const;
   Status CheckWritable(const char* op) const;
   // Makes the buffer the record's own copy and remembers its disk image.
@@ -192,6 +209,23 @@ class Table {
   bool flushing_ = false;
   std::vector<char> disk_rec_;
   std::vector<std::vector<uint8_t>> keys_before_, keys_after_;
+  // Append run, per index: an index empty when the run began is written as
+  // a new file while the entries come in key order (run_stream_, the last
+  // entry in run_last_); the other entries are held in run_entries_ (at most
+  // kRunBytes, then merged) and merged at the end. An index whose new file
+  // failed (run_broken_) gets its entries again from the records.
+  bool run_ = false;
+  bool run_goes_on_ = false;  // set by AppendBlank around its flush
+  uint32_t run_first_ = 0;    // first record of the run
+  std::vector<std::vector<uint8_t>> run_entries_;
+  std::vector<std::unique_ptr<NtxBuilder>> run_stream_;
+  std::vector<std::vector<uint8_t>> run_last_;
+  std::vector<bool> run_broken_;
+  static constexpr std::size_t kRunBytes = std::size_t{16} << 20;
+  void ClearRun();
+  Status StartRun();
+  // The entries of the run's records for index k, computed again.
+  Status RecomputeRunEntries(std::size_t k);
   bool flocked_ = false;
   std::vector<uint32_t> rlocks_;
 };

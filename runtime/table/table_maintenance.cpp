@@ -218,6 +218,7 @@ Status Table::Zap() {
   Status s = NeedExclusive("zap");
   if (!s.ok()) return s;
   DiscardRecord();  // every record goes, the changed one too
+  ClearRun();       // and the entries of an append run with them
   Own();            // the window into the old file goes away
   const std::string& path = file();
   DbfHeader h = dbf_.header();

@@ -138,6 +138,14 @@ bool WorkArea::Deleted() const { return table_ && !table_->eof() && table_->reco
 Status WorkArea::Delete() { return table_ ? table_->SetDeleted(true) : NotUsed("delete"); }
 Status WorkArea::Recall() { return table_ ? table_->SetDeleted(false) : NotUsed("recall"); }
 Status WorkArea::AppendBlank() { return table_ ? table_->AppendBlank() : NotUsed("append"); }
+Status WorkArea::PutRaw(int i, std::string_view bytes) {
+  if (!table_) return NotUsed("put");
+  if (i < 0 || i >= FieldCount()) return Status::Error(gen::kNoVar, std::string(table_msg::kNoField), path(), "put");
+  return table_->PutRaw(i, bytes);
+}
+Status WorkArea::BeginAppendRun() {
+  return table_ ? table_->BeginAppendRun() : NotUsed("append");
+}
 
 Status WorkArea::Seek(const Value& key) { return table_ ? table_->Seek(key) : NotUsed("seek"); }
 Status WorkArea::Locate(CondFn cond) {

@@ -159,6 +159,9 @@ class WorkArea {
   // operation that left the record, which then stays where it was; Close
   // drops it. Other stations see a change once it is written.
   Status Put(int i, const Value& v);
+  // The field's bytes as stored (exactly its width, not a memo field), for
+  // a value the caller has already formatted as the field holds it.
+  Status PutRaw(int i, std::string_view bytes);
   bool Deleted() const;
   Status Delete();
   Status Recall();
@@ -167,6 +170,10 @@ class WorkArea {
   // records (see docs/formats/dbf.md); write errors of a batch are the
   // Status of the move, Commit or Pack that writes it.
   Status AppendBlank();
+  // Starts a run of appends whose index entries are merged into the indexes
+  // in one sorted pass when the run ends: at the first operation other than
+  // AppendBlank, Put, Delete and Recall. Exclusive tables only; see Table.
+  Status BeginAppendRun();
 
   // --- Seek / locate / filter ---------------------------------------------
   // Exact seek in the controlling order; a character key matches an index key

@@ -9,6 +9,10 @@
 //   crash_op calc DIR      what the calculation does to the turnover table:
 //                          seek each key, append what is missing, write it,
 //                          then commit and close
+//   crash_op run DIR       30 records appended in one append run, numbers
+//                          rising (num.ntx follows as it is written), names
+//                          falling (name.ntx sorts and merges them), then
+//                          commit and close
 //   crash_op check DIR     opens the table with its indexes as the program
 //                          does (rebuilding what disagrees), checks every
 //                          index against the table, prints the records in
@@ -97,6 +101,21 @@ int Calc(Areas& w) {
   return 0;
 }
 
+int AppendRun(Areas& w) {
+  WorkArea& a = w.A();
+  Status s = w.Open();
+  if (!s.ok()) return Fail("open", s);
+  if (!(s = a.BeginAppendRun()).ok()) return Fail("run", s);
+  for (int k = 200; k < 230; ++k) {
+    if (!(s = a.AppendBlank()).ok() || !(s = a.Put(0, Value::Num(k, 6, 0))).ok() ||
+        !(s = a.Put(1, Value::Char("Q" + std::to_string(429 - k)))).ok())
+      return Fail("append", s);
+  }
+  if (!(s = a.Commit()).ok()) return Fail("commit", s);
+  a.Close();
+  return 0;
+}
+
 // Every index holds exactly one entry per record, in key order, and a seek
 // of each record's key finds a record with that key.
 int Check(Areas& w) {
@@ -140,12 +159,13 @@ int Check(Areas& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return Fail("usage: crash_op prepare|pack|zap|index|calc|check DIR");
+  if (argc != 3) return Fail("usage: crash_op prepare|pack|zap|index|calc|run|check DIR");
   const std::string op = argv[1];
   Areas w(argv[2]);
   if (op == "prepare") return Prepare(w);
   if (op == "check") return Check(w);
   if (op == "calc") return Calc(w);
+  if (op == "run") return AppendRun(w);
   WorkArea& a = w.A();
   Status s = op == "index" ? a.Use("t") : w.Open();
   if (!s.ok()) return Fail("open", s);

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Crash sweep: pack, zap, index build and the calculation's appends, each
+"""Crash sweep: pack, zap, index build, the calculation's appends and an append run, each
 killed (SIGKILL injected by strace) at every file-system call in turn.
 
 After each kill the next open must use indexes that agree with their table
@@ -69,14 +69,16 @@ def main():
             sys.exit("prepared table does not check: " + why)
         kept = [r for r in before if not r[2]]
         appended = [(k, "P%d" % k, 0) for k in range(200, 230)]
+        run_appended = [(k, "Q%d" % (429 - k), 0) for k in range(200, 230)]
         allowed = {
             "pack": [before, kept],
             "zap": [before, []],
             "index": [before],
             "calc": [before + appended[:n] for n in range(len(appended) + 1)],
+            "run": [before + run_appended[:n] for n in range(len(run_appended) + 1)],
         }
         runs = 0
-        for op in ["pack", "zap", "index", "calc"]:
+        for op in ["pack", "zap", "index", "calc", "run"]:
             for call in SYSCALLS:
                 for n in range(1, MAX_CALLS + 1):
                     work = os.path.join(root, "%s_%s_%d" % (op, call, n))
