@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/period.h"
+#include "periods/carry_formula.h"
 #include "formula/formula_engine.h"
 #include "periods/period_support.h"
 #include "periods/switch_probe.h"
@@ -211,13 +212,16 @@ CarryOverResult CarryOver(Context& ctx) {
     FieldDesc desc;
     bool by_pair;          // applies only with the turnover of its account pair
     double debet, kredit;  // that pair, as the turnover's keys are compared
+    bool plain;            // evaluated by `sum`, not by the engine
+    PlainSum sum;
   };
   std::vector<Target> targets;
   for (const CarryFormula& f : formulas) {
     int i = a.FieldIndex(f.name);
     if (i < 0 || a.Field(i).type != FieldType::kNumeric || f.text.empty()) continue;
     const bool by_pair = f.debet != 0 && f.kredit != 0;
-    targets.push_back({&f, i, a.Field(i), by_pair, AccountKey(f.debet, acc_dec), AccountKey(f.kredit, acc_dec)});
+    targets.push_back({&f, i, a.Field(i), by_pair, AccountKey(f.debet, acc_dec), AccountKey(f.kredit, acc_dec), false, {}});
+    targets.back().plain = targets.back().sum.Compile(f.text, a);
   }
   const int f_number = FieldOrThrow(a, "NUMBER");
   const int f_asumma = a.FieldIndex("ASUMMA");
@@ -231,6 +235,9 @@ CarryOverResult CarryOver(Context& ctx) {
     return ctx.Check([&] { return a.Put(field, Value::Num(RoundHalfAway(x, d.decimals), d.width, d.decimals)); });
   };
 
+  // Whether the last formula evaluated went through the engine: after a
+  // plain one, TOKENERROR is left as an evaluation without error leaves it.
+  bool engine_last = true;
   r.ok = ctx.Check([&] { return a.GoTop(); });
   while (r.ok && !a.Eof()) {
     if (r.assets % 1000 == 0 && ProbeAt(ctx, "asset") != 0) {
@@ -254,14 +261,21 @@ CarryOverResult CarryOver(Context& ctx) {
         if (p == last) continue;
         s = p->sum;
       }
-      ctx.vars().AssignCanonical(summa_name, Value::Num(s, 2));
-      ctx.areas().Select(area::kAssets);
-      Value v = engine.FORMULA(t.f->text);
-      double x = v.is_num() ? v.num() : 0;
-      // What FORMULA wrote into TOKENERROR.
-      if (engine.TOKENERROR()) {
-        ++r.formula_errors;
-        x = 0;
+      double x;
+      if (t.plain) {
+        x = t.sum.Evaluate(a, s);
+        engine_last = false;
+      } else {
+        ctx.vars().AssignCanonical(summa_name, Value::Num(s, 2));
+        ctx.areas().Select(area::kAssets);
+        Value v = engine.FORMULA(t.f->text);
+        x = v.is_num() ? v.num() : 0;
+        engine_last = true;
+        // What FORMULA wrote into TOKENERROR.
+        if (engine.TOKENERROR()) {
+          ++r.formula_errors;
+          x = 0;
+        }
       }
       if (!put(t.field, t.desc, x)) {
         r.ok = false;
@@ -269,6 +283,10 @@ CarryOverResult CarryOver(Context& ctx) {
       }
     }
     if (r.ok) r.ok = ctx.Check([&] { return a.Skip(1); });
+  }
+  if (!engine_last) {
+    ctx.areas().Select(area::kAssets);
+    engine.FORMULA("0");
   }
   if (r.ok) r.ok = ctx.Check([&] { return a.Commit(); });
 
