@@ -175,27 +175,35 @@ void MainLoop(Context& ctx) {
   }
 }
 
-void VELT_B(Context& ctx, const Value& param1_in) {
-  ProcScope proc(ctx, "VELT_B", __LINE__);
-  const std::string param1 = WordOf(param1_in);
-  ctx.vars().SetPublic("PARAM1", Value::Char(param1));
-  OPENMOUSE(ctx);
+void OpenTables(Context& ctx, bool rebuild_indexes) {
+  CREATEDBF(ctx);
+  OPENDBF(ctx);
+  CREATENTX(ctx, rebuild_indexes);
+  OPENNTX(ctx);
+}
+
+void StartUp(Context& ctx, const StartUpOptions& o) {
+  ctx.vars().SetPublic("PARAM1", Value::Char(o.param1));
   INITSETS(ctx);
   INITVARS(ctx);
-  INITCOLOR(ctx, Value::Char(param1));
+  INITCOLOR(ctx, Value::Char(o.param1));
   INITPMSG(ctx);
   FormulaEngineOf(ctx).INITFORMUL();
   INITCALC(ctx);
   INITMENU(ctx);
   INITCONFIG(ctx);
 
-  ctx.vars().SetPublic("CUR_PATH", Value::Char(GETDIR()));
-  SetUpPeriodDirectory(ctx, /*make_dir=*/true);
+  ctx.vars().SetPublic("CUR_PATH", Value::Char(o.cur_path.empty() ? GETDIR() : o.cur_path));
+  SetUpPeriodDirectory(ctx, o.make_dir);
+  if (o.open_tables) OpenTables(ctx, WantsIndexRebuild(o.param1));
+}
 
-  CREATEDBF(ctx);
-  OPENDBF(ctx);
-  CREATENTX(ctx, WantsIndexRebuild(param1));
-  OPENNTX(ctx);
+void VELT_B(Context& ctx, const Value& param1_in) {
+  ProcScope proc(ctx, "VELT_B", __LINE__);
+  OPENMOUSE(ctx);
+  StartUpOptions o;
+  o.param1 = WordOf(param1_in);
+  StartUp(ctx, o);
   ctx.vars().Assign("REDRAW", Value::Bool(true));
   ctx.vars().Assign("PRGEXIT", Value::Bool(true));
 

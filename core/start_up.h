@@ -30,6 +30,21 @@ namespace velt {
 // leaves by ProgramExit (the caller closes the tables and the terminal).
 void VELT_B(Context& ctx, const Value& param1);
 
+// The set-up of a start between the mouse and the main loop: run-time
+// settings, public variables, colours, messages, formulas, the calculator,
+// menus, configuration, the period directory under `cur_path`, then (with
+// `open_tables`) the tables and their indexes. The tools and the tests start
+// the program through it, so they meet what a start of velt leaves.
+struct StartUpOptions {
+  std::string param1;    // the command-line word (colours, "/A")
+  std::string cur_path;  // empty: the current directory (GETDIR)
+  bool make_dir = true;  // create the period directory when it is missing
+  bool open_tables = true;
+};
+void StartUp(Context& ctx, const StartUpOptions& options);
+// The last steps of StartUp alone: tables created and opened, indexes.
+void OpenTables(Context& ctx, bool rebuild_indexes);
+
 // The steps of VELT_B, callable one by one (tests, month switching).
 void INITSETS(Context& ctx);
 void INITVARS(Context& ctx);

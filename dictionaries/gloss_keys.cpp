@@ -40,12 +40,7 @@ void EditCell(Context& ctx, int fld_ptr) {
     WARNWRITE(ctx, kMemoCell);
     return;
   }
-  Console& con = ctx.console();
-  ReadSession read(ctx);
-  read.Add(GetField::OfField(con.Row(), con.Col(), ctx.areas().current_number(), field));
-  con.SetCursor(1);
-  read.Run();
-  con.SetCursor(0);
+  EditCellInPlace(ctx, ctx.areas().current_number(), field);
 }
 
 // The note of who still uses the code stays above the deletion question.

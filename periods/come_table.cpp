@@ -64,12 +64,7 @@ void EditFormula(Context& ctx, WorkArea& t) {
 void EditCell(Context& ctx, WorkArea& t, int column) {
   const int f = t.FieldIndex(kEditFields[column - 1]);
   if (f < 0) return;
-  Console& con = ctx.console();
-  ReadSession read(ctx);
-  read.Add(GetField::OfField(con.Row(), con.Col(), area::kTransient, f));
-  con.SetCursor(1);
-  read.Run();
-  con.SetCursor(0);
+  EditCellInPlace(ctx, area::kTransient, f);
 }
 
 }  // namespace

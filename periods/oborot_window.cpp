@@ -74,12 +74,7 @@ void PickAccount(Context& ctx, WorkArea& b, int field) {
 }
 
 void EditAmount(Context& ctx, int field) {
-  Console& con = ctx.console();
-  ReadSession read(ctx);
-  read.Add(GetField::OfField(con.Row(), con.Col(), area::kOborot, field));
-  con.SetCursor(1);
-  read.Run();
-  con.SetCursor(0);
+  EditCellInPlace(ctx, area::kOborot, field);
 }
 
 }  // namespace

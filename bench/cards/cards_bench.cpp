@@ -9,35 +9,28 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/bench_program.h"
 #include "cards/card_form.h"
-#include "core/config.h"
 #include "core/core_functions.h"
-#include "core/period.h"
-#include "core/start_up.h"
 #include "dictionaries/dict_lookup.h"
 #include "periods/oborot_window.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/headless_backend.h"
-#include "tools/install/installer.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
 
 using namespace velt;
+using bench_support::Must;
+using bench_support::Program;
 
 namespace {
 
 constexpr int kAssets = 100000;
 constexpr int kEntries = 10000;
 
-void Must(const Status& s) {
-  if (!s.ok()) {
-    std::fprintf(stderr, "%s %s\n", s.info().description.c_str(), s.info().filename.c_str());
-    std::exit(1);
-  }
-}
 
 std::string Name(const char* fmt, int i) {
   char buf[64];
@@ -86,59 +79,7 @@ void WriteTables(const std::string& work, const std::string& period) {
   a.Close();
 }
 
-struct Program {
-  Program() {
-    char tmpl[] = "/tmp/velt_cards_bench_XXXXXX";
-    root = mkdtemp(tmpl);
-    const std::string work = root + "/inst";
-    install::InstallOptions opt;
-    opt.sources = VELT_INSTALL_SOURCES;
-    opt.target = work;
-    opt.samples = false;
-    install::InstallResult res;
-    Must(install::Install(opt, &res));
-    WriteTables(work, work + "/" + res.period);
-
-    auto b = std::make_unique<HeadlessBackend>();
-    screen = b.get();
-    ctx = std::make_unique<Context>(std::move(b));
-    Context& c = *ctx;
-    c.areas().set_working_dir(work);
-    FunctionTable& t = c.functions();
-    RegisterFormatFunctions(t);
-    RegisterDialogFunctions(t);
-    RegisterFileFunctions(t);
-    InstallCore(c);
-    RegisterDictionaryFunctions(t);
-    RegisterOborotFunctions(t);
-    RegisterCardFunctions(t);
-    INITSETS(c);
-    INITVARS(c);
-    INITCOLOR(c, Value::Char("/C"));
-    INITPMSG(c);
-    INITMENU(c);
-    INITCONFIG(c);
-    c.vars().SetPublic("CUR_PATH", Value::Char(work));
-    SetUpPeriodDirectory(c, true);
-    CREATEDBF(c);
-    OPENDBF(c);
-    CREATENTX(c, false);
-    OPENNTX(c);
-  }
-  ~Program() {
-    ctx.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-  std::string root;
-  HeadlessBackend* screen = nullptr;
-  std::unique_ptr<Context> ctx;
-};
-
-Program& Shared() {
-  static Program* p = new Program();
-  return *p;
-}
+Program& Shared() { return bench_support::SharedProgram("velt_cards_bench", &WriteTables); }
 
 // The card of asset number `state.range(0)`, drawn and left with Esc.
 void BM_OpenCard(benchmark::State& state) {

@@ -13,32 +13,24 @@
 #include <memory>
 #include <string>
 
-#include "app/register_all.h"
-#include "core/config.h"
 #include "core/core_functions.h"
-#include "core/period.h"
-#include "core/start_up.h"
+#include "bench/support/bench_program.h"
 #include "dictionaries/glossary.h"
 #include "formula/formula_engine.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/headless_backend.h"
-#include "tools/install/installer.h"
 
 using namespace velt;
+using bench_support::Must;
+using bench_support::Program;
 
 namespace {
 
 constexpr int kEntries = 100000;
 using Clock = std::chrono::steady_clock;
 
-void Must(const Status& s) {
-  if (!s.ok()) {
-    std::fprintf(stderr, "%s %s\n", s.info().description.c_str(), s.info().filename.c_str());
-    std::exit(1);
-  }
-}
 
 std::string Name(int i) {
   char buf[64];
@@ -72,55 +64,7 @@ void WriteDictionary(const std::string& work, const std::string& period) {
   a.Close();
 }
 
-struct Program {
-  Program() {
-    char tmpl[] = "/tmp/velt_gloss_bench_XXXXXX";
-    root = mkdtemp(tmpl);
-    const std::string work = root + "/inst";
-    install::InstallOptions opt;
-    opt.sources = VELT_INSTALL_SOURCES;
-    opt.target = work;
-    opt.samples = false;
-    install::InstallResult res;
-    Must(install::Install(opt, &res));
-    WriteDictionary(work, work + "/" + res.period);
-
-    auto b = std::make_unique<HeadlessBackend>();
-    screen = b.get();
-    ctx = std::make_unique<Context>(std::move(b));
-    Context& c = *ctx;
-    c.areas().set_working_dir(work);
-    engine = std::make_unique<FormulaEngine>(c);
-    RegisterAll(c, *engine, nullptr);
-    INITSETS(c);
-    INITVARS(c);
-    INITCOLOR(c, Value::Char("/C"));
-    INITPMSG(c);
-    INITMENU(c);
-    INITCONFIG(c);
-    c.vars().SetPublic("CUR_PATH", Value::Char(work));
-    SetUpPeriodDirectory(c, true);
-    CREATEDBF(c);
-    OPENDBF(c);
-    CREATENTX(c, false);
-    OPENNTX(c);
-  }
-  ~Program() {
-    engine.reset();
-    ctx.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-  std::string root;
-  HeadlessBackend* screen = nullptr;
-  std::unique_ptr<Context> ctx;
-  std::unique_ptr<FormulaEngine> engine;
-};
-
-Program& Shared() {
-  static Program* p = new Program();
-  return *p;
-}
+Program& Shared() { return bench_support::SharedProgram("velt_gloss_bench", &WriteDictionary); }
 
 // One run of the divisions' glossary screen: `before` keys once it is up,
 // then the measured keys between two checkpoints; `check` looks at the

@@ -12,15 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_program.h"
 #include "reports/print_engine.h"
 #include "runtime/console/printer.h"
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/headless_backend.h"
 #include "tools/export/register_export.h"
-#include "tools/install/installer.h"
 
 using namespace velt;
+using bench_support::Installation;
+using bench_support::Must;
 
 namespace {
 
@@ -28,12 +30,6 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void Must(const Status& s) {
-  if (!s.ok()) {
-    std::fprintf(stderr, "%s %s\n", s.info().description.c_str(), s.info().filename.c_str());
-    std::exit(1);
-  }
-}
 
 void Fail(const std::string& what) {
   std::fprintf(stderr, "export_bench: %s\n", what.c_str());
@@ -62,16 +58,8 @@ void Report(FILE* results, const char* measure, double seconds, double goal) {
 int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
   FILE* results = std::fopen(argc > 2 ? argv[2] : "/dev/null", "a");
-  char tmpl[] = "/tmp/velt_export_bench_XXXXXX";
-  const std::string root = mkdtemp(tmpl);
-  const std::string work = root + "/inst";
-  install::InstallOptions opt;
-  opt.sources = VELT_INSTALL_SOURCES;
-  opt.target = work;
-  opt.samples = false;
-  install::InstallResult res;
-  Must(install::Install(opt, &res));
-  const std::string period = work + "/" + res.period;
+  Installation inst("velt_export_bench");
+  const std::string &root = inst.root, &work = inst.work, &period = inst.period;
   {
     WorkAreas areas;
     WorkArea& a = areas.area(1);
@@ -146,7 +134,10 @@ int main(int argc, char** argv) {
                    "' 2>/dev/null | grep -q '^Pages: *100$'").c_str()) != 0 &&
       std::system("command -v pdfinfo >/dev/null") == 0)
     Fail("the document has not 100 pages");
-  if (!getenv("VELT_BENCH_KEEP")) std::filesystem::remove_all(root); else std::printf("kept %s\n", root.c_str());
+  if (getenv("VELT_BENCH_KEEP")) {
+    inst.keep = true;
+    std::printf("kept %s\n", root.c_str());
+  }
   std::fclose(results);
   return 0;
 }

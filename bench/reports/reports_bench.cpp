@@ -15,10 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/register_all.h"
-#include "core/config.h"
-#include "core/period.h"
-#include "core/start_up.h"
+#include "bench/support/bench_program.h"
 #include "periods/raschet.h"
 #include "reports/grouped_reports.h"
 #include "reports/journal_orders.h"
@@ -26,10 +23,11 @@
 #include "runtime/console/key_codes.h"
 #include "runtime/console/printer.h"
 #include "runtime/expr/context.h"
-#include "runtime/platform/headless_backend.h"
-#include "tools/install/installer.h"
 
 using namespace velt;
+using bench_support::Installation;
+using bench_support::Must;
+using bench_support::Program;
 
 namespace {
 
@@ -37,27 +35,13 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void Must(const Status& s) {
-  if (!s.ok()) {
-    std::fprintf(stderr, "%s %s\n", s.info().description.c_str(), s.info().filename.c_str());
-    std::exit(1);
-  }
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
-  char tmpl[] = "/tmp/velt_reports_bench_XXXXXX";
-  const std::string root = mkdtemp(tmpl);
-  const std::string work = root + "/inst";
-  install::InstallOptions opt;
-  opt.sources = VELT_INSTALL_SOURCES;
-  opt.target = work;
-  opt.samples = false;
-  install::InstallResult res;
-  Must(install::Install(opt, &res));
-  const std::string period = work + "/" + res.period;
+  Installation inst("velt_reports_bench");
+  const std::string& period = inst.period;
   {
     WorkAreas areas;
     WorkArea& a = areas.area(1);
@@ -82,31 +66,12 @@ int main(int argc, char** argv) {
     a.Close();
   }
 
-  auto backend = std::make_unique<HeadlessBackend>();
-  HeadlessBackend* screen = backend.get();
-  Context ctx(std::move(backend));
-  ctx.areas().set_working_dir(work);
-  FormulaEngine engine(ctx);
-  RegisterAll(ctx, engine);
-  ctx.set_error_handler([](Context&, const ErrorInfo& e) {
-    std::fprintf(stderr, "fault: %s\n", e.description.c_str());
-    return ErrorResult{};
+  const std::string out = inst.root + "/printer.prn";
+  Program program(inst, [&](Program& p) {
+    p.screen->set_on_exhausted([] { return key::kEnter; });  // by division, Да
+    p.ctx->console().printer().SetPort(std::make_unique<PrinterPort>(out));
   });
-  screen->set_on_exhausted([] { return key::kEnter; });  // by division, Да
-  const std::string out = root + "/printer.prn";
-  ctx.console().printer().SetPort(std::make_unique<PrinterPort>(out));
-  INITSETS(ctx);
-  INITVARS(ctx);
-  INITCOLOR(ctx, Value::Char("/C"));
-  INITPMSG(ctx);
-  INITMENU(ctx);
-  INITCONFIG(ctx);
-  ctx.vars().SetPublic("CUR_PATH", Value::Char(work));
-  SetUpPeriodDirectory(ctx, true);
-  CREATEDBF(ctx);
-  OPENDBF(ctx);
-  CREATENTX(ctx, false);
-  OPENNTX(ctx);
+  Context& ctx = *program.ctx;
   ctx.areas().Select(1);
   ctx.vars().Assign("MARK", Value::Int(n));
 
@@ -169,7 +134,5 @@ int main(int argc, char** argv) {
     std::printf("%-34s %.3f s (goal < 2 s; CPU %.3f s), %.2f x the calculation, %ju bytes\n",
                 r.name, times[1], cpu[1], times[1] / calc, bytes);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
   return 0;
 }

@@ -252,13 +252,24 @@ Exit EditField(Context& ctx, const GetField& f, const Target& t, const Value& st
                int* last_key, bool* updated) {
   Console& con = ctx.console();
   GetBuffer buf(start, f.picture, ctx.settings().dates);
+  bool full = false;  // stay_when_full: the last position has been typed
   for (;;) {
     con.WriteAttr(f.row, f.col, buf.text(), con.color().enhanced);
     con.SetPos(f.row, f.col + buf.pos());
     const int k = con.WaitKey();
     *last_key = k;
     std::optional<Exit> exit = EndingKey(k);
-    if (!exit && EditKey(ctx, buf, k)) exit = Exit::kNext;
+    if (!exit && full && k >= 32 && k <= 255) {
+      con.Bell();
+      continue;
+    }
+    full = false;
+    if (!exit && EditKey(ctx, buf, k)) {
+      if (f.stay_when_full)
+        full = true;
+      else
+        exit = Exit::kNext;
+    }
     if (!exit) continue;
     if (*exit == Exit::kAbandon) return *exit;
     bool ok = true;
@@ -343,6 +354,18 @@ int EditNamed(Context& ctx, int row, int col, std::string_view name, std::string
   ReadSession read(ctx);
   read.Add(GetField::Named(row, col, std::string(name), std::string(picture)));
   return read.Run();
+}
+
+int EditCellInPlace(Context& ctx, int area, int field) {
+  Console& con = ctx.console();
+  GetField f = GetField::OfField(con.Row(), con.Col(), area, field);
+  f.stay_when_full = true;
+  ReadSession read(ctx);
+  read.Add(std::move(f));
+  con.SetCursor(1);
+  const int key = read.Run();
+  con.SetCursor(0);
+  return key;
 }
 
 }  // namespace velt

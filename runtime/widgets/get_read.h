@@ -22,7 +22,7 @@
 //  - The first data key typed before the cursor moves replaces the whole
 //    content (so a key stuffed by the card form starts a fresh value). Typing
 //    into the last position of a field leaves it (the read ends with that data
-//    key as the last key when it was the last field).
+//    key as the last key when it was the last field), unless stay_when_full.
 //  - Enter and Down go to the next field, Up to the previous; Enter on the
 //    last field, Down on the last, Up on the first, PgUp, PgDn, Ctrl-W and
 //    Ctrl-End end the read. Esc ends it leaving the field being edited
@@ -65,6 +65,11 @@ struct GetField {
   std::string picture;          // empty: the value's own type and width
   std::function<bool()> when;   // pre-validation (empty: always)
   std::function<bool()> valid;  // post-validation (empty: always)
+  // A cell edited where it stands in a grid: typing into the last position
+  // keeps the field, and further characters are refused with the bell until
+  // the cursor moves, instead of ending the edit and reaching the grid as
+  // keys that would start the cell over.
+  bool stay_when_full = false;
 
   static GetField Named(int row, int col, std::string name, std::string picture = {});
   static GetField Var(int row, int col, std::string name, std::string picture = {}) {
@@ -107,6 +112,9 @@ void DisplayGet(Context& ctx, int row, int col, const Value& v, std::string_view
 // One-field reads, the common case. Return the key that ended the edit.
 int EditValue(Context& ctx, int row, int col, Value& v, std::string_view picture = {});
 int EditNamed(Context& ctx, int row, int col, std::string_view name, std::string_view picture = {});
+// The grid cell under the cursor: field `field` of work area `area` edited
+// where it stands, the cursor shown meanwhile (stay_when_full).
+int EditCellInPlace(Context& ctx, int area, int field);
 
 // READINSERT(): the insert mode shared by field editing and the memo editor
 // (false = overwrite, the start state). Set returns the previous mode.

@@ -7,65 +7,17 @@ journal with F7. Exit 77 (skipped) when tmux is missing.
 usage: tmux_card_e2e.py VELT VELT_INSTALL"""
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmux_session import Tmux, read_dbf  # noqa: E402
+
 VELT, INSTALL = (os.path.abspath(a) for a in sys.argv[1:3])
-SOCKET = "velt_card_e2e_%d" % os.getpid()
-
-
-def tmux(*args, check=True):
-    return subprocess.run(["tmux", "-L", SOCKET, "-f", "/dev/null", *args], check=check,
-                          capture_output=True, text=True).stdout
-
-
-def screen():
-    return tmux("capture-pane", "-p", "-t", "velt")
-
-
-def wait_for(text, timeout=10.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        out = screen()
-        if text in out:
-            return out
-        time.sleep(0.02)
-    sys.exit("timed out waiting for %r; screen:\n%s" % (text, screen()))
-
-
-def keys(*names):
-    for k in names:
-        tmux("send-keys", "-t", "velt", k)
-        time.sleep(0.08)  # a lone Esc must not run into the next key
-
-
-def text(s):
-    tmux("send-keys", "-t", "velt", "-l", s)
-    time.sleep(0.08)
-
-
-def read_dbf(path):
-    """Records of a dBASE III table as dicts of stripped texts."""
-    with open(path, "rb") as f:
-        data = f.read()
-    count, header_len, rec_len = struct.unpack("<IHH", data[4:12])
-    fields, pos = [], 32
-    while data[pos] != 0x0D:
-        name = data[pos:pos + 11].split(b"\0")[0].decode("ascii")
-        fields.append((name, data[pos + 16]))
-        pos += 32
-    rows = []
-    for i in range(count):
-        rec = data[header_len + i * rec_len:header_len + (i + 1) * rec_len]
-        row, off = {}, 1
-        for name, length in fields:
-            row[name] = rec[off:off + length].decode("cp866").strip()
-            off += length
-        rows.append(row)
-    return rows
+T = Tmux("velt_card_e2e")
+tmux, screen, wait_for, keys, text = T.tmux, T.screen, T.wait_for, T.keys, T.text
 
 
 def main():
@@ -75,8 +27,7 @@ def main():
     try:
         inst = os.path.join(work, "inst")
         subprocess.run([INSTALL, inst], check=True, capture_output=True)
-        tmux("new-session", "-d", "-s", "velt", "-x", "80", "-y", "25",
-             "cd '%s' && LANG=C.UTF-8 LC_ALL=C.UTF-8 exec '%s'" % (inst, VELT))
+        T.start_velt(VELT, inst)
         wait_for("В Е Д О М О С Т Ь")
 
         keys("IC")                          # Ins: a new card?
@@ -109,12 +60,7 @@ def main():
         if "Тестовый станок" not in row:
             sys.exit("the found row is not the new asset:\n" + out)
 
-        keys("Escape")
-        wait_for("Завершить работу с программой?")
-        keys("Enter")
-        end = time.monotonic() + 10
-        while time.monotonic() < end and "velt" in tmux("list-sessions", check=False):
-            time.sleep(0.05)
+        T.leave_velt()
         period = next(d for d in os.listdir(inst) if d[0].isdigit())
         rows = [r for r in read_dbf(os.path.join(inst, period, "velt.dbf")) if r["NUMBER"] == "7777"]
         if len(rows) != 1 or rows[0]["DIVISION"] != "3" or rows[0]["NAME"] != "Тестовый станок":

@@ -9,8 +9,12 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmux_session import Tmux  # noqa: E402
+
 DEMO = os.path.abspath(sys.argv[1])
-SOCKET = "velt_e2e_%d" % os.getpid()
+T = Tmux("velt_e2e", target="demo")
+tmux = T.tmux
 # (tmux key, key code the program must read)
 KEYS = [("F2", -1), ("M-x", 301), ("C-Right", 2), ("Home", 1), ("NPage", 3), ("DC", 7),
         (("-l", "я"), 239), ("Enter", 13),
@@ -20,10 +24,6 @@ KEYS = [("F2", -1), ("M-x", 301), ("C-Right", 2), ("Home", 1), ("NPage", 3), ("D
 # PC colour number of each ANSI colour (ANSI red = 1 is PC red = 4, ...).
 ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
 
-
-def tmux(*args, check=True):
-    return subprocess.run(["tmux", "-L", SOCKET, "-f", "/dev/null", *args], check=check,
-                          capture_output=True, text=True).stdout
 
 
 def capture():

@@ -13,27 +13,10 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color
 
 WORK=$(mktemp -d /tmp/velt_e2e_XXXXXX)
 SOCK="$WORK/tmux.sock"
-TM() { tmux -S "$SOCK" "$@"; }
+TARGET=e2e:0
+source "$(dirname "$0")/../support/tmux_session.sh"
 cleanup() { TM kill-server 2>/dev/null; rm -rf "$WORK"; }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen ---"; TM capture-pane -p -t e2e:0 2>&1 | head -30
-  exit 1
-}
-screen() { TM capture-pane -p -t e2e:0; }
-# Waits (up to 10 s) until the screen shows the text.
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "no \"$1\" on the screen"
-}
-wait_file() {
-  for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.1; done
-  fail "$1 never written"
-}
 # Records in a dBASE III table (header bytes 4..7) and whether the file length
 # agrees with the header: header + records + end-of-file mark.
 table_check() {

@@ -59,6 +59,21 @@ TEST(GlossEdit, ALetterTypedOnACellStartsItsEdit) {
   EXPECT_EQ(ReadDictionary(inst.period() + "/division.dic")[1], (Entry{2, "Новый цех"}));
 }
 
+TEST(GlossEdit, TypingPastTheCellKeepsWhatFits) {
+  Installed inst;
+  Scenario s(inst);
+  s.Keys({key::kDown, key::kEnter, key::kRight});
+  s.Text("Очень длинное название цеха");
+  s.Stage("the cell still edited, holding the first 20 characters", [&] {
+    EXPECT_EQ(inst.At(3, 7, 20), "Очень длинное назван");
+    EXPECT_EQ(inst.ctx().console().cursor(), 1);
+  });
+  s.Keys({key::kEnter, key::kEsc, key::kEsc});
+  s.RunBox();
+  s.Verify();
+  EXPECT_EQ(ReadDictionary(inst.period() + "/division.dic")[0], (Entry{1, "Очень длинное назван"}));
+}
+
 TEST(GlossEdit, EscInTheCellKeepsTheValue) {
   Installed inst;
   Scenario s(inst);

@@ -14,7 +14,8 @@ TEST(GlossJournal, ANewDivisionIsPickedOnANewCard) {
   s.Keys({key::kDown, key::kEnter, key::kIns, key::kEnter});
   s.Text("7");
   s.Keys({key::kEnter, key::kRight});
-  s.Text("Склад гот. продукции");  // fills the field: the edit ends by itself
+  s.Text("Склад гот. продукции");  // fills the field; the edit goes on until Enter
+  s.Keys({key::kEnter});
   s.Stage("the new division on the glossary screen",
           [&] { EXPECT_EQ(inst.At(3, 1, 26), "  7 │ Склад гот. продукции"); });
   s.Keys({key::kEsc, key::kEsc});

@@ -15,40 +15,21 @@ import hashlib
 import os
 import re
 import shutil
-import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmux_session import Tmux  # noqa: E402
 from export_common import check, export, install, period_of, scratch, sheet_rows, table
 
 VELT, INSTALL, EXPORT = (os.path.abspath(a) for a in sys.argv[1:4])
-SOCKET = "velt_export_e2e_%d" % os.getpid()
+T = Tmux("velt_export_e2e", key_pause=0.1)
+tmux, screen, wait_for, keys = T.tmux, T.screen, T.wait_for, T.keys
 NUM = re.compile(r"-?\d+\.\d\d")
 
 
-def tmux(*args, check=True):
-    return subprocess.run(["tmux", "-L", SOCKET, "-f", "/dev/null", *args], check=check,
-                          capture_output=True, text=True).stdout
 
 
-def screen():
-    return tmux("capture-pane", "-p", "-t", "velt")
-
-
-def wait_for(text, timeout=10.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        out = screen()
-        if text in out:
-            return out
-        time.sleep(0.02)
-    sys.exit("timed out waiting for %r; screen:\n%s" % (text, screen()))
-
-
-def keys(*names):
-    for k in names:
-        tmux("send-keys", "-t", "velt", k)
-        time.sleep(0.1)
 
 
 def digest(work):
@@ -68,8 +49,7 @@ def main():
     try:
         work = install(INSTALL, root)
         period = period_of(work)
-        tmux("new-session", "-d", "-s", "velt", "-x", "80", "-y", "25",
-             "cd '%s' && LANG=C.UTF-8 LC_ALL=C.UTF-8 exec '%s'" % (work, VELT))
+        T.start_velt(VELT, work)
         wait_for("В Е Д О М О С Т Ь")
         keys("F4")
         wait_for("Сделать pачет?")

@@ -18,42 +18,12 @@ import time
 
 import dbfread
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmux_session import Tmux  # noqa: E402
+
 VELT, INSTALL = (os.path.abspath(a) for a in sys.argv[1:3])
-SOCKET = "velt_month_e2e_%d" % os.getpid()
-
-
-def tmux(*args, check=True):
-    return subprocess.run(["tmux", "-L", SOCKET, "-f", "/dev/null", *args], check=check,
-                          capture_output=True, text=True).stdout
-
-
-def screen():
-    return tmux("capture-pane", "-p", "-t", "velt")
-
-
-def wait_for(text, timeout=15.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        out = screen()
-        if text in out:
-            return out
-        time.sleep(0.02)
-    sys.exit("timed out waiting for %r; screen:\n%s" % (text, screen()))
-
-
-def wait_gone(text, timeout=15.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if text not in screen():
-            return
-        time.sleep(0.02)
-    sys.exit("%r stays on the screen:\n%s" % (text, screen()))
-
-
-def keys(*names):
-    for k in names:
-        tmux("send-keys", "-t", "velt", k)
-        time.sleep(0.1)  # a lone Esc must not run into the next key
+T = Tmux("velt_month_end", timeout=15.0, key_pause=0.1)
+tmux, screen, wait_for, wait_gone, keys = T.tmux, T.screen, T.wait_for, T.wait_gone, T.keys
 
 
 def table(path):
@@ -106,8 +76,7 @@ def main():
         inst = os.path.join(work, "inst")
         subprocess.run([INSTALL, inst], check=True, capture_output=True)
         dec, jan = os.path.join(inst, "2026.12"), os.path.join(inst, "2027.01")
-        tmux("new-session", "-d", "-s", "velt", "-x", "80", "-y", "25",
-             "cd '%s' && LANG=C.UTF-8 LC_ALL=C.UTF-8 exec '%s'" % (inst, VELT))
+        T.start_velt(VELT, inst)
         wait_for("F10-М Е Н Ю")
 
         keys("Space", "Down", "Space", "Down", "Space", "Home")  # mark the first three
@@ -168,12 +137,7 @@ def main():
         after, _ = table(os.path.join(dec, "oborot.dbf"))
         check(after == posted, "December's postings unchanged")
 
-        keys("Escape")
-        wait_for("Завершить работу с программой?")
-        keys("Enter")
-        end = time.monotonic() + 10
-        while time.monotonic() < end and "velt" in tmux("list-sessions", check=False):
-            time.sleep(0.05)
+        T.leave_velt()
         return 0
     finally:
         tmux("kill-server", check=False)

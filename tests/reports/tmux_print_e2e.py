@@ -15,34 +15,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmux_session import Tmux  # noqa: E402
+
 VELT, INSTALL = (os.path.abspath(a) for a in sys.argv[1:3])
-SOCKET = "velt_print_e2e_%d" % os.getpid()
+T = Tmux("velt_print_e2e")
+tmux, screen, wait_for, keys = T.tmux, T.screen, T.wait_for, T.keys
 NUM = re.compile(r"-?\d+\.\d\d")
-
-
-def tmux(*args, check=True):
-    return subprocess.run(["tmux", "-L", SOCKET, "-f", "/dev/null", *args], check=check,
-                          capture_output=True, text=True).stdout
-
-
-def screen():
-    return tmux("capture-pane", "-p", "-t", "velt")
-
-
-def wait_for(text, timeout=10.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        out = screen()
-        if text in out:
-            return out
-        time.sleep(0.02)
-    sys.exit("timed out waiting for %r; screen:\n%s" % (text, screen()))
-
-
-def keys(*names):
-    for k in names:
-        tmux("send-keys", "-t", "velt", k)
-        time.sleep(0.1)  # a lone Esc must not run into the next key
 
 
 def main():

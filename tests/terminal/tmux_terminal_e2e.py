@@ -26,41 +26,14 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmux_session import Tmux  # noqa: E402
+
 VELT, INSTALL = (os.path.abspath(a) for a in sys.argv[1:3])
-# Each run gets a tmux server of its own: a server that is still going away
-# after kill-server must not meet the next run's new-session.
-SOCKET = None
-RUNS = 0
+# Each run gets a tmux server of its own (Tmux.new_server).
+T = Tmux("velt_terminal_e2e", key_pause=0.1)
+tmux, screen, fail, wait_for, keys = T.tmux, T.screen, T.fail, T.wait_for, T.keys
 QUESTION = "Лицевые счета?"
-
-
-def tmux(*args, check=True):
-    return subprocess.run(["tmux", "-L", SOCKET, "-f", "/dev/null", *args], check=check,
-                          capture_output=True, text=True).stdout
-
-
-def screen(escapes=False):
-    return tmux("capture-pane", "-p", *(["-e"] if escapes else []), "-t", "velt")
-
-
-def fail(what):
-    sys.exit("FAIL: %s; screen:\n%s" % (what, screen()))
-
-
-def wait_for(text, timeout=10.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        out = screen()
-        if text in out:
-            return out
-        time.sleep(0.02)
-    fail("timed out waiting for %r" % text)
-
-
-def keys(*names):
-    for k in names:
-        tmux("send-keys", "-t", "velt", k)
-        time.sleep(0.1)  # a lone Esc must not run into the next key
 
 
 def mouse_report(code, col, row):
@@ -147,9 +120,7 @@ class Run:
 
     def __init__(self, work, env="", width=80, height=25):
         self.dir = installation(work)
-        global SOCKET, RUNS
-        RUNS += 1
-        SOCKET = "velt_terminal_e2e_%d_%d" % (os.getpid(), RUNS)
+        T.new_server()
         self.rc = os.path.join(work, "rc")
         if os.path.exists(self.rc):
             os.remove(self.rc)
@@ -172,7 +143,7 @@ class Run:
                 # before it has would reach the dying one.
                 gone = time.monotonic() + 5
                 while time.monotonic() < gone and subprocess.run(
-                        ["tmux", "-L", SOCKET, "list-sessions"], capture_output=True).returncode == 0:
+                        ["tmux", "-L", T.socket, "list-sessions"], capture_output=True).returncode == 0:
                     time.sleep(0.05)
                 time.sleep(0.2)
                 return rc
@@ -290,8 +261,7 @@ def main():
         plain_locale(work)
         small_window(work)
     finally:
-        if SOCKET:
-            tmux("kill-server", check=False)
+        T.kill_server()
         shutil.rmtree(work, ignore_errors=True)
     print("terminal: all stages passed")
 

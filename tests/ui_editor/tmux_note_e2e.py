@@ -12,10 +12,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmux_session import Tmux  # noqa: E402
 
 VELT, INSTALL = (os.path.abspath(a) for a in sys.argv[1:3])
-SOCKET = "velt_note_e2e_%d" % os.getpid()
+T = Tmux("velt_note_e2e", timeout=15.0)
+tmux, screen, wait_for, keys, text = T.tmux, T.screen, T.wait_for, T.keys, T.text
 
 LINE1 = "Первая строка заметки"
 LINE2 = "Вторая строка: ёлка №5"
@@ -24,52 +27,13 @@ NOTE = "\r\n".join([LINE1, LINE2, LINE3])
 assert len(NOTE.encode("cp866")) > 512  # more than one memo block
 
 
-def tmux(*args, check=True):
-    return subprocess.run(["tmux", "-L", SOCKET, "-f", "/dev/null", *args], check=check,
-                          capture_output=True, text=True).stdout
-
-
-def screen():
-    return tmux("capture-pane", "-p", "-t", "velt")
-
-
-def wait_for(text, timeout=15.0, gone=False):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        out = screen()
-        if (text in out) != gone:
-            return out
-        time.sleep(0.02)
-    sys.exit("timed out waiting for %r%s; screen:\n%s" % (text, " to go" if gone else "",
-                                                          screen()))
-
-
-def keys(*names):
-    for k in names:
-        tmux("send-keys", "-t", "velt", k)
-        time.sleep(0.08)  # a lone Esc must not run into the next key
-
-
-def text(s):
-    tmux("send-keys", "-t", "velt", "-l", s)
-    time.sleep(0.08)
-
-
 def start(inst):
-    tmux("new-session", "-d", "-s", "velt", "-x", "80", "-y", "25",
-         "cd '%s' && LANG=C.UTF-8 LC_ALL=C.UTF-8 exec '%s'" % (inst, VELT))
+    T.start_velt(VELT, inst)
     wait_for("В Е Д О М О С Т Ь")
 
 
 def leave_program():
-    keys("Escape")
-    wait_for("Завершить работу с программой?")
-    keys("Enter")
-    end = time.monotonic() + 10
-    while time.monotonic() < end and "velt" in tmux("list-sessions", check=False):
-        time.sleep(0.05)
-    if "velt" in tmux("list-sessions", check=False):
-        sys.exit("the program did not end:\n" + screen())
+    T.leave_velt()
 
 
 def note_in_table(period_dir):

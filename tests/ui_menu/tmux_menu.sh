@@ -16,41 +16,13 @@ WORK=$(mktemp -d /tmp/velt_menu_e2e_XXXXXX)
 # One server per start: a new session right after kill-server on the same
 # socket may find the old server still exiting.
 SOCK="$WORK/tmux0.sock"
-TM() { tmux -S "$SOCK" "$@"; }
+TARGET=m:0
+source "$(dirname "$0")/../support/tmux_session.sh"
 cleanup() {
   for s in "$WORK"/tmux*.sock; do tmux -S "$s" kill-server 2>/dev/null; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen ---"; TM capture-pane -p -t m:0 2>&1 | head -30
-  exit 1
-}
-screen() { TM capture-pane -p -t m:0; }
-# Waits (up to 10 s) until the screen shows / no longer shows the text.
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "no \"$1\" on the screen"
-}
-wait_gone() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "\"$1\" still on the screen"
-}
-wait_file() {
-  for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.1; done
-  fail "$1 never written"
-}
-# One key at a time, so that Esc is never read together with the next key.
-keys() {
-  for k in "$@"; do TM send-keys -t m:0 "$k"; sleep 0.15; done
-}
 start() {  # start N: the program in a fresh server, its status into rcN
   TM kill-server 2>/dev/null
   SOCK="$WORK/tmux$1.sock"

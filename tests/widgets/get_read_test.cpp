@@ -162,5 +162,21 @@ TEST_F(GetReadTest, FieldsAreWrittenThroughTheTable) {
   EXPECT_DOUBLE_EQ(ctx->area().Get(0).num(), 80);
 }
 
+// A grid cell keeps what fits: characters typed past its width are refused
+// with the bell instead of ending the edit and starting the cell over.
+TEST_F(GetReadTest, AGridCellRefusesTypingPastItsWidth) {
+  MakeTable("names.dbf", {{"NAME", FieldType::kChar, 5, 0}}, {{Value::Char("old")}});
+  ctx->console().SetPos(3, 4);
+  Keys({'a', 'b', 'c', 'd', 'e', 'f', 'g'});
+  Check([&] { EXPECT_EQ(screen->bells(), 2); });
+  Keys({key::kLeft, 'X', key::kEnter});
+  EXPECT_EQ(EditCellInPlace(*ctx, 1, 0), key::kEnter);
+  EXPECT_EQ(ctx->area().Get(0).str(), "abcXe");
+  EXPECT_EQ(screen->bells(), 2);
+  // An ordinary field still ends when it is full.
+  Keys({'1', '2', '3', '4', '5'});
+  EXPECT_EQ(EditNamed(*ctx, 3, 4, "NAME"), '5');
+}
+
 }  // namespace
 }  // namespace velt

@@ -5,11 +5,8 @@
 #include <stdexcept>
 
 #include "app/register_all.h"
-#include "core/config.h"
 #include "core/memvars.h"
-#include "core/period.h"
 #include "core/start_up.h"
-#include "ui/calculator/calculator.h"
 
 namespace velt::tools {
 
@@ -20,28 +17,13 @@ ProgramSession::ProgramSession(const std::string& work_dir, bool open_tables) {
   ctx_ = std::make_unique<Context>(std::move(b));
   engine_ = std::make_unique<FormulaEngine>(*ctx_);
   RegisterAll(*ctx_, *engine_);
-  Context& ctx = *ctx_;
-  ctx.vars().SetPublic("PARAM1", Value::Char(""));
-  INITSETS(ctx);
-  INITVARS(ctx);
-  INITCOLOR(ctx, Value::Char(""));
-  INITPMSG(ctx);
-  FormulaEngineOf(ctx).INITFORMUL();
-  INITCALC(ctx);
-  INITMENU(ctx);
-  INITCONFIG(ctx);
-  ctx.vars().SetPublic("CUR_PATH", Value::Char(GETDIR()));
-  SetUpPeriodDirectory(ctx, /*make_dir=*/false);
-  if (open_tables) OpenTables();
+  StartUpOptions o;
+  o.make_dir = false;
+  o.open_tables = open_tables;
+  StartUp(*ctx_, o);
 }
 
-void ProgramSession::OpenTables() {
-  Context& ctx = *ctx_;
-  CREATEDBF(ctx);
-  OPENDBF(ctx);
-  CREATENTX(ctx, false);
-  OPENNTX(ctx);
-}
+void ProgramSession::OpenTables() { velt::OpenTables(*ctx_, false); }
 
 ProgramSession::~ProgramSession() {
   ctx_->areas().CloseAll();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "runtime/console/key_codes.h"
 #include "runtime/console/menu_step.h"
 #include "runtime/platform/cp866.h"
 #include "ui/dialogs/dialog_support.h"
