@@ -29,9 +29,14 @@ class PlainSum {
   // The value over the current record of `area` (the area compiled
   // against), with `summa` as the value of SUMMA.
   double Evaluate(const WorkArea& area, double summa) const {
+    return EvaluateWith([&area](int field) { return area.GetNum(field); }, summa);
+  }
+  // The same with the fields' values from `read(field index)`.
+  template <class Read>
+  double EvaluateWith(Read&& read, double summa) const {
     double r = 0;
     for (const Term& t : terms_) {
-      const double v = t.field >= 0 ? area.GetNum(t.field) : t.field == kSumma ? summa : t.constant;
+      const double v = t.field >= 0 ? read(t.field) : t.field == kSumma ? summa : t.constant;
       r = t.minus ? r - v : r + v;
     }
     return r;
