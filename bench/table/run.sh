@@ -84,24 +84,46 @@ sq_build=$(median_of sq_index)
 result "index build (s), peak ${build_mb} MB" "$ours_build" "$sq_build" "<= 1.0" "sqlite3 CREATE INDEX"
 
 # Random seeks, each fetching its record; the same keys for sqlite, one row
-# per key on both sides (keys that occur twice in the table count once).
+# per key on both sides (keys that occur twice in the table count once). Our
+# seek key goes through the evaluator: a memory variable holding the key text
+# (as sqlite is given it), and built by STR()+STR() from two numbers.
 "$BIN" seekprep "$DIR" "$N"
 sqlite3 bench.db "DROP TABLE IF EXISTS keys; CREATE TABLE keys(k TEXT);" ".mode csv" ".import keys.txt keys"
-found=$(field "$("$BIN" seek "$DIR")" 4)
-[ "$found" = "$N" ] || { echo "seeks found $found of $N"; exit 1; }
+# The median of field $1 of the output of RUNS runs of the rest.
+median_field() {
+  local k=$1 vals=(); shift
+  for ((i = 0; i < RUNS; i++)); do vals+=("$(field "$("$@")" "$k")"); done
+  printf '%s\n' "${vals[@]}" | sort -g | awk '{v[NR]=$1} END{print (NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2}'
+}
+seek_checked() {  # DIR [str]: fails unless every key was found
+  local out; out=$("$BIN" seek "$@")
+  [ "$(field "$out" 4)" = "$N" ] || { echo "seeks in $1 found $(field "$out" 4) of $N" >&2; exit 1; }
+}
+seek_checked "$DIR"
+seek_checked "$DIR" str
 ours_seek=$(median_of "$BIN" seek "$DIR")
+ours_seek_str=$(median_of "$BIN" seek "$DIR" str)
 sq_q="SELECT SUM((SELECT debet FROM t WHERE t.k = keys.k LIMIT 1)) FROM keys;"
 sq_seek=$(median_of sqlite3 bench.db "$SQ_TUNE $sq_q")
 result "$N random seeks + record, whole process (s)" "$ours_seek" "$sq_seek" "<= 0.5" \
        "sqlite3 one lookup per key (tuned)"
-seek_mb=$(field "$("$BIN" seek "$DIR")" 3)
+result "  the same, key built by STR(N,6)+STR(D,3)" "$ours_seek_str" "$sq_seek" "<= 0.5" \
+       "sqlite3 one lookup per key (tuned)"
+seek_out=$("$BIN" seek "$DIR")
+seek_mb=$(field "$seek_out" 3) seek_anon=$(field "$seek_out" 7)
+us_whole() { awk -v t="$1" -v n="$N" 'BEGIN{printf "%.2f", t / n * 1e6}'; }
+echo "  per seek: $(us_whole "$ours_seek") us whole process," \
+     "$(median_field 6 "$BIN" seek "$DIR") us in the process's loop"
 
 if [ "${VELT_BENCH_BIG:-0}" = 1 ]; then
   prepare "$DIR/big" $((N * 3))
   "$BIN" build "$DIR/big" >/dev/null
   "$BIN" seekprep "$DIR/big" "$N"
+  seek_checked "$DIR/big"
   big=$(median_of "$BIN" seek "$DIR/big")
   result "cost per seek at 3x the records, against 1x" "$big" "$ours_seek" "<= 1.3" "the same seeks at 1x"
+  echo "  per seek at $((N * 3)) records: $(us_whole "$big") us whole process," \
+       "$(median_field 6 "$BIN" seek "$DIR/big") us in the process's loop"
 fi
 
 # Pack with 10% deleted and two open indexes, against copying the file to a
@@ -129,6 +151,7 @@ small_seek=$(field "$("$BIN" seek "$DIR/small")" 3)
 echo
 printf 'peak memory (MB)       %10s %10s\n' "$N rec" "$((N / 10)) rec"
 printf '  scan                 %10s %10s\n' "$scan_mb" "$small_scan"
-printf '  seeks                %10s %10s   (index page cache capped at 16 MB)\n' "$seek_mb" "$small_seek"
+printf '  seeks                %10s %10s   (anonymous: %s MB; the rest is the mapped files)\n' \
+       "$seek_mb" "$small_seek" "$seek_anon"
 printf '  index build          %10s\n' "$build_mb"
 printf '  pack                 %10s\n' "$pack_mb"

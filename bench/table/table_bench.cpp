@@ -6,12 +6,16 @@
 //   table_bench escan DIR [R]    the same with filter and sum as expression texts
 //                                through the evaluator, as the program runs them;
 //                                R rounds (default 11, the first a warm-up; 1: one
-//                                cold scan, for timing the whole process)
+//                                cold scan, for timing the whole process); fails
+//                                unless the compiled condition decided every record
 //   table_bench seekprep DIR N   keys.txt: the keys of N random records (and seek.sql)
-//   table_bench seek DIR         a seek for each key of keys.txt, each reading its record
+//   table_bench seek DIR [str]   a seek for each key of keys.txt, each reading its
+//                                record; the key through the evaluator from a memory
+//                                variable (str: built by STR(N,6)+STR(D,3))
 //   table_bench packprep DIR     pack.dbf: 10% deleted, two indexes built
 //   table_bench pack DIR         pack of pack.dbf with its two indexes open
-// Each prints "name seconds peak_rss_mb [extra]".
+// Each prints "name seconds peak_rss_mb [extra]"; seek adds the found count, the
+// sum, microseconds per seek and the anonymous memory (MB) at its end.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -168,6 +172,14 @@ int ExprScan(const std::string& dir, int rounds) {
   std::sort(times.begin(), times.end());
   best = times[times.size() / 2];
   std::printf("escan %.4f %.1f %.2f %u %.1f\n", best, PeakMb(), sum, n, a.RecCount() / best / 1e6);
+  // The filter must have been decided on the program's fast path, record by record.
+  const uint64_t compiled = ctx.eval().compiled_condition_runs();
+  if (compiled < static_cast<uint64_t>(a.RecCount()) * static_cast<uint64_t>(rounds)) {
+    std::fprintf(stderr, "escan: %llu of %llu records through the compiled condition\n",
+                 static_cast<unsigned long long>(compiled),
+                 static_cast<unsigned long long>(a.RecCount()) * static_cast<unsigned long long>(rounds));
+    return 1;
+  }
   return n > 0 ? 0 : 1;
 }
 
@@ -192,30 +204,84 @@ int SeekPrepare(const std::string& dir, uint32_t count) {
   return 0;
 }
 
-int Seek(const std::string& dir) {
-  WorkAreas areas;
-  areas.set_working_dir(dir);
-  WorkArea& a = areas.area(1);
+// Anonymous memory now (kB in /proc/self/status, as MB): what the process
+// holds beyond the mapped table and index files, which are page cache.
+double AnonMb() {
+  FILE* f = std::fopen("/proc/self/status", "rb");
+  if (f == nullptr) return -1;
+  char line[128];
+  double kb = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "RssAnon:", 8) == 0) kb = std::atof(line + 8);
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+// Number in the text [p, p + n), spaces before it.
+int32_t ParseInt(const char* p, int n) {
+  int32_t v = 0;
+  for (int i = 0; i < n; ++i)
+    if (p[i] >= '0' && p[i] <= '9') v = v * 10 + (p[i] - '0');
+  return v;
+}
+
+// The program's path: the index key and each seek key are expressions
+// compiled by the evaluator, evaluated once per key. With `built` false the
+// key text is in a memory variable (SEEK K: a key typed or taken from
+// another table, and what the sqlite peer is given); with `built` true it is
+// built from two numeric memory variables (SEEK STR(N,6)+STR(D,3)). Each
+// found record's DEBET is read. Reading keys.txt is outside the timed loop
+// but inside the whole process that run.sh times.
+int Seek(const std::string& dir, bool built) {
+  Context ctx(std::make_unique<HeadlessBackend>());
+  ctx.areas().set_working_dir(dir);
+  WorkArea& a = ctx.areas().area(1);
+  ctx.areas().Select(1);
   Check(a.Use("bench.dbf"));
-  areas.set_hooks(ExpressionHooks{.compile_key = [&a](const std::string&, int) { return BenchKey(a); }});
   std::vector<char> keys;  // 9 characters each, kept flat
   {
     FILE* f = std::fopen((dir + "/keys.txt").c_str(), "rb");
     if (f == nullptr) return 1;
     char line[32];
+    std::fseek(f, 0, SEEK_END);
+    keys.reserve(static_cast<std::size_t>(std::max(0L, std::ftell(f))));
+    std::rewind(f);
     while (std::fgets(line, sizeof line, f)) keys.insert(keys.end(), line, line + 9);
     std::fclose(f);
   }
   const uint32_t count = static_cast<uint32_t>(keys.size() / 9);
+  std::vector<int32_t> parts;  // number and division of each key, for `built`
+  if (built) parts.reserve(2u * count);
+  if (built)
+    for (uint32_t i = 0; i < count; ++i) {
+      parts.push_back(ParseInt(&keys[i * 9u], 6));
+      parts.push_back(ParseInt(&keys[i * 9u + 6], 3));
+    }
   Check(a.OpenIndex("bench.ntx"));
+  ctx.vars().SetPublic("K", Value::Char(""));
+  ctx.vars().SetPublic("N", Value::Num(0, 6, 0));
+  ctx.vars().SetPublic("D", Value::Num(0, 3, 0));
+  Value* k = ctx.vars().Find("K");
+  Value* n = ctx.vars().Find("N");
+  Value* d = ctx.vars().Find("D");
+  KeyFn key = ctx.eval().KeyOf(built ? "STR(N,6)+STR(D,3)" : "K");
+  if (k == nullptr || n == nullptr || d == nullptr || !key) return 1;
   double t0 = Now(), sum = 0;
   uint32_t found = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    Check(a.Seek(Value::Char(std::string_view(&keys[static_cast<std::size_t>(i) * 9], 9))));
+    if (built) {
+      *n = Value::Num(parts[2 * i], 6, 0);
+      *d = Value::Num(parts[2 * i + 1], 3, 0);
+    } else {
+      *k = Value::Char(std::string_view(&keys[static_cast<std::size_t>(i) * 9], 9));
+    }
+    Check(a.Seek(key()));
     if (a.Found()) ++found;
     sum += a.GetNum(kDebet);
   }
-  std::printf("seek %.3f %.1f %u %.2f\n", Now() - t0, PeakMb(), found, sum);
+  double t = Now() - t0;
+  std::printf("seek %.3f %.1f %u %.2f %.3f %.1f\n", t, PeakMb(), found, sum,
+              count ? t / count * 1e6 : 0.0, AnonMb());
   return found == count && count > 0 ? 0 : 1;
 }
 
@@ -267,7 +333,8 @@ int main(int argc, char** argv) {
     return velt::ExprScan(argv[2], argc == 4 ? std::max(1, std::atoi(argv[3])) : 11);
   if (cmd == "seekprep" && argc == 4)
     return velt::SeekPrepare(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
-  if (cmd == "seek" && argc == 3) return velt::Seek(argv[2]);
+  if (cmd == "seek" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "str") == 0)))
+    return velt::Seek(argv[2], argc == 4);
   if (cmd == "packprep" && argc == 3) return velt::PackPrepare(argv[2]);
   if (cmd == "pack" && argc == 3) return velt::Pack(argv[2]);
   std::fprintf(stderr, "usage: see the header of table_bench.cpp\n");

@@ -10,6 +10,7 @@
 #include "runtime/expr/eval_error.h"
 #include "runtime/expr/messages.h"
 #include "runtime/expr/operators.h"
+#include "runtime/expr/record_condition.h"
 #include "runtime/expr/str_key.h"
 #include "runtime/value/number_rules.h"
 
@@ -100,6 +101,28 @@ class InlineArgs {
 }
 
 }  // namespace
+
+namespace {
+
+// What a name stands for in the table open in `a`, learnt once per table.
+void LearnField(const WorkArea& a, const Node& n) {
+  n.cache_field = a.FieldIndex(n.name);
+  n.cache_type = n.cache_field >= 0 ? static_cast<char>(a.Field(n.cache_field).type) : 0;
+  n.cache_serial = a.serial();
+}
+
+}  // namespace
+
+// Inline: filters and keys run this for every record; the index learnt for
+// the table now open is kept until another table is opened in its place.
+inline bool Evaluator::FieldIndexOf(WorkArea& a, const Node& n, int* index) {
+  if (n.cache_serial != a.serial()) {
+    if (!a.used()) return false;
+    LearnField(a, n);
+  }
+  *index = n.cache_field;
+  return n.cache_field >= 0;
+}
 
 Evaluator::Evaluator(Context& ctx) : ctx_(ctx) {}
 Evaluator::~Evaluator() = default;
@@ -270,6 +293,7 @@ KeyFn Evaluator::KeyOf(std::string_view text, int area) {
     // A key that is one field of the area (the commonest index and sum) is
     // read straight from the record.
     const Node& root = *code->root;
+    if (!fast_paths_) return RunAsking(ctx_, area, *skipped, [&] { return Run(*code); }, AsIs);
     if (root.kind == NodeKind::kName) {
       WorkArea& a = area ? ctx_.areas().area(area) : ctx_.areas().current();
       int i;
@@ -312,12 +336,46 @@ bool Evaluator::StrOfFields(const std::vector<const Node*>& names, int area, Val
   return true;
 }
 
+namespace {
+
+// The compiled form of one condition for the table it was last run on,
+// made again when another table is open there or a function is registered.
+struct ConditionProgram {
+  const WorkArea* area = nullptr;
+  uint64_t serial = 0;
+  uint64_t functions = 0;
+  std::unique_ptr<RecordCondition> program;
+};
+
+}  // namespace
+
 CondFn Evaluator::ConditionOf(std::string_view text, int area) {
   std::shared_ptr<const CompiledExpr> code = Compile(text);
   auto skipped = std::make_shared<SkippedFaults>();
-  return [this, code, area, skipped]() -> bool {
-    bool quick;
-    if (QuickComparison(*code->root, area, &quick)) return quick;
+  auto compiled = std::make_shared<ConditionProgram>();
+  return [this, code, area, skipped, compiled]() -> bool {
+    if (fast_paths_) {
+      WorkArea& a = area ? ctx_.areas().area(area) : ctx_.areas().current();
+      ConditionProgram& c = *compiled;
+      if (c.serial != a.serial() || c.area != &a || c.functions != ctx_.functions().version()) {
+        c.program = RecordCondition::Build(*code->root, a, ctx_.functions());
+        c.area = &a;
+        c.serial = a.serial();
+        c.functions = ctx_.functions().version();
+      }
+      // The full run would count its depth from here; near the limit it decides.
+      const char* record;
+      if (c.program && depth_ + code->root->height < kMaxRunDepth &&
+          (record = a.RecordBytes()) != nullptr) {  // at EOF the full run decides
+        RecordCondition::Result r = c.program->Run(record, ctx_.settings().exact);
+        if (r != RecordCondition::kGeneral) {
+          ++compiled_runs_;
+          return r == RecordCondition::kTrue;
+        }
+      }
+      bool quick;
+      if (QuickComparison(*code->root, area, &quick)) return quick;
+    }
     return RunAsking(ctx_, area, *skipped, [&] { return RunCondition(*code); }, AsIs);
   };
 }
@@ -370,19 +428,6 @@ Value Evaluator::DivideByZero(const char* op) {
   e.can_default = true;
   ErrorResult r = Raise(e);
   return r.value.is_num() ? r.value : Value::Num(0, 0);
-}
-
-bool Evaluator::FieldIndexOf(WorkArea& a, const Node& n, int* index) {
-  // Filters and keys run this for every record: the index learnt for the
-  // table now open is kept until another table is opened in its place.
-  if (n.cache_serial != a.serial()) {
-    if (!a.used()) return false;
-    n.cache_field = a.FieldIndex(n.name);
-    n.cache_type = n.cache_field >= 0 ? static_cast<char>(a.Field(n.cache_field).type) : 0;
-    n.cache_serial = a.serial();
-  }
-  *index = n.cache_field;
-  return n.cache_field >= 0;
 }
 
 WorkArea* Evaluator::AliasArea(const Node& n) {

@@ -62,6 +62,15 @@ class Evaluator {
   KeyFn KeyOf(std::string_view text, int area = 0);
   CondFn ConditionOf(std::string_view text, int area = 0);
 
+  // Keys and conditions take shortcuts past the full evaluation (a field
+  // read from the record, a condition compiled against the table's layout),
+  // each giving what the full evaluation gives. Off: every key and condition
+  // is evaluated in full, so that tests and the fuzz target can compare.
+  void set_fast_paths(bool on) { fast_paths_ = on; }
+  // Records decided by a compiled condition so far: the benchmark and the
+  // tests check by it that the compiled path did the work.
+  uint64_t compiled_condition_runs() const { return compiled_runs_; }
+
   // &(name) := value.
   void AssignByName(std::string_view name, Value v);
 
@@ -124,6 +133,8 @@ class Evaluator {
   std::shared_ptr<Frame> frame_;         // parameters of the running block
   uint64_t str_checked_ = 0;             // function table version str_builtin_ is for
   bool str_builtin_ = false;
+  bool fast_paths_ = true;
+  uint64_t compiled_runs_ = 0;
 };
 
 }  // namespace velt

@@ -117,25 +117,7 @@ int CompareTexts(std::string_view left, std::string_view right, bool exact) {
   return CompareText(left, right, exact);
 }
 
-bool OrderingHolds(NodeKind op, int c) {
-  switch (op) {
-    case NodeKind::kEq:
-    case NodeKind::kExactEq:
-      return c == 0;
-    case NodeKind::kNe:
-      return c != 0;
-    case NodeKind::kLt:
-      return c < 0;
-    case NodeKind::kLe:
-      return c <= 0;
-    case NodeKind::kGt:
-      return c > 0;
-    case NodeKind::kGe:
-      return c >= 0;
-    default:
-      TypeError(op);
-  }
-}
+void OperatorTypeError(NodeKind op) { TypeError(op); }
 
 Value Arithmetic(Context& ctx, NodeKind op, const Value& a, const Value& b) {
   if (a.is_num() && b.is_num()) return Numeric(ctx, op, a.number(), b.number());

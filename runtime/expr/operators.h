@@ -37,8 +37,30 @@ bool TextEquals(std::string_view left, std::string_view right, bool exact);
 
 // The ordering of two texts as "=" and the orderings see it: -1, 0 or 1.
 int CompareTexts(std::string_view left, std::string_view right, bool exact);
-// The result of comparison `op` (kEq .. kGe) given the ordering c.
-bool OrderingHolds(NodeKind op, int c);
+// The wrong-type error of operator `op` (EvalError, gen::kArg).
+[[noreturn]] void OperatorTypeError(NodeKind op);
+
+// The result of comparison `op` (kEq .. kGe) given the ordering c. Inline:
+// a filter decides it for every record.
+inline bool OrderingHolds(NodeKind op, int c) {
+  switch (op) {
+    case NodeKind::kEq:
+    case NodeKind::kExactEq:
+      return c == 0;
+    case NodeKind::kNe:
+      return c != 0;
+    case NodeKind::kLt:
+      return c < 0;
+    case NodeKind::kLe:
+      return c <= 0;
+    case NodeKind::kGt:
+      return c > 0;
+    case NodeKind::kGe:
+      return c >= 0;
+    default:
+      OperatorTypeError(op);
+  }
+}
 
 // Largest text the operators and functions build (bytes).
 inline constexpr std::size_t kMaxTextLength = 16u << 20;

@@ -138,6 +138,7 @@ Status DbfFile::LoadHeader(bool strict_count) {
     count_ = static_cast<uint32_t>(available);
   }
   DropWindow();
+  DropRecordMap();
   last_read_ = 0;
   return Status::Ok();
 }
@@ -154,6 +155,7 @@ void DbfFile::Close() {
   tail_n_ = 0;
   tail_.clear();
   DropWriteMap();
+  DropRecordMap();
   memo_.Close();
   DropWindow();
   ra_buf_.clear();
@@ -174,6 +176,22 @@ void DbfFile::DropWriteMap() {
   if (wmap_) ::munmap(wmap_, wmap_len_);
   wmap_ = nullptr;
   wmap_len_ = 0;
+}
+
+void DbfFile::MapRecords() {
+  rmap_.Unmap();
+  rmap_records_ = 0;
+  const uint32_t n = written_count();
+  if (n == 0) return;
+  const std::size_t len =
+      header_.header_length + static_cast<std::size_t>(n) * header_.record_length;
+  if (rmap_.Map(fd_, len)) rmap_records_ = n;
+}
+
+void DbfFile::DropRecordMap() {
+  rmap_.Unmap();
+  rmap_records_ = 0;
+  rmap_tried_ = false;
 }
 
 void DbfFile::DropWindow() {
@@ -250,6 +268,22 @@ Status DbfFile::Read(uint32_t recno, char* buf) {
     if (!s.ok()) return s;
     std::memcpy(buf, ra_ + static_cast<std::size_t>(recno - first) * rl, rl);
     return Status::Ok();
+  }
+  // A random read: from the mapping, made again only when the file has grown
+  // by an eighth since, so that appends between reads do not remap each time.
+  if (recno > rmap_records_ && (!rmap_tried_ || (rmap_.mapped() && written_count() >=
+                                                 rmap_records_ + rmap_records_ / 8 + 64))) {
+    rmap_tried_ = true;
+    MapRecords();
+  }
+  if (recno <= rmap_records_) {
+    std::memcpy(buf,
+                rmap_.data() + header_.header_length + static_cast<std::size_t>(recno - 1) * rl,
+                rl);
+    if (!rmap_.lost()) return Status::Ok();
+    // Cut short under the mapping: the file as it is now says what is there.
+    rmap_.Unmap();
+    rmap_records_ = 0;
   }
   return ReadRange(recno, 1, buf);
 }

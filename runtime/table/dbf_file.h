@@ -14,6 +14,7 @@
 
 #include "runtime/table/dbf_header.h"
 #include "runtime/table/memo_file.h"
+#include "runtime/table/read_map.h"
 #include "runtime/table/work_areas.h"
 
 namespace velt {
@@ -52,6 +53,8 @@ class DbfFile {
     last_read_ = recno;
     return ra_ + static_cast<std::size_t>(k) * header_.record_length;
   }
+  // True while random reads copy from the mapping of the records.
+  bool records_mapped() const { return rmap_.mapped(); }
   // Raw bytes of `n` consecutive records starting at `first` into buf.
   Status ReadRange(uint32_t first, uint32_t n, char* buf);
   Status Write(uint32_t recno, const char* buf);
@@ -122,6 +125,14 @@ class DbfFile {
   std::vector<char> ra_buf_;
   uint32_t ra_first_ = 0, ra_n_ = 0;
   uint32_t last_read_ = 0;
+  // Random reads (a seek's record) copy from a read-only mapping of the
+  // records in the file, made at the first such read and again when the
+  // file has grown well past it (records past it are read with pread).
+  void MapRecords();
+  void DropRecordMap();
+  ReadMap rmap_;
+  uint32_t rmap_records_ = 0;  // records 1..rmap_records_ are mapped
+  bool rmap_tried_ = false;    // set at the first random read of this file
 };
 
 // Path of the memo file of a table: the same name with extension .dbt,

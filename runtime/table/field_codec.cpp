@@ -19,7 +19,7 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 
 }  // namespace
 
-NumParse ParseNumericField(std::string_view raw, double* out) {
+NumParse ParseNumericFieldGeneral(std::string_view raw, double* out) {
   *out = 0;
   const char* p = raw.data();
   const char* const e = p + raw.size();

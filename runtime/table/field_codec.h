@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/table/plain_number.h"
 #include "runtime/table/work_areas.h"
 #include "runtime/value/error_info.h"
 #include "runtime/value/value.h"
@@ -18,7 +19,14 @@ enum class NumParse { kOk, kBlankOrStars, kBad };
 // Numeric text of an N field. Blanks and a field of stars (another program's
 // overflow mark) read as 0 with kBlankOrStars; other non-numeric text is kBad
 // (value 0). Exact: the digits are gathered as an integer and scaled once.
-NumParse ParseNumericField(std::string_view raw, double* out);
+// Every spelling is read here; ParseNumericField below takes the common one
+// inline and gives the same double for it.
+NumParse ParseNumericFieldGeneral(std::string_view raw, double* out);
+
+inline NumParse ParseNumericField(std::string_view raw, double* out) {
+  if (ParsePlainNumber(raw.data(), raw.data() + raw.size(), out)) return NumParse::kOk;
+  return ParseNumericFieldGeneral(raw, out);
+}
 
 bool ParseLogicalField(std::string_view raw);
 Date ParseDateField(std::string_view raw);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -293,18 +294,81 @@ struct NtxIndex::Page {
 
 namespace {
 
+// The entry a search looks for, with its first eight bytes as one number in
+// memcmp order: most steps of a search are then decided by one comparison.
+class SearchKey {
+ public:
+  SearchKey(const uint8_t* target, int esz) : target_(target), esz_(esz), wide_(esz >= 8) {
+    if (wide_) head_ = Head(target);
+  }
+  // < 0, 0 or > 0 as `item` sorts before, with or after the target.
+  int Cmp(const uint8_t* item) const {
+    if (!wide_) return Compare(item, target_, esz_);
+    const uint64_t h = Head(item);
+    if (h != head_) return h < head_ ? -1 : 1;
+    return Compare(item + 8, target_ + 8, esz_ - 8);
+  }
+  int esz() const { return esz_; }
+
+ private:
+  static uint64_t Head(const uint8_t* p) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    return __builtin_bswap64(x);
+  }
+  const uint8_t* target_;
+  int esz_;
+  bool wide_;
+  uint64_t head_ = 0;
+};
+
+// Number of the `count` items (`stride` bytes apart, keys first) that sort
+// before the key, or with kUpper not after it. Branch-free halving: the step
+// taken depends on one comparison folded into a move, and the items the next
+// step may look at are fetched meanwhile, so that a search over a page not in
+// the processor's cache waits for memory about once per step instead of on
+// every mispredicted branch.
+template <bool kUpper>
+int CountBelow(const uint8_t* items, int count, int stride, const SearchKey& key) {
+  if (count <= 0) return 0;
+  const int last = key.esz() - 1;  // an item may straddle two cache lines
+  const uint8_t* base = items;
+  int n = count;
+  while (n > 1) {
+    const int half = n / 2;
+    const int next = (n - half) / 2;
+    __builtin_prefetch(base + next * stride);
+    __builtin_prefetch(base + next * stride + last);
+    __builtin_prefetch(base + (half + next) * stride);
+    __builtin_prefetch(base + (half + next) * stride + last);
+    const int c = key.Cmp(base + half * stride);
+    base = (kUpper ? c <= 0 : c < 0) ? base + half * stride : base;
+    n -= half;
+  }
+  const int c = key.Cmp(base);
+  return static_cast<int>((base - items) / stride) + ((kUpper ? c <= 0 : c < 0) ? 1 : 0);
+}
+
+// Slot of the first of `count` entries that is >= `entry` (count when none).
+int LowerBoundIn(const uint8_t* entries, int count, const uint8_t* entry, int esz) {
+  return CountBelow<false>(entries, count, esz, SearchKey(entry, esz));
+}
+
 // Slot of the first entry of a leaf that is >= `entry` (count() when none).
 template <class LeafPage>
 int LeafLowerBound(LeafPage* leaf, const uint8_t* entry, int esz) {
-  int lo = 0, hi = leaf->count();
-  while (lo < hi) {
-    int mid = (lo + hi) / 2;
-    if (Compare(leaf->leaf_entry(mid, esz), entry, esz) < 0)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo;
+  return LowerBoundIn(leaf->leaf_entry(0, esz), leaf->count(), entry, esz);
+}
+
+// Child of an inner page (its bytes, `count` separators) that holds `target`:
+// child i holds entries >= separator i, so the one after the last separator
+// <= target.
+uint32_t ChildFor(const uint8_t* page, int count, const SearchKey& key) {
+  const int item = key.esz() + 4;
+  const uint8_t* seps = page + 20;  // separator i at seps + (i - 1) * item
+  int lo = CountBelow<true>(seps, count, item, key);
+  const int esz = key.esz();
+  return lo == 0 ? Get32(page + 16) : Get32(seps + (lo - 1) * item + esz);
 }
 
 }  // namespace
@@ -386,8 +450,43 @@ Status NtxIndex::Open(const std::string& path, bool read_only, bool* left_in_use
   cache_.clear();
   cache_.resize(page_count_);
   cached_ = 0;
+  leaf_cap_ = LeafCap(entry_size());
+  inner_cap_ = InnerCap(entry_size());
+  // Where the first step of a search over a full page looks.
+  leaf_mid_ = kNodeHeader + (leaf_cap_ / 2) * entry_size();
+  inner_mid_ = 20 + (inner_cap_ / 2) * (entry_size() + 4);
+  use_map_ = true;
+  MapFile();
   ++epoch_;
   return Status::Ok();
+}
+
+void NtxIndex::MapFile() {
+  map_.Unmap();
+  map_pages_ = 0;
+  if (!use_map_ || fd_ < 0) return;
+  // Only what the file holds: a page past its end would not be there to read.
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return;
+  uint32_t pages = static_cast<uint32_t>(
+      std::min<int64_t>(st.st_size / kPage, static_cast<int64_t>(page_count_)));
+  if (pages > 0 && map_.Map(fd_, static_cast<std::size_t>(pages) * kPage)) map_pages_ = pages;
+}
+
+void NtxIndex::set_mapped_reads(bool on) {
+  use_map_ = on;
+  if (on) {
+    MapFile();
+  } else {
+    map_.Unmap();
+    map_pages_ = 0;
+  }
+}
+
+void NtxIndex::DropMap() {
+  map_.Unmap();
+  map_pages_ = 0;
+  use_map_ = false;
 }
 
 void NtxIndex::Close() {
@@ -395,6 +494,8 @@ void NtxIndex::Close() {
     FlushClean();
     ::close(fd_);
   }
+  map_.Unmap();
+  map_pages_ = 0;
   fd_ = -1;
   in_use_ = false;
   cache_.clear();
@@ -403,6 +504,8 @@ void NtxIndex::Close() {
 }
 
 void NtxIndex::Abandon() {
+  map_.Unmap();
+  map_pages_ = 0;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   in_use_ = false;
@@ -448,14 +551,30 @@ Status NtxIndex::GetPage(uint32_t no, Page** out) {
     return Status::Ok();
   }
   std::unique_ptr<Page> p = TakePage();
-  int64_t got = fs::PReadFull(fd_, p->data, kPage, static_cast<int64_t>(no) * kPage);
-  if (got != kPage) {
-    spare_.push_back(std::move(p));
-    return Corrupt("short page " + std::to_string(no));
+  auto valid = [&] {
+    int cap = p->kind() == kLeaf ? leaf_cap_ : inner_cap_;
+    return (p->kind() == kLeaf || p->kind() == kInner) && p->count() <= cap;
+  };
+  bool copied = false;
+  if (no < map_pages_) {
+    std::memcpy(p->data, map_.data() + static_cast<std::size_t>(no) * kPage, kPage);
+    copied = true;
+    if (map_.lost()) {  // cut short under the mapping: what it showed was zeros
+      DropMap();
+      copied = false;
+    }
   }
-  int cap = p->kind() == kLeaf ? leaf_capacity() : inner_capacity();
-  if ((p->kind() != kLeaf && p->kind() != kInner) || p->count() > cap)
+  if (!copied) {
+    int64_t got = fs::PReadFull(fd_, p->data, kPage, static_cast<int64_t>(no) * kPage);
+    if (got != kPage) {
+      spare_.push_back(std::move(p));
+      return Corrupt("short page " + std::to_string(no));
+    }
+  }
+  if (!valid()) {
+    spare_.push_back(std::move(p));
     return Corrupt("page " + std::to_string(no));
+  }
   if (cache_.size() <= no) cache_.resize(no + 1);
   *out = p.get();
   cache_[no] = std::move(p);
@@ -563,7 +682,66 @@ Status NtxIndex::Flush() {
     if (!s.ok()) return s;
     header_dirty_ = false;
   }
+  // New pages are in the file now: lookups read them through the mapping too.
+  if (use_map_ && page_count_ > map_pages_) MapFile();
   return Status::Ok();
+}
+
+Status NtxIndex::ViewPage(uint32_t no, View* v) {
+  if (no == 0 || no >= page_count_)
+    return Corrupt("page number " + std::to_string(no) + " out of range");
+  if (cached_ != 0 && no < cache_.size()) {
+    if (const Page* p = cache_[no].get()) {  // checked when read; changed only here
+      v->data = p->data;
+      v->kind = p->kind();
+      v->count = p->count();
+      return Status::Ok();
+    }
+  }
+  if (no < map_pages_) {
+    const uint8_t* d = map_.data() + static_cast<std::size_t>(no) * kPage;
+    // The first step of the search looks at the middle entry of a full page
+    // (of either kind): fetched while the header is read.
+    __builtin_prefetch(d + leaf_mid_);
+    __builtin_prefetch(d + leaf_mid_ + entry_size() - 1);
+    __builtin_prefetch(d + inner_mid_);
+    __builtin_prefetch(d + inner_mid_ + entry_size() - 1);
+    // Kind and count are read once: the search below stays inside the page
+    // whatever another program writes into it meanwhile.
+    const volatile uint8_t* h = d;
+    uint8_t kind = h[0];
+    int count = h[2] | (h[3] << 8);
+    if (kind == kLeaf ? count <= leaf_cap_ : kind == kInner && count <= inner_cap_) {
+      v->data = d;
+      v->kind = kind;
+      v->count = count;
+      return Status::Ok();
+    }
+    if (!map_.lost()) return Corrupt("page " + std::to_string(no));
+    DropMap();  // cut short under the mapping: the file as it is now
+  }
+  Page* p;
+  Status s = GetPage(no, &p);
+  if (!s.ok()) return s;
+  v->data = p->data;
+  v->kind = p->kind();
+  v->count = p->count();
+  return Status::Ok();
+}
+
+Status NtxIndex::Find(const uint8_t* target, View* leaf, uint32_t* leaf_no) {
+  const SearchKey key(target, entry_size());
+  uint32_t no = root_;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    Status s = ViewPage(no, leaf);
+    if (!s.ok()) return s;
+    if (leaf->kind == kLeaf) {
+      *leaf_no = no;
+      return Status::Ok();
+    }
+    no = ChildFor(leaf->data, leaf->count, key);
+  }
+  return Corrupt("tree deeper than possible");
 }
 
 Status NtxIndex::Descend(const uint8_t* target, std::vector<std::pair<uint32_t, int>>* path,
@@ -596,13 +774,13 @@ Status NtxIndex::Descend(const uint8_t* target, std::vector<std::pair<uint32_t, 
 
 Status NtxIndex::SkipEmptyForward(Pos* pos) {
   for (int guard = 0; pos->valid(); ++guard) {
-    Page* p;
-    Status s = GetPage(pos->page, &p);
+    View p;
+    Status s = ViewPage(pos->page, &p);
     if (!s.ok()) return s;
-    if (p->kind() != kLeaf) return Corrupt("leaf chain");
-    if (pos->slot < p->count()) return Status::Ok();
+    if (p.kind != kLeaf) return Corrupt("leaf chain");
+    if (pos->slot < p.count) return Status::Ok();
     if (static_cast<uint32_t>(guard) > page_count_) return Corrupt("leaf chain loops");
-    pos->page = p->next();
+    pos->page = Get32(p.data + 4);
     pos->slot = 0;
   }
   return Status::Ok();
@@ -611,18 +789,18 @@ Status NtxIndex::SkipEmptyForward(Pos* pos) {
 Status NtxIndex::SkipEmptyBackward(Pos* pos) {
   // pos->slot may be -1 meaning "before the first entry of this page".
   for (int guard = 0; pos->valid(); ++guard) {
-    Page* p;
-    Status s = GetPage(pos->page, &p);
+    View p;
+    Status s = ViewPage(pos->page, &p);
     if (!s.ok()) return s;
-    if (p->kind() != kLeaf) return Corrupt("leaf chain");
-    if (pos->slot >= 0 && pos->slot < p->count()) return Status::Ok();
+    if (p.kind != kLeaf) return Corrupt("leaf chain");
+    if (pos->slot >= 0 && pos->slot < p.count) return Status::Ok();
     if (static_cast<uint32_t>(guard) > page_count_) return Corrupt("leaf chain loops");
-    pos->page = p->prev();
+    pos->page = Get32(p.data + 8);
     if (pos->page) {
-      Page* q;
-      s = GetPage(pos->page, &q);
+      View q;
+      s = ViewPage(pos->page, &q);
       if (!s.ok()) return s;
-      pos->slot = q->count() - 1;
+      pos->slot = q.count - 1;
     }
   }
   return Status::Ok();
@@ -630,32 +808,32 @@ Status NtxIndex::SkipEmptyBackward(Pos* pos) {
 
 Status NtxIndex::First(Pos* pos) {
   MaybeEvict();
-  std::vector<uint8_t> lowest(static_cast<std::size_t>(entry_size()), 0);
-  return LowerBound(lowest.data(), pos);
+  uint8_t lowest[256] = {};  // entries are at most 254 bytes
+  return LowerBound(lowest, pos);
 }
 
 Status NtxIndex::Last(Pos* pos) {
   MaybeEvict();
-  std::vector<uint8_t> highest(static_cast<std::size_t>(entry_size()), 0xFF);
-  Page* leaf;
+  uint8_t highest[256];
+  std::memset(highest, 0xFF, sizeof highest);
+  View leaf;
   uint32_t no;
-  Status s = Descend(highest.data(), nullptr, &leaf, &no);
+  Status s = Find(highest, &leaf, &no);
   if (!s.ok()) return s;
   pos->page = no;
-  pos->slot = leaf->count() - 1;
+  pos->slot = leaf.count - 1;
   return SkipEmptyBackward(pos);
 }
 
 Status NtxIndex::LowerBound(const uint8_t* target, Pos* pos) {
   MaybeEvict();
   const int esz = entry_size();
-  Page* leaf;
+  View leaf;
   uint32_t no;
-  Status s = Descend(target, nullptr, &leaf, &no);
+  Status s = Find(target, &leaf, &no);
   if (!s.ok()) return s;
-  int lo = LeafLowerBound(leaf, target, esz);
   pos->page = no;
-  pos->slot = lo;
+  pos->slot = LowerBoundIn(leaf.data + kNodeHeader, leaf.count, target, esz);
   return SkipEmptyForward(pos);
 }
 
@@ -674,11 +852,12 @@ Status NtxIndex::Prev(Pos* pos) {
 }
 
 Status NtxIndex::EntryAt(Pos pos, uint8_t* out) {
-  Page* p;
-  Status s = GetPage(pos.page, &p);
+  View p;
+  Status s = ViewPage(pos.page, &p);
   if (!s.ok()) return s;
-  if (p->kind() != kLeaf || pos.slot < 0 || pos.slot >= p->count()) return Corrupt("position");
-  std::memcpy(out, p->leaf_entry(pos.slot, entry_size()), static_cast<std::size_t>(entry_size()));
+  if (p.kind != kLeaf || pos.slot < 0 || pos.slot >= p.count) return Corrupt("position");
+  const std::size_t esz = static_cast<std::size_t>(entry_size());
+  std::memcpy(out, p.data + kNodeHeader + static_cast<std::size_t>(pos.slot) * esz, esz);
   return Status::Ok();
 }
 

@@ -7,9 +7,15 @@
 // met while walking the tree are checked as well; a damaged page is
 // gen::kCorruption, never a crash.
 //
-// Pages are cached (at most kMaxCachedPages, so memory does not grow with the
-// index) and written back lazily: on eviction, by Flush() before a pass over
-// the file, and by FlushClean()/Sync()/Close(). The first change after open
+// Lookups read pages through a read-only mapping of the file, without a
+// system call or a copy; a page held in the cache (changed here, or read for
+// a change) is taken from the cache first. The mapping covers the pages the
+// file had at open and is made again when this index has grown the file; a
+// file cut short under it by another program is then read with pread (see
+// read_map.h). Pages are cached for changes (at most kMaxCachedPages, so
+// memory does not grow with the index) and written back lazily: on
+// eviction, by Flush() before a pass over the file, and by
+// FlushClean()/Sync()/Close(). The first change after open
 // or after a clean flush sets the header's in-use flag; a clean flush writes
 // every page and then clears it. A file found with the flag set and no
 // writer holding it open was left by a crash: Open refuses it (the caller
@@ -24,6 +30,7 @@
 
 #include "runtime/platform/file_system.h"
 #include "runtime/table/key_codec.h"
+#include "runtime/table/read_map.h"
 #include "runtime/value/error_info.h"
 
 namespace velt {
@@ -139,6 +146,11 @@ class NtxIndex {
   Status Sync();        // FlushClean and force to disk
   uint32_t entry_count() const { return entries_; }
 
+  // Lookups read pages through the file's mapping (the default) or with
+  // pread into the cache; the two give the same answers and the same errors.
+  void set_mapped_reads(bool on);
+  bool mapped_reads() const { return map_pages_ != 0; }
+
   // The table state the index agrees with, as read at open (unknown for a
   // file written before stamps or changed since its last stamp).
   const TableStamp& source() const { return source_; }
@@ -151,6 +163,18 @@ class NtxIndex {
 
  private:
   struct Page;
+  // A page as a lookup sees it: its bytes, and its kind and count read once
+  // and checked (another program may write the mapped page meanwhile).
+  struct View {
+    const uint8_t* data = nullptr;
+    int count = 0;
+    uint8_t kind = 0;
+  };
+  Status ViewPage(uint32_t no, View* v);
+  // The leaf where `target` belongs, for lookups (no cache fill, no path).
+  Status Find(const uint8_t* target, View* leaf, uint32_t* leaf_no);
+  void MapFile();  // (re)maps the pages the file holds now
+  void DropMap();
   Status GetPage(uint32_t no, Page** out);
   Status NewPage(Page** out, uint32_t* no);
   Status Corrupt(const std::string& what) const;
@@ -184,6 +208,11 @@ class NtxIndex {
   uint32_t cached_ = 0;
   std::vector<std::unique_ptr<Page>> spare_;  // evicted, for reuse
   std::size_t evict_hand_ = 0;                // where the next eviction starts
+  ReadMap map_;
+  uint32_t map_pages_ = 0;  // pages 0..map_pages_-1 are read through map_
+  bool use_map_ = false;    // false once the file was cut short under the mapping
+  int leaf_cap_ = 0, inner_cap_ = 0;
+  int leaf_mid_ = 0, inner_mid_ = 0;
 };
 
 // CRC-32 (IEEE) of a byte range, for the header page.

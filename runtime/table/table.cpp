@@ -28,8 +28,11 @@ Status Table::Open(const std::string& path, const OpenOptions& opts) {
   rec_ = blank_;
   UseOwn();
   slots_.clear();
-  for (std::size_t i = 0; i < dbf_.fields().size(); ++i)
-    slots_.push_back({dbf_.header().offsets[i], static_cast<uint32_t>(dbf_.fields()[i].width)});
+  for (std::size_t i = 0; i < dbf_.fields().size(); ++i) {
+    const uint32_t offset = dbf_.header().offsets[i];
+    const auto width = static_cast<uint32_t>(dbf_.fields()[i].width);
+    slots_.push_back({offset, width, NumberReadsWide(offset, width)});
+  }
   return GoTop();
 }
 
@@ -220,8 +223,10 @@ Status Table::Restore(uint32_t recno, bool eof) {
 }
 
 Status Table::Skip(int64_t n) {
-  Status fs = FlushRecord();
-  if (!fs.ok()) return fs;
+  if (dirty_) {  // the scan loop does not build a Status per record
+    Status fs = FlushRecord();
+    if (!fs.ok()) return fs;
+  }
   found_ = false;
   if (n == 0) {
     if (!eof_) return Load(recno_);  // re-reads what other stations wrote

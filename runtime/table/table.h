@@ -48,9 +48,14 @@ class Table {
     const Slot& s = slots_[static_cast<std::size_t>(i)];
     return std::string_view(rec_at_ + s.offset, s.width);
   }
+  uint32_t field_offset(int i) const { return slots_[static_cast<std::size_t>(i)].offset; }
   double GetNum(int i) const {
+    const Slot& s = slots_[static_cast<std::size_t>(i)];
+    const char* p = rec_at_ + s.offset;
     double v;
-    if (ParseNumericField(GetRaw(i), &v) == NumParse::kBad) ReportBadNumber(i);
+    if (s.wide ? ParsePlainNumber16(p + s.width, s.width, &v) : ParsePlainNumber(p, p + s.width, &v))
+      return v;
+    if (ParseNumericFieldGeneral(GetRaw(i), &v) == NumParse::kBad) ReportBadNumber(i);
     return v;
   }
   // Put and SetDeleted change the record buffer only; the record is written
@@ -109,6 +114,7 @@ class Table {
   struct Slot {
     uint32_t offset;
     uint32_t width;
+    bool wide;  // a number read in two words (ParsePlainNumber16)
   };
   void ReportBadNumber(int i) const;
   // Tells the owner's hook of the first damaged value read from this table.

@@ -124,6 +124,10 @@ double WorkArea::GetNum(int i) const { return table_ ? table_->GetNum(i) : 0; }
 std::string_view WorkArea::GetRaw(int i) const {
   return table_ ? table_->GetRaw(i) : std::string_view();
 }
+const char* WorkArea::RecordBytes() const {
+  return table_ && !table_->eof() ? table_->record() : nullptr;
+}
+uint32_t WorkArea::FieldOffset(int i) const { return table_->field_offset(i); }
 const Status& WorkArea::last_status() const { return table_ ? table_->last_status : kOkStatus; }
 Status WorkArea::Put(int i, const Value& v) {
   if (!table_) return NotUsed("put");

@@ -137,6 +137,12 @@ class WorkArea {
   // blanks) and the raw bytes of any field in the record buffer.
   double GetNum(int i) const;
   std::string_view GetRaw(int i) const;
+  // The bytes of the current record (the deleted mark, then the fields at
+  // FieldOffset), valid until the record pointer moves or the record
+  // changes; nullptr at EOF and when no table is open. For conditions
+  // compiled against the table's layout.
+  const char* RecordBytes() const;
+  uint32_t FieldOffset(int i) const;  // REQUIRES: 0 <= i < FieldCount()
   // The fault met by the last Get/GetNum that failed (a non-numeric text in
   // an N field reads as 0, a damaged memo as ""), ok when the last Get was
   // clean. Get never fails visibly so that browsing a damaged table goes on.

@@ -85,8 +85,18 @@ def main():
         wait_for("Сделать pачет?")
         keys("Enter")                        # Да
         wait_gone("Сделать pачет?")
-        posted, _ = table(os.path.join(dec, "oborot.dbf"))
+        # The question goes before the calculation ends: wait for its postings.
+        end = time.monotonic() + 15
+        while True:
+            try:
+                posted, _ = table(os.path.join(dec, "oborot.dbf"))
+            except Exception:  # read while being written
+                posted = []
+            if len(posted) == 3 or time.monotonic() > end:
+                break
+            time.sleep(0.05)
         check(len(posted) == 3, "three postings after F4: %r" % posted)
+        time.sleep(0.3)  # the journal redrawn after the calculation
 
         keys("F8")
         wait_for("ТЕКУЩАЯ ДАТА")

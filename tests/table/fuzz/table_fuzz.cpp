@@ -1,6 +1,7 @@
 // Fuzz target: an arbitrary byte string as a table file (header, records and
 // a memo file made of the same bytes) and as an index file. Opening, walking,
-// reading every field and seeking must end in a Status, never a crash.
+// reading every field and seeking must end in a Status, never a crash; an
+// index read through its mapping must answer as one read with pread.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/table/ntx_index.h"
 #include "runtime/table/work_areas.h"
 
 namespace {
@@ -49,6 +51,35 @@ void Write(const std::string& path, const uint8_t* data, size_t n) {
   std::fclose(f);
 }
 
+// What a run of lookups answers: entries met and errors, as one text.
+std::string Lookups(velt::NtxIndex& ix) {
+  using velt::NtxIndex;
+  std::string out;
+  auto note = [&](const velt::Status& s, NtxIndex::Pos p) {
+    if (!s.ok()) {
+      out += "E" + std::to_string(s.info().gen_code) + s.info().description + ";";
+      return false;
+    }
+    if (!p.valid()) return false;
+    std::string e(static_cast<size_t>(ix.entry_size()), '\0');
+    velt::Status es = ix.EntryAt(p, reinterpret_cast<uint8_t*>(e.data()));
+    out += es.ok() ? e + ";" : "E" + es.info().description + ";";
+    return es.ok();
+  };
+  NtxIndex::Pos p;
+  velt::Status s = ix.First(&p);
+  for (int i = 0; i < 300 && note(s, p); ++i) s = ix.Next(&p);
+  s = ix.Last(&p);
+  for (int i = 0; i < 300 && note(s, p); ++i) s = ix.Prev(&p);
+  uint8_t target[256];
+  for (int fill : {0x00, 0x40, 0x61, 0x7A, 0xFF}) {
+    for (int i = 0; i < 256; ++i) target[i] = static_cast<uint8_t>(fill);
+    s = ix.LowerBound(target, &p);
+    note(s, p);
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,6 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WorkArea& a = areas.area(n);
     return [&a] { return a.FieldCount() ? a.Get(0) : Value::Char("x"); };
   }});
+  {
+    NtxIndex mapped, copied;
+    if (mapped.Open(dir + "/f.ntx", true).ok() && copied.Open(dir + "/f.ntx", true).ok()) {
+      copied.set_mapped_reads(false);
+      if (Lookups(mapped) != Lookups(copied)) std::abort();
+    }
+  }
   WorkArea& a = areas.area(1);
   if (!a.Use("f.dbf", {.read_only = true}).ok()) {
     // Not a table: try the bytes as an index of a valid one.
