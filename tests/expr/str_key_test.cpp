@@ -143,7 +143,9 @@ class FieldBytesKeyTest : public StrKeyTest {
     WorkArea& dst = ctx().areas().area(n);
     ASSERT_TRUE(dst.Use(file).ok());
     ASSERT_TRUE(dst.OpenIndex(file + "x", key).ok());
-    if (run) ASSERT_TRUE(dst.BeginAppendRun().ok());
+    if (run) {
+      ASSERT_TRUE(dst.BeginAppendRun().ok());
+    }
     ASSERT_TRUE(src.SetOrder(0).ok());
     ASSERT_TRUE(src.GoTop().ok());
     while (!src.Eof()) {
