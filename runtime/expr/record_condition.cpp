@@ -50,6 +50,21 @@ std::unique_ptr<RecordCondition> RecordCondition::Build(const Node& root, const 
   return c;
 }
 
+std::unique_ptr<RecordCondition> RecordCondition::BuildNumber(const Node& root,
+                                                              const WorkArea& area,
+                                                              const FunctionTable& functions) {
+  if (!area.used()) return nullptr;
+  std::unique_ptr<RecordCondition> c(new RecordCondition());
+  c->area_ = &area;
+  c->functions_ = &functions;
+  Type t;
+  c->root_ = c->Add(root, &t);
+  if (c->root_ < 0 || t != Type::kNum) return nullptr;
+  c->area_ = nullptr;
+  c->functions_ = nullptr;
+  return c;
+}
+
 int RecordCondition::Add(const Node& n, Type* type) {
   *type = Type::kNone;
   switch (n.kind) {

@@ -34,6 +34,10 @@ class RecordCondition {
   // nullptr when `root` is outside the compiled set for the table open in `area`.
   static std::unique_ptr<RecordCondition> Build(const Node& root, const WorkArea& area,
                                                 const FunctionTable& functions);
+  // The same for a numeric expression (a field, literals, + - * / of them):
+  // what SUM and AVERAGE add up, read from the record.
+  static std::unique_ptr<RecordCondition> BuildNumber(const Node& root, const WorkArea& area,
+                                                      const FunctionTable& functions);
 
   // The condition on `record` (the bytes of the current record, deleted
   // mark first) under SET EXACT `exact`.
@@ -53,6 +57,14 @@ class RecordCondition {
     bool general = false;
     bool r = Bool(root_, record, exact, &general);
     return general ? kGeneral : (r ? kTrue : kFalse);
+  }
+
+  // The number of a BuildNumber program on `record`; false when the
+  // evaluator must decide that record (as for kGeneral).
+  bool RunNumber(const char* record, double* out) const {
+    bool general = false;
+    *out = Num(root_, record, &general);
+    return !general;
   }
 
  private:
