@@ -182,7 +182,8 @@ int ExprScan(const std::string& dir, int rounds, bool per_record) {
   }
   std::sort(times.begin(), times.end());
   best = times[times.size() / 2];
-  std::printf("%s %.4f %.1f %.2f %u %.1f\n", per_record ? "escanloop" : "escan", best, PeakMb(), sum, n, a.RecCount() / best / 1e6);
+  std::printf("%s %.4f %.1f %.2f %u %.1f\n", per_record ? "escanloop" : "escan", best, PeakMb(),
+              sum, n, a.RecCount() / best / 1e6);
   // The filter must have been decided on the program's fast path, record by record.
   const uint64_t compiled = ctx.eval().compiled_condition_runs();
   if (compiled < static_cast<uint64_t>(a.RecCount()) * static_cast<uint64_t>(rounds)) {

@@ -62,6 +62,7 @@ std::unique_ptr<RecordCondition> RecordCondition::BuildNumber(const Node& root,
   if (c->root_ < 0 || t != Type::kNum) return nullptr;
   c->area_ = nullptr;
   c->functions_ = nullptr;
+  c->single_field_ = c->ops_[static_cast<std::size_t>(c->root_)].code == Code::kNumField;
   return c;
 }
 

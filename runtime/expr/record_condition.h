@@ -62,6 +62,13 @@ class RecordCondition {
   // The number of a BuildNumber program on `record`; false when the
   // evaluator must decide that record (as for kGeneral).
   bool RunNumber(const char* record, double* out) const {
+    if (single_field_) {  // SUM of one field: read it without the walk
+      const Op& f = ops_[static_cast<std::size_t>(root_)];
+      const char* p = record + f.offset;
+      if (f.wide ? ParsePlainNumber16(p + f.width, f.width, out)
+                 : ParsePlainNumber(p, p + f.width, out))
+        return true;
+    }
     bool general = false;
     *out = Num(root_, record, &general);
     return !general;
@@ -122,6 +129,7 @@ class RecordCondition {
   const FunctionTable* functions_ = nullptr;
   std::vector<Op> ops_;
   int root_ = -1;
+  bool single_field_ = false;     // BuildNumber of a numeric field
   bool field_vs_number_ = false;  // the root is `field op number`, as below
   NodeKind op_ = NodeKind::kEq;
   uint32_t field_offset_ = 0, field_width_ = 0;
