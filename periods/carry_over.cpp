@@ -1,10 +1,13 @@
 #include "periods/carry_over.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "core/period.h"
+#include "periods/carry_formula.h"
 #include "formula/formula_engine.h"
 #include "periods/period_support.h"
 #include "periods/switch_probe.h"
@@ -126,6 +129,17 @@ class Totals {
 // decimals, so 20.01 read from two tables is one account.
 double AccountKey(double x, int decimals) { return RoundHalfAway(x, decimals); }
 
+// The bound below which a value rounded to the field's decimals certainly
+// fits the field (sign, whole digits, point and decimals) and reads back as
+// the very same double: its count of hundredths (or whatever the last
+// decimal is) lies far below 2^50, where the field's text is exact and its
+// reading correctly rounded. 0 where no value qualifies.
+double SureBound(const FieldDesc& d) {
+  const int whole = d.decimals > 0 ? d.width - d.decimals - 2 : d.width - 1;
+  if (whole < 1 || whole + d.decimals > 15) return 0;
+  return std::pow(10.0, whole);
+}
+
 bool ReadTotals(Context& ctx, const std::string& dbf, Totals* out, int* account_decimals) {
   AreaGuard guard(ctx);
   ctx.areas().Select(area::kOborot);
@@ -184,6 +198,8 @@ bool LoadCarryFormulas(Context& ctx, const std::string& come, std::vector<CarryF
 CarryOverResult CarryOver(Context& ctx) {
   ProcScope proc(ctx, "INPMONTH", __LINE__);
   CarryOverResult r;
+  CarryOverPaths& paths = ctx.State<CarryOverPaths>();
+  const bool general = paths.general_only;
   const std::string use = VarText(ctx, "USE_PATH");
   const std::string obor = use + VarText(ctx, "OBORDBF");
 
@@ -211,14 +227,20 @@ CarryOverResult CarryOver(Context& ctx) {
     FieldDesc desc;
     bool by_pair;          // applies only with the turnover of its account pair
     double debet, kredit;  // that pair, as the turnover's keys are compared
+    bool plain;            // evaluated by `sum`, not by the engine
+    PlainSum sum;
+    double bound;          // SureBound of the field
   };
   std::vector<Target> targets;
   for (const CarryFormula& f : formulas) {
     int i = a.FieldIndex(f.name);
     if (i < 0 || a.Field(i).type != FieldType::kNumeric || f.text.empty()) continue;
     const bool by_pair = f.debet != 0 && f.kredit != 0;
-    targets.push_back({&f, i, a.Field(i), by_pair, AccountKey(f.debet, acc_dec), AccountKey(f.kredit, acc_dec)});
+    targets.push_back({&f, i, a.Field(i), by_pair, AccountKey(f.debet, acc_dec), AccountKey(f.kredit, acc_dec), false, {},
+                       SureBound(a.Field(i))});
+    targets.back().plain = !general && targets.back().sum.Compile(f.text, a);
   }
+  const bool all_plain = std::all_of(targets.begin(), targets.end(), [](const Target& t) { return t.plain; });
   const int f_number = FieldOrThrow(a, "NUMBER");
   const int f_asumma = a.FieldIndex("ASUMMA");
   FormulaEngine& engine = FormulaEngineOf(ctx);
@@ -231,6 +253,64 @@ CarryOverResult CarryOver(Context& ctx) {
     return ctx.Check([&] { return a.Put(field, Value::Num(RoundHalfAway(x, d.decimals), d.width, d.decimals)); });
   };
 
+  // The turnover of a target's pair for the current asset: false when the
+  // target does not apply to it.
+  auto turnover = [&](const Target& t, bool has_turnover, const PairSum* first, const PairSum* last, double* s) {
+    *s = 0;
+    if (!t.by_pair) return true;
+    if (!has_turnover) return false;
+    const PairSum* p = first;
+    while (p != last && !(p->debet == t.debet && p->kredit == t.kredit)) ++p;
+    if (p == last) return false;
+    *s = p->sum;
+    return true;
+  };
+
+  // With plain sums only, an asset's record is written once: each field's
+  // value is kept as the field would read it back after its write, and
+  // each field changed is written once, in the order of its first change.
+  // An asset with a value that might not fit (or not read back the same)
+  // is done the general way, which then meets the width error where it
+  // always did; nothing of the record has been written before that.
+  const int field_count = static_cast<int>(a.Fields().size());
+  std::vector<double> kept(static_cast<std::size_t>(field_count));
+  std::vector<long> kept_for(static_cast<std::size_t>(field_count), -1);
+  std::vector<int> changed;
+  const double asumma_bound = f_asumma >= 0 ? SureBound(a.Field(f_asumma)) : 0;
+  // 1: done; 0: not this way (nothing written); -1: a write failed.
+  auto carry_once = [&](bool has_turnover, const PairSum* first, const PairSum* last) {
+    const long now = r.assets;
+    changed.clear();
+    auto set = [&](int field, double y) {
+      if (kept_for[static_cast<std::size_t>(field)] != now) {
+        kept_for[static_cast<std::size_t>(field)] = now;
+        changed.push_back(field);
+      }
+      kept[static_cast<std::size_t>(field)] = y;
+    };
+    auto read = [&](int field) {
+      return kept_for[static_cast<std::size_t>(field)] == now ? kept[static_cast<std::size_t>(field)] : a.GetNum(field);
+    };
+    if (f_asumma >= 0) {
+      if (!(0 < asumma_bound)) return 0;
+      set(f_asumma, 0);
+    }
+    for (const Target& t : targets) {
+      double s;
+      if (!turnover(t, has_turnover, first, last, &s)) continue;
+      double y = RoundHalfAway(t.sum.EvaluateWith(read, s), t.desc.decimals);
+      if (!(std::fabs(y) < t.bound)) return 0;
+      if (y == 0) y = 0;  // the field reads back no "-0"
+      set(t.field, y);
+    }
+    for (int field : changed)
+      if (!put(field, a.Field(field), kept[static_cast<std::size_t>(field)])) return -1;
+    return 1;
+  };
+
+  // Whether the last formula evaluated went through the engine: after a
+  // plain one, TOKENERROR is left as an evaluation without error leaves it.
+  bool engine_last = true;
   r.ok = ctx.Check([&] { return a.GoTop(); });
   while (r.ok && !a.Eof()) {
     if (r.assets % 1000 == 0 && ProbeAt(ctx, "asset") != 0) {
@@ -238,30 +318,40 @@ CarryOverResult CarryOver(Context& ctx) {
       break;
     }
     ++r.assets;
+    const PairSum* first = nullptr;
+    const PairSum* last = nullptr;
+    const bool has_turnover = totals.Find(a.GetNum(f_number), &first, &last);
+    if (all_plain && !general) {
+      const int done = carry_once(has_turnover, first, last);
+      if (done != 0) {
+        if (!targets.empty()) engine_last = false;
+        ++paths.written_once;
+        r.ok = done > 0 && ctx.Check([&] { return a.Skip(1); });
+        continue;
+      }
+    }
     if (f_asumma >= 0 && !put(f_asumma, a.Field(f_asumma), 0)) {
       r.ok = false;
       break;
     }
-    const PairSum* first = nullptr;
-    const PairSum* last = nullptr;
-    const bool has_turnover = totals.Find(a.GetNum(f_number), &first, &last);
     for (const Target& t : targets) {
-      double s = 0;
-      if (t.by_pair) {
-        if (!has_turnover) continue;
-        const PairSum* p = first;
-        while (p != last && !(p->debet == t.debet && p->kredit == t.kredit)) ++p;
-        if (p == last) continue;
-        s = p->sum;
-      }
-      ctx.vars().AssignCanonical(summa_name, Value::Num(s, 2));
-      ctx.areas().Select(area::kAssets);
-      Value v = engine.FORMULA(t.f->text);
-      double x = v.is_num() ? v.num() : 0;
-      // What FORMULA wrote into TOKENERROR.
-      if (engine.TOKENERROR()) {
-        ++r.formula_errors;
-        x = 0;
+      double s;
+      if (!turnover(t, has_turnover, first, last, &s)) continue;
+      double x;
+      if (t.plain) {
+        x = t.sum.Evaluate(a, s);
+        engine_last = false;
+      } else {
+        ctx.vars().AssignCanonical(summa_name, Value::Num(s, 2));
+        ctx.areas().Select(area::kAssets);
+        Value v = engine.FORMULA(t.f->text);
+        x = v.is_num() ? v.num() : 0;
+        engine_last = true;
+        // What FORMULA wrote into TOKENERROR.
+        if (engine.TOKENERROR()) {
+          ++r.formula_errors;
+          x = 0;
+        }
       }
       if (!put(t.field, t.desc, x)) {
         r.ok = false;
@@ -269,6 +359,10 @@ CarryOverResult CarryOver(Context& ctx) {
       }
     }
     if (r.ok) r.ok = ctx.Check([&] { return a.Skip(1); });
+  }
+  if (!engine_last) {
+    ctx.areas().Select(area::kAssets);
+    engine.FORMULA("0");
   }
   if (r.ok) r.ok = ctx.Check([&] { return a.Commit(); });
 

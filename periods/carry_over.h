@@ -25,4 +25,14 @@ struct CarryOverResult {
 // probe "asset" before every 1000th asset.
 CarryOverResult CarryOver(Context& ctx);
 
+// For tests, in a context's State: with `general_only` every carry-over
+// formula goes through the formula engine and every value is written as
+// soon as it is computed - the general path, which the faster ones (plain
+// sums, one write per field and asset) must equal byte for byte.
+// `written_once` counts the assets the faster way has carried.
+struct CarryOverPaths {
+  bool general_only = false;
+  long written_once = 0;
+};
+
 }  // namespace velt

@@ -11,6 +11,7 @@
 
 #include "periods/switch_probe.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/platform/file_io.h"
 #include "runtime/platform/file_system.h"
 #include "ui/dialogs/dialogs.h"
 
@@ -58,6 +59,52 @@ int SyncFile(const std::string& path) {
   return rc;
 }
 
+// Copies `src` to `dst` through a dot-named temporary renamed into place,
+// keeping the file's time (an index copied with its table still agrees
+// with it) and the mode of a file it replaces. Nothing is forced to disk
+// here: every copy lies in a scratch directory marked as being built,
+// which CommitScratch flushes whole before the mark goes, and which is
+// removed unread after a crash before that. One flush per file, after
+// the carry-over has rewritten it, instead of one for the copy and one
+// for the change.
+int CopyIntoScratch(const std::string& src, const std::string& dst) {
+  const int in = fs::OpenFd(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const std::string temp = fs::JoinPath(fs::DirName(dst), "." + fs::BaseName(dst) + ".copy");
+  const int out = fs::OpenFd(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    const int rc = errno;
+    ::close(in);
+    return rc;
+  }
+  int rc = 0;
+  std::vector<char> buf(1 << 20);
+  while (rc == 0) {
+    const int64_t r = fs::Io().Read(in, buf.data(), buf.size());
+    if (r <= 0) {
+      rc = static_cast<int>(-r);
+      break;
+    }
+    for (int64_t done = 0; rc == 0 && done < r;) {
+      const int64_t w = fs::Io().Write(out, buf.data() + done, static_cast<std::size_t>(r - done));
+      if (w < 0) rc = static_cast<int>(-w);
+      else if (w == 0) rc = EIO;
+      else done += w;
+    }
+  }
+  struct stat st;
+  if (rc == 0 && ::stat(dst.c_str(), &st) == 0) ::fchmod(out, st.st_mode & 07777);
+  if (rc == 0 && ::fstat(in, &st) == 0) {
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+  }
+  ::close(in);
+  if (::close(out) != 0 && rc == 0) rc = errno;
+  if (rc == 0 && ::rename(temp.c_str(), dst.c_str()) != 0) rc = errno;
+  if (rc != 0) ::unlink(temp.c_str());
+  return rc;
+}
+
 }  // namespace
 
 std::string ScratchDirFor(const std::string& cur_path, const std::string& period) {
@@ -86,7 +133,7 @@ DirResult CopyPeriodFiles(Context& ctx, const std::string& src, const std::strin
     const std::string from = fs::JoinPath(src, files[i]);
     const std::string to = fs::JoinPath(dst, files[i]);
     if (int rc = ProbeAt(ctx, "copy")) return {rc, to};
-    if (int rc = fs::CopyFile(from, to)) return {rc, to};
+    if (int rc = CopyIntoScratch(from, to)) return {rc, to};
   }
   return {};
 }

@@ -31,8 +31,10 @@ struct DirResult {
 };
 
 // Copies every ordinary file of `src` (no directories, no dot files) into
-// `dst`, each through a temporary file renamed into place and flushed, with
-// the countdown "Копиpую -" of the file utilities. Stops at the first failure.
+// `dst`, each through a temporary file renamed into place, with the
+// countdown "Копиpую -" of the file utilities. Stops at the first failure.
+// REQUIRES: `dst` is a scratch directory (StartScratch): the copies reach
+// the disk when CommitScratch flushes it, not before.
 // Files named in `skip` (compared ignoring case) are left out. Calls the
 // probe "copy" before each file.
 DirResult CopyPeriodFiles(Context& ctx, const std::string& src, const std::string& dst,

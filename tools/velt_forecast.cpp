@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tools/forecast/forecaster.h"
@@ -44,14 +43,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velt_forecast: %s\n", r.failure.c_str());
     return 1;
   }
-  const std::string text = velt::tools::ForecastCsv(r);
-  if (csv.empty()) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return 0;
-  }
-  std::ofstream f(csv, std::ios::binary);
-  f << text;
-  if (!f.flush()) {
+  if (csv.empty()) return velt::tools::WriteForecastCsv(r, stdout) && std::fflush(stdout) == 0 ? 0 : 1;
+  std::FILE* f = std::fopen(csv.c_str(), "wb");
+  const bool written = f && velt::tools::WriteForecastCsv(r, f);
+  if (!f || std::fclose(f) != 0 || !written) {
     std::fprintf(stderr, "velt_forecast: %s: cannot be written\n", csv.c_str());
     return 1;
   }

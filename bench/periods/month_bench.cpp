@@ -2,6 +2,9 @@
 // installation's carry-over formulas, every asset with a depreciation entry
 // and every tenth with a receipt, and DATEARH's reading of 240 month
 // directories. Medians of several runs; each run checks what it did.
+// The standard installation numbers assets in six digits: past 999,999
+// assets the bench widens NUMBER in its own copy of the structures (asset
+// and turnover table alike) and creates both tables afresh from them.
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,6 +81,31 @@ void Fill(const std::string& period, int n) {
   a.Close();
 }
 
+// NUMBER of both structure files as `width` digits; the period's (empty)
+// asset and turnover tables created again from them.
+void WidenNumber(const std::string& dir, const std::string& period, int width) {
+  WorkAreas areas;
+  WorkArea& a = areas.area(1);
+  for (const char* str : {"velt.str", "oborot.str"}) {
+    Must(a.Use(dir + "/" + str).ok(), str);
+    const int name = a.FieldIndex("FIELD_NAME"), len = a.FieldIndex("FIELD_LEN");
+    bool done = false;
+    for (a.GoTop(); !a.Eof(); a.Skip(1))
+      if (a.Get(name).str().rfind("NUMBER", 0) == 0) {
+        Must(a.Put(len, Value::Int(width)).ok() && a.Commit().ok(), "widen NUMBER");
+        done = true;
+      }
+    Must(done, "NUMBER in the structure");
+    a.Close();
+  }
+  for (const char* t : {"velt", "oborot"}) {
+    const std::string table = dir + "/" + period + "/" + t;
+    for (const char* ext : {".dbf", ".dbt"}) stdfs::remove(table + ext);
+    Must(areas.CreateFrom(table + ".dbf", dir + "/" + t + ".str").ok(), "create from the structure");
+  }
+  areas.CloseAll();
+}
+
 void StartUp(Context& ctx, FormulaEngine& engine) {
   INITSETS(ctx);
   INITVARS(ctx);
@@ -107,6 +135,7 @@ int main(int argc, char** argv) {
   opt.samples = false;
   install::InstallResult res;
   Must(install::Install(opt, &res).ok(), "install");
+  if (n > 999999) WidenNumber(dir, res.period, 7);
   Fill(dir + "/" + res.period, n);
   Must(::chdir(dir.c_str()) == 0, "chdir");
 
@@ -161,10 +190,16 @@ int main(int argc, char** argv) {
     Must(months.size() == 240 && months.front() == Date::FromYmd(2000, 1, 1), "240 months");
   }
 
-  std::printf("month switch of %d assets (standard carry-over, %d runs): median %.3f s (goal < 2 s)\n",
+  std::printf("month switch of %d assets (standard carry-over, %d runs): median %.3f s (goal at 1,000,000: <= 5 s)\n",
               n, runs, Median(switches));
   std::printf("DATEARH list of 240 month directories: median %.3f ms (goal < 50 ms)\n",
               Median(lists) * 1000);
+  // For bench/run_all.sh's closing table.
+  if (const char* results = std::getenv("VELT_BENCH_RESULTS"); results && *results)
+    if (FILE* f = std::fopen(results, "a")) {
+      std::fprintf(f, "month switch of %d assets (s)|%.3f|-|-|<= 5 s at 1,000,000\n", n, Median(switches));
+      std::fclose(f);
+    }
   stdfs::remove_all(dir);
   return 0;
 }

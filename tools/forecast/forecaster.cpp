@@ -122,7 +122,8 @@ ForecastResult Forecast(const ForecastOptions& opt) {
       if (assets.Deleted() != want) ctx.Check([&] { return want ? assets.Delete() : assets.Recall(); });
     }
     // The names as the last month read them, by record: converted once.
-    std::vector<std::string> raw_names(chosen.size()), names(chosen.size());
+    std::vector<std::string> raw_names(chosen.size());
+    std::vector<std::string_view> names(chosen.size());
     out.assets.reserve(count * static_cast<std::size_t>(opt.months));
     for (int m = 0; m < opt.months; ++m) {
       const std::string label = PeriodName(date);
@@ -159,9 +160,9 @@ ForecastResult Forecast(const ForecastOptions& opt) {
           const uint32_t rec = after.RecNo();
           std::string_view n = after.GetRaw(f_name);
           while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
-          if (n != raw_names[rec]) {
+          if (n != raw_names[rec] || names[rec].data() == nullptr) {
             raw_names[rec].assign(n);
-            names[rec] = Cp866ToUtf8(n);
+            names[rec] = out.names.emplace_back(Cp866ToUtf8(n));
           }
           am.name = names[rec];
         }
@@ -222,7 +223,7 @@ void AppendAmount(std::string& s, double x) {
   s.append(b, n > 0 ? std::min<std::size_t>(n, sizeof b - 1) : 0);
 }
 
-void AppendQuoted(std::string& s, const std::string& t) {
+void AppendQuoted(std::string& s, std::string_view t) {
   s += '"';
   for (std::size_t i = 0;;) {
     const std::size_t q = t.find('"', i);
@@ -234,11 +235,10 @@ void AppendQuoted(std::string& s, const std::string& t) {
   s += '"';
 }
 
-}  // namespace
-
-std::string ForecastCsv(const ForecastResult& r) {
-  std::string s;
-  s.reserve(64 * (r.pairs.size() + r.assets.size()) + 128);
+// The CSV text in pieces: `flush(s)` takes what has been built so far (and
+// may empty it) whenever it has grown past `chunk`, and once at the end.
+template <class Flush>
+bool BuildCsv(const ForecastResult& r, std::string& s, std::size_t chunk, Flush flush) {
   s += "PERIOD,DEBET,KREDIT,TOTAL\n";
   for (const PairTotal& p : r.pairs) {
     s += p.period;
@@ -264,8 +264,29 @@ std::string ForecastCsv(const ForecastResult& r) {
     s += ',';
     AppendAmount(s, a.residual);
     s += '\n';
+    if (s.size() >= chunk && !flush(s)) return false;
   }
+  return flush(s);
+}
+
+}  // namespace
+
+std::string ForecastCsv(const ForecastResult& r) {
+  std::string s;
+  s.reserve(64 * (r.pairs.size() + r.assets.size()) + 128);
+  BuildCsv(r, s, std::string::npos, [](std::string&) { return true; });
   return s;
+}
+
+bool WriteForecastCsv(const ForecastResult& r, std::FILE* f) {
+  constexpr std::size_t kChunk = 1 << 20;
+  std::string s;
+  s.reserve(kChunk + 256);
+  return BuildCsv(r, s, kChunk, [f](std::string& part) {
+    const bool ok = std::fwrite(part.data(), 1, part.size(), f) == part.size();
+    part.clear();
+    return ok;
+  });
 }
 
 }  // namespace velt::tools

@@ -6,7 +6,10 @@
 // real data is only read.
 #pragma once
 
+#include <cstdio>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velt::tools {
@@ -26,22 +29,32 @@ struct PairTotal {
 struct AssetMonth {
   std::string period;
   double number = 0;
-  std::string name;         // UTF-8
+  std::string_view name;    // UTF-8, held by the ForecastResult's `names`
   double charge = 0;        // ASUMMA after the carry-over: the month's depreciation
   double accumulated = 0;   // KREDIT: depreciation to date
   double residual = 0;      // SALDO
 };
 
 struct ForecastResult {
+  ForecastResult() = default;
+  // Moved, never copied: the asset lines view the names it holds.
+  ForecastResult(ForecastResult&&) = default;
+  ForecastResult& operator=(ForecastResult&&) = default;
+  ForecastResult(const ForecastResult&) = delete;
+  ForecastResult& operator=(const ForecastResult&) = delete;
+
   bool ok = false;
   std::string failure;  // UTF-8
   std::vector<PairTotal> pairs;
   std::vector<AssetMonth> assets;
+  std::deque<std::string> names;  // each asset's name once per spelling
 };
 
 ForecastResult Forecast(const ForecastOptions& opt);
 
 // Both tables as CSV (UTF-8, comma, a blank line between them).
 std::string ForecastCsv(const ForecastResult& r);
+// The same text written to `f` piece by piece; false when a write failed.
+bool WriteForecastCsv(const ForecastResult& r, std::FILE* f);
 
 }  // namespace velt::tools
