@@ -7,7 +7,10 @@
 //                                through the evaluator, as the program runs them;
 //                                R rounds (default 11, the first a warm-up; 1: one
 //                                cold scan, for timing the whole process); fails
-//                                unless the compiled condition decided every record
+//                                unless the compiled condition decided every record;
+//                                the sum is the evaluator's SUM (Evaluator::SumFor)
+//   table_bench escanloop DIR [R] the same summed by the record loop (GoTop, Skip,
+//                                the key callable per record), for comparison
 //   table_bench seekprep DIR N   keys.txt: the keys of N random records (and seek.sql)
 //   table_bench seek DIR [str]   a seek for each key of keys.txt, each reading its
 //                                record; the key through the evaluator from a memory
@@ -148,7 +151,7 @@ int Scan(const std::string& dir) {
 // The program's path: the filter and the summed field are expression texts
 // compiled by the evaluator (as the journal's stored selection and the totals
 // use them); each round scans the whole table once.
-int ExprScan(const std::string& dir, int rounds) {
+int ExprScan(const std::string& dir, int rounds, bool per_record) {
   Context ctx(std::make_unique<HeadlessBackend>());
   ctx.areas().set_working_dir(dir);
   WorkArea& a = ctx.areas().area(1);
@@ -163,15 +166,24 @@ int ExprScan(const std::string& dir, int rounds) {
     double t0 = Now();
     sum = 0;
     n = 0;
-    for (Check(a.GoTop()); !a.Eof(); Check(a.Skip(1))) {
-      sum += debet().num();
-      ++n;
+    if (per_record) {
+      for (Check(a.GoTop()); !a.Eof(); Check(a.Skip(1))) {
+        sum += debet().num();
+        ++n;
+      }
+    } else {
+      Check(ctx.eval().SumFor(1, "DEBET", "", &sum, &n));  // SUM DEBET
     }
     if (round > 0 || rounds == 1) times.push_back(Now() - t0);
+    if (!a.Eof()) {
+      std::fprintf(stderr, "escan: not at the end after the sum\n");
+      return 1;
+    }
   }
   std::sort(times.begin(), times.end());
   best = times[times.size() / 2];
-  std::printf("escan %.4f %.1f %.2f %u %.1f\n", best, PeakMb(), sum, n, a.RecCount() / best / 1e6);
+  std::printf("%s %.4f %.1f %.2f %u %.1f\n", per_record ? "escanloop" : "escan", best, PeakMb(),
+              sum, n, a.RecCount() / best / 1e6);
   // The filter must have been decided on the program's fast path, record by record.
   const uint64_t compiled = ctx.eval().compiled_condition_runs();
   if (compiled < static_cast<uint64_t>(a.RecCount()) * static_cast<uint64_t>(rounds)) {
@@ -329,8 +341,9 @@ int main(int argc, char** argv) {
     return velt::Generate(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
   if (cmd == "build" && argc == 3) return velt::Build(argv[2]);
   if (cmd == "scan" && argc == 3) return velt::Scan(argv[2]);
-  if (cmd == "escan" && (argc == 3 || argc == 4))
-    return velt::ExprScan(argv[2], argc == 4 ? std::max(1, std::atoi(argv[3])) : 11);
+  if ((cmd == "escan" || cmd == "escanloop") && (argc == 3 || argc == 4))
+    return velt::ExprScan(argv[2], argc == 4 ? std::max(1, std::atoi(argv[3])) : 11,
+                          cmd == "escanloop");
   if (cmd == "seekprep" && argc == 4)
     return velt::SeekPrepare(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
   if (cmd == "seek" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "str") == 0)))

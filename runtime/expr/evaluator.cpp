@@ -360,8 +360,6 @@ FieldBytesKey Evaluator::FieldBytesKeyOf(std::string_view text, int area) {
   return key;
 }
 
-namespace {
-
 // The compiled form of one condition for the table it was last run on,
 // made again when another table is open there or a function is registered.
 struct ConditionProgram {
@@ -371,37 +369,60 @@ struct ConditionProgram {
   std::unique_ptr<RecordCondition> program;
 };
 
-}  // namespace
+// What ConditionOf gives: a named type, so that a scan can find the compiled
+// program of the area's filter (CondFn::target) and run it itself.
+struct ConditionCall {
+  Evaluator* ev;
+  std::shared_ptr<const CompiledExpr> code;
+  int area;
+  std::shared_ptr<SkippedFaults> skipped;
+  std::shared_ptr<ConditionProgram> compiled;
+  bool operator()() const { return ev->RunConditionCall(*this); }
+};
 
 CondFn Evaluator::ConditionOf(std::string_view text, int area) {
-  std::shared_ptr<const CompiledExpr> code = Compile(text);
-  auto skipped = std::make_shared<SkippedFaults>();
-  auto compiled = std::make_shared<ConditionProgram>();
-  return [this, code, area, skipped, compiled]() -> bool {
-    if (fast_paths_) {
-      WorkArea& a = area ? ctx_.areas().area(area) : ctx_.areas().current();
-      ConditionProgram& c = *compiled;
-      if (c.serial != a.serial() || c.area != &a || c.functions != ctx_.functions().version()) {
-        c.program = RecordCondition::Build(*code->root, a, ctx_.functions());
-        c.area = &a;
-        c.serial = a.serial();
-        c.functions = ctx_.functions().version();
+  return ConditionCall{this, Compile(text), area, std::make_shared<SkippedFaults>(),
+                       std::make_shared<ConditionProgram>()};
+}
+
+const RecordCondition* Evaluator::ProgramFor(const ConditionCall& call, WorkArea& a) {
+  ConditionProgram& c = *call.compiled;
+  if (c.serial != a.serial() || c.area != &a || c.functions != ctx_.functions().version()) {
+    c.program = RecordCondition::Build(*call.code->root, a, ctx_.functions());
+    c.area = &a;
+    c.serial = a.serial();
+    c.functions = ctx_.functions().version();
+  }
+  // The full run would count its depth from here; near the limit it decides.
+  if (c.program && depth_ + call.code->root->height < kMaxRunDepth) return c.program.get();
+  return nullptr;
+}
+
+bool Evaluator::RunConditionCall(const ConditionCall& call) {
+  if (fast_paths_) {
+    WorkArea& a = call.area ? ctx_.areas().area(call.area) : ctx_.areas().current();
+    const RecordCondition* program = ProgramFor(call, a);
+    const char* record;
+    if (program && (record = a.RecordBytes()) != nullptr) {  // at EOF the full run decides
+      RecordCondition::Result r = program->Run(record, ctx_.settings().exact);
+      if (r != RecordCondition::kGeneral) {
+        ++compiled_runs_;
+        return r == RecordCondition::kTrue;
       }
-      // The full run would count its depth from here; near the limit it decides.
-      const char* record;
-      if (c.program && depth_ + code->root->height < kMaxRunDepth &&
-          (record = a.RecordBytes()) != nullptr) {  // at EOF the full run decides
-        RecordCondition::Result r = c.program->Run(record, ctx_.settings().exact);
-        if (r != RecordCondition::kGeneral) {
-          ++compiled_runs_;
-          return r == RecordCondition::kTrue;
-        }
-      }
-      bool quick;
-      if (QuickComparison(*code->root, area, &quick)) return quick;
     }
-    return RunAsking(ctx_, area, *skipped, [&] { return RunCondition(*code); }, AsIs);
-  };
+    bool quick;
+    if (QuickComparison(*call.code->root, call.area, &quick)) return quick;
+  }
+  return RunAsking(ctx_, call.area, *call.skipped, [&] { return RunCondition(*call.code); }, AsIs);
+}
+
+const RecordCondition* Evaluator::CompiledCondition(const CondFn& cond, WorkArea& a) {
+  const ConditionCall* call = cond.target<ConditionCall>();
+  if (call == nullptr || call->ev != this || !fast_paths_) return nullptr;
+  // Its fields must be those of `a`: the area it names, or the current one.
+  WorkArea& its = call->area ? ctx_.areas().area(call->area) : ctx_.areas().current();
+  if (&its != &a) return nullptr;
+  return ProgramFor(*call, a);
 }
 
 void Evaluator::AssignByName(std::string_view name, Value v) {

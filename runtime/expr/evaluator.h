@@ -34,6 +34,8 @@ struct CompiledExpr;  // internal AST / code
 struct Node;
 struct Frame;
 class BlockImpl;
+class RecordCondition;
+struct ConditionCall;
 
 class Evaluator {
  public:
@@ -74,6 +76,29 @@ class Evaluator {
   // Records decided by a compiled condition so far: the benchmark and the
   // tests check by it that the compiled path did the work.
   uint64_t compiled_condition_runs() const { return compiled_runs_; }
+  // Records read by the one-pass scans of SumFor and LocateFor so far.
+  uint64_t pass_records() const { return pass_records_; }
+
+  // SUM / COUNT / AVERAGE over area `area` (0: the current one): from the
+  // top, every record the area's filter and `cond` (none when empty) let
+  // through; `expr` (none when empty: COUNT) is added up. Exactly the loop
+  //   GoTop(); while (!Eof()) { if (cond()) { sum += expr(); ++count; } Skip(); }
+  // with `expr` and `cond` evaluated with that area current: the same sum,
+  // count, errors (through the handler, per record) and record pointer (EOF).
+  // Without a controlling order the records are read in one pass with the
+  // filter, the condition and a numeric expression compiled against the
+  // table's layout; a record they cannot decide is evaluated in full.
+  // A non-numeric `expr` value is gen::kDataType.
+  Status SumFor(int area, std::string_view expr, std::string_view cond, double* sum,
+                uint32_t* count);
+  // LOCATE FOR `cond` in area `area` (0: current): WorkArea::Locate with
+  // ConditionOf(cond), the records read in the same one pass.
+  Status LocateFor(int area, std::string_view cond);
+
+  // The compiled program of a condition made by ConditionOf whose fields
+  // are those of area `a`, nullptr when it has none (or is another callable).
+  const RecordCondition* CompiledCondition(const CondFn& cond, WorkArea& a);
+  bool RunConditionCall(const ConditionCall& call);
 
   // &(name) := value.
   void AssignByName(std::string_view name, Value v);
@@ -126,6 +151,7 @@ class Evaluator {
   WorkArea* AliasArea(const Node& n);
   bool FieldIndexOf(WorkArea& a, const Node& n, int* index);
   void PutField(WorkArea& a, int index, const Value& v);
+  const RecordCondition* ProgramFor(const ConditionCall& call, WorkArea& a);
   // Gives a fault to the handler, or throws it when type() is probing.
   ErrorResult Raise(const ErrorInfo& e);
 
@@ -140,6 +166,7 @@ class Evaluator {
   bool str_builtin_ = false;
   bool fast_paths_ = true;
   uint64_t compiled_runs_ = 0;
+  uint64_t pass_records_ = 0;
 };
 
 }  // namespace velt

@@ -50,6 +50,22 @@ std::unique_ptr<RecordCondition> RecordCondition::Build(const Node& root, const 
   return c;
 }
 
+std::unique_ptr<RecordCondition> RecordCondition::BuildNumber(const Node& root,
+                                                              const WorkArea& area,
+                                                              const FunctionTable& functions) {
+  if (!area.used()) return nullptr;
+  std::unique_ptr<RecordCondition> c(new RecordCondition());
+  c->area_ = &area;
+  c->functions_ = &functions;
+  Type t;
+  c->root_ = c->Add(root, &t);
+  if (c->root_ < 0 || t != Type::kNum) return nullptr;
+  c->area_ = nullptr;
+  c->functions_ = nullptr;
+  c->single_field_ = c->ops_[static_cast<std::size_t>(c->root_)].code == Code::kNumField;
+  return c;
+}
+
 int RecordCondition::Add(const Node& n, Type* type) {
   *type = Type::kNone;
   switch (n.kind) {

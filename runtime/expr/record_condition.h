@@ -34,6 +34,10 @@ class RecordCondition {
   // nullptr when `root` is outside the compiled set for the table open in `area`.
   static std::unique_ptr<RecordCondition> Build(const Node& root, const WorkArea& area,
                                                 const FunctionTable& functions);
+  // The same for a numeric expression (a field, literals, + - * / of them):
+  // what SUM and AVERAGE add up, read from the record.
+  static std::unique_ptr<RecordCondition> BuildNumber(const Node& root, const WorkArea& area,
+                                                      const FunctionTable& functions);
 
   // The condition on `record` (the bytes of the current record, deleted
   // mark first) under SET EXACT `exact`.
@@ -53,6 +57,21 @@ class RecordCondition {
     bool general = false;
     bool r = Bool(root_, record, exact, &general);
     return general ? kGeneral : (r ? kTrue : kFalse);
+  }
+
+  // The number of a BuildNumber program on `record`; false when the
+  // evaluator must decide that record (as for kGeneral).
+  bool RunNumber(const char* record, double* out) const {
+    if (single_field_) {  // SUM of one field: read it without the walk
+      const Op& f = ops_[static_cast<std::size_t>(root_)];
+      const char* p = record + f.offset;
+      if (f.wide ? ParsePlainNumber16(p + f.width, f.width, out)
+                 : ParsePlainNumber(p, p + f.width, out))
+        return true;
+    }
+    bool general = false;
+    *out = Num(root_, record, &general);
+    return !general;
   }
 
  private:
@@ -110,6 +129,7 @@ class RecordCondition {
   const FunctionTable* functions_ = nullptr;
   std::vector<Op> ops_;
   int root_ = -1;
+  bool single_field_ = false;     // BuildNumber of a numeric field
   bool field_vs_number_ = false;  // the root is `field op number`, as below
   NodeKind op_ = NodeKind::kEq;
   uint32_t field_offset_ = 0, field_width_ = 0;

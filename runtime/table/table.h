@@ -82,8 +82,10 @@ class Table {
   Status FlushRecord();
   bool dirty() const { return dirty_; }
 
+  // WorkArea::ScanForward.
+  Status ScanForward(WorkArea::RecordVisitor& visitor, bool* stopped);
   Status Seek(const Value& key);
-  Status Locate(CondFn cond);
+  Status Locate(CondFn cond, WorkArea::RecordVisitor* pass = nullptr);
   Status Continue();
   CondFn filter;
   std::string filter_text;

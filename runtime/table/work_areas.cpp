@@ -148,10 +148,18 @@ Status WorkArea::BeginAppendRun() {
 }
 
 Status WorkArea::Seek(const Value& key) { return table_ ? table_->Seek(key) : NotUsed("seek"); }
-Status WorkArea::Locate(CondFn cond) {
-  return table_ ? table_->Locate(std::move(cond)) : NotUsed("locate");
+Status WorkArea::Locate(CondFn cond, RecordVisitor* pass) {
+  return table_ ? table_->Locate(std::move(cond), pass) : NotUsed("locate");
 }
 Status WorkArea::Continue() { return table_ ? table_->Continue() : NotUsed("continue"); }
+bool WorkArea::ScanReady() const {
+  return table_ && !table_->eof() && table_->order() == 0 && !table_->dirty() &&
+         !table_->in_append_run();
+}
+Status WorkArea::ScanForward(RecordVisitor& visitor, bool* stopped) {
+  *stopped = false;
+  return table_ ? table_->ScanForward(visitor, stopped) : NotUsed("skip");
+}
 void WorkArea::SetFilter(CondFn cond, std::string text) {
   if (!table_) return;
   table_->filter = std::move(cond);
@@ -164,6 +172,10 @@ void WorkArea::ClearFilter() {
 }
 const std::string& WorkArea::FilterText() const { return table_ ? table_->filter_text : kEmpty; }
 bool WorkArea::HasFilter() const { return table_ && table_->filter; }
+const CondFn& WorkArea::Filter() const {
+  static const CondFn kNone;
+  return table_ ? table_->filter : kNone;
+}
 
 Status WorkArea::CreateIndex(const std::string& file, const std::string& key_text, KeyFn key) {
   if (!table_) return NotUsed("index");

@@ -180,16 +180,39 @@ class WorkArea {
   // AppendBlank, Put, Delete and Recall. Exclusive tables only; see Table.
   Status BeginAppendRun();
 
+  // --- Scans -------------------------------------------------------------
+  // A forward pass over the records after the current one, in record order,
+  // for the commands that total or search: Visit gets each record's bytes
+  // (deleted mark first) and returns true to stop there. The filter is not
+  // applied; the visitor decides it. Stopped (*stopped true): the area is on
+  // that record, as a Skip to it would leave it. Run to the end: at EOF as
+  // the last Skip leaves it. A read error leaves the area on the last record
+  // visited. REQUIRES: ScanReady().
+  class RecordVisitor {
+   public:
+    virtual bool Visit(const char* record) = 0;
+
+   protected:
+    ~RecordVisitor() = default;
+  };
+  // Not at EOF, no controlling order, the current record not changed.
+  bool ScanReady() const;
+  Status ScanForward(RecordVisitor& visitor, bool* stopped);
+
   // --- Seek / locate / filter ---------------------------------------------
   // Exact seek in the controlling order; a character key matches an index key
   // that begins with it. Miss: EOF, Found() false.
   Status Seek(const Value& key);
-  Status Locate(CondFn cond);  // from the top; sets Found()
+  // From the top; sets Found(). With `pass`, the records after one that
+  // does not match are read by ScanForward(*pass) while ScanReady(); where
+  // the visitor stops, the filter and `cond` decide that record as usual.
+  Status Locate(CondFn cond, RecordVisitor* pass = nullptr);
   Status Continue();           // next record after the current one meeting the last Locate
   void SetFilter(CondFn cond, std::string text);
   void ClearFilter();
   const std::string& FilterText() const;  // "" when none
   bool HasFilter() const;
+  const CondFn& Filter() const;  // empty when none
 
   // --- Indexes ------------------------------------------------------------
   // Builds `file` from the key over all records (filter ignored, deleted

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -119,6 +120,8 @@ Outcome RunCondition(std::string_view text, bool fast, bool* compiles) {
   return out;
 }
 
+void CompareScanPaths(std::string_view text);
+
 void CompareConditionPaths(std::string_view text) {
   bool compiles = false;
   Outcome fast = RunCondition(text, true, &compiles);
@@ -128,6 +131,58 @@ void CompareConditionPaths(std::string_view text) {
   Outcome full = RunCondition(text, false, &compiles);
   if (fast.results != full.results || fast.faults != full.faults) {
     std::fprintf(stderr, "compiled and full evaluation differ on: %.*s\n",
+                 static_cast<int>(text.size()), text.data());
+    std::abort();
+  }
+  CompareScanPaths(text);
+}
+
+// SUM D+N FOR the text, COUNT with the text as the filter, and LOCATE FOR
+// it: the one-pass scans against the record loop of the full evaluation.
+struct ScanOutcome {
+  std::vector<double> sums;
+  std::vector<uint32_t> numbers;  // counts, record numbers, flags
+  std::vector<int> faults;
+};
+
+ScanOutcome RunScans(std::string_view text, bool fast) {
+  Context ctx(std::make_unique<HeadlessBackend>());
+  ctx.set_clock([] { return Date::FromYmd(1996, 3, 15); });
+  ctx.eval().set_fast_paths(fast);
+  ctx.vars().SetPublic("X", Value::Int(1));
+  ctx.vars().SetPublic("S", Value::Char("abc"));
+  ScanOutcome out;
+  ctx.set_error_handler([&](Context&, const ErrorInfo& e) {
+    out.faults.push_back(e.gen_code);
+    return ErrorResult{};
+  });
+  ctx.areas().set_working_dir(TableDir());
+  WorkArea& a = ctx.area();
+  if (!a.Use("f.dbf").ok()) std::abort();
+  auto state = [&](bool ok) {
+    out.numbers.insert(out.numbers.end(), {ok, a.RecNo(), a.Eof(), a.Bof(), a.Found()});
+  };
+  double sum = 0;
+  uint32_t count = 0;
+  state(ctx.eval().SumFor(0, "D + N", text, &sum, &count).ok());
+  out.sums.push_back(sum);
+  out.numbers.push_back(count);
+  a.SetFilter(ctx.eval().ConditionOf(text), std::string(text));
+  state(ctx.eval().SumFor(0, "", "", &sum, &count).ok());
+  out.numbers.push_back(count);
+  a.ClearFilter();
+  state(ctx.eval().LocateFor(0, text).ok());
+  return out;
+}
+
+void CompareScanPaths(std::string_view text) {
+  ScanOutcome fast = RunScans(text, true), full = RunScans(text, false);
+  bool same = fast.sums.size() == full.sums.size() && fast.numbers == full.numbers &&
+              fast.faults == full.faults;
+  for (std::size_t i = 0; same && i < fast.sums.size(); ++i)
+    same = std::memcmp(&fast.sums[i], &full.sums[i], sizeof(double)) == 0;
+  if (!same) {
+    std::fprintf(stderr, "one-pass scan and record loop differ on: %.*s\n",
                  static_cast<int>(text.size()), text.data());
     std::abort();
   }
