@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace velt {
 
@@ -39,37 +40,60 @@ double RoundHalfAway(double x, int decimals) {
   return r / p;
 }
 
-std::string FormatNumber(double x, int width, int decimals) {
-  if (width <= 0) return std::string();
+bool FormatNumberInto(double x, int width, int decimals, char* out) {
+  if (width <= 0) return true;
+  const std::size_t w = static_cast<std::size_t>(width);
   if (decimals < 0) decimals = 0;
-  if (std::isnan(x) || std::isinf(x)) return std::string(width, '*');
+  if (std::isnan(x) || std::isinf(x)) {
+    std::memset(out, '*', w);
+    return false;
+  }
   double r = RoundHalfAway(x, decimals);
   if (r == 0) r = 0;  // no "-0"
-  char buf[512];
-  int n;
   double scaled = decimals <= 15 ? r * kPow10[decimals] : 1e300;
+  const char* digits;
+  std::size_t n;
+  char tmp[40];
+  char buf[512];
   if (std::fabs(scaled) < 1125899906842624.0) {
     // Below 2^50 the rounded value is an exact count of its last decimal, and
     // its digits are what printf("%.*f") gives; this is the hot path of keys
-    // and field writes.
+    // and field writes. The digits are laid down from the right.
     long long k = std::llround(scaled);
     unsigned long long u = k < 0 ? static_cast<unsigned long long>(-k) : static_cast<unsigned long long>(k);
-    char tmp[40];
-    int t = 0;
-    for (int i = 0; i < decimals; ++i, u /= 10) tmp[t++] = static_cast<char>('0' + u % 10);
-    if (decimals > 0) tmp[t++] = '.';
+    char* const e = tmp + sizeof tmp;
+    char* p = e;
+    for (int i = 0; i < decimals; ++i, u /= 10) *--p = static_cast<char>('0' + u % 10);
+    if (decimals > 0) *--p = '.';
     do {
-      tmp[t++] = static_cast<char>('0' + u % 10);
+      *--p = static_cast<char>('0' + u % 10);
       u /= 10;
     } while (u);
-    if (k < 0) tmp[t++] = '-';
-    for (n = 0; n < t; ++n) buf[n] = tmp[t - 1 - n];
+    if (k < 0) *--p = '-';
+    digits = p;
+    n = static_cast<std::size_t>(e - p);
   } else {
-    n = std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+    int m = std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+    if (m < 0 || m >= static_cast<int>(sizeof buf)) {
+      std::memset(out, '*', w);
+      return false;
+    }
+    digits = buf;
+    n = static_cast<std::size_t>(m);
   }
-  if (n < 0 || n > width || n >= static_cast<int>(sizeof buf)) return std::string(width, '*');
-  std::string out(width - n, ' ');
-  out.append(buf, n);
+  if (n > w) {
+    std::memset(out, '*', w);
+    return false;
+  }
+  std::memset(out, ' ', w - n);
+  std::memcpy(out + (w - n), digits, n);
+  return true;
+}
+
+std::string FormatNumber(double x, int width, int decimals) {
+  if (width <= 0) return std::string();
+  std::string out(static_cast<std::size_t>(width), ' ');
+  FormatNumberInto(x, width, decimals, out.data());
   return out;
 }
 
