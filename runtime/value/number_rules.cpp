@@ -24,6 +24,12 @@ namespace {
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// "00" to "99", two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 }  // namespace
 
 double RoundHalfAway(double x, int decimals) {
@@ -63,12 +69,26 @@ bool FormatNumberInto(double x, int width, int decimals, char* out) {
     unsigned long long u = k < 0 ? static_cast<unsigned long long>(-k) : static_cast<unsigned long long>(k);
     char* const e = tmp + sizeof tmp;
     char* p = e;
-    for (int i = 0; i < decimals; ++i, u /= 10) *--p = static_cast<char>('0' + u % 10);
-    if (decimals > 0) *--p = '.';
-    do {
+    int i = 0;
+    for (; i + 1 < decimals; i += 2, u /= 100) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * (u % 100), 2);
+    }
+    if (i < decimals) {
       *--p = static_cast<char>('0' + u % 10);
       u /= 10;
-    } while (u);
+    }
+    if (decimals > 0) *--p = '.';
+    for (; u >= 100; u /= 100) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * (u % 100), 2);
+    }
+    if (u >= 10) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * u, 2);
+    } else {
+      *--p = static_cast<char>('0' + u);
+    }
     if (k < 0) *--p = '-';
     digits = p;
     n = static_cast<std::size_t>(e - p);
