@@ -1,5 +1,7 @@
 #include "formula/formula_scanner.h"
 
+#include <cstring>
+
 namespace velt {
 namespace {
 
@@ -47,9 +49,44 @@ int SingleCharType(char c) {
 void FormulaScanner::LOADFORMUL(std::string_view text) {
   text_.assign(text.substr(0, text.find('\0')));  // assign keeps the capacity
   pos_ = 0;
+  memo_ = -1;
+  if (!memo_on_) return;
+  for (std::size_t i = 0; i < memos_.size(); ++i)
+    if (memos_[i].text == text_) {
+      memo_ = static_cast<int>(i);
+      return;
+    }
+  std::size_t i = memos_.size();
+  if (i < kMemos) {
+    memos_.emplace_back();
+  } else {
+    i = memo_next_;
+    memo_next_ = (memo_next_ + 1) % kMemos;
+  }
+  memos_[i].text = text_;
+  memos_[i].at.assign(text_.size(), Scanned{});
+  memo_ = static_cast<int>(i);
 }
 
 std::string_view FormulaScanner::NEXTTOKEN() {
+  if (memo_ < 0 || pos_ >= text_.size()) return Scan();
+  Scanned& e = memos_[static_cast<std::size_t>(memo_)].at[pos_];
+  if (e.type >= 0) {
+    std::memcpy(token_, e.token, kMaxToken);  // a fixed size: copied inline
+    token_len_ = e.len;
+    type_ = e.type;
+    pos_ = e.next;
+    return token();
+  }
+  const std::string_view t = Scan();
+  e.len = static_cast<uint8_t>(token_len_);
+  std::memcpy(e.token, token_, kMaxToken);
+  e.next = static_cast<uint32_t>(pos_);
+  e.type = static_cast<int8_t>(type_);
+  return t;
+}
+
+std::string_view FormulaScanner::Scan() {
   token_len_ = 0;
   const std::size_t size = text_.size();
   if (pos_ >= size) {

@@ -18,8 +18,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velt {
 
@@ -81,7 +83,28 @@ class FormulaScanner {
   std::string_view target() const { return std::string_view(target_, target_len_); }
   std::size_t position() const { return pos_; }
 
+  // A token depends on the text and the position alone: for the last few
+  // texts loaded, each token once scanned is remembered by its position and
+  // handed out again as it was scanned (text, type, next position). Off,
+  // every token is scanned; the formula fuzz target compares the two.
+  void set_memo(bool on) {
+    memo_on_ = on;
+    memo_ = -1;
+  }
+
  private:
+  struct Scanned {
+    int8_t type = -1;  // -1: not scanned yet
+    uint8_t len = 0;
+    uint32_t next = 0;
+    char token[kMaxToken] = {};
+  };
+  struct Memo {
+    std::string text;
+    std::vector<Scanned> at;  // by position
+  };
+  static constexpr std::size_t kMemos = 8;
+  std::string_view Scan();
   bool Skip(int depth, bool stop_at_comma);
   void Put(char c) {
     if (token_len_ < kMaxToken) token_[token_len_++] = c;
@@ -94,6 +117,10 @@ class FormulaScanner {
   int type_ = tok::kEnd;
   char target_[kMaxName + 1] = {};
   int target_len_ = 0;
+  bool memo_on_ = true;
+  std::vector<Memo> memos_;
+  std::size_t memo_next_ = 0;  // replaced when all are in use
+  int memo_ = -1;              // that of text_; -1: none
 };
 
 }  // namespace velt

@@ -72,18 +72,31 @@ OborotFields ReadOborotFields(WorkArea& ob) {
   return f;
 }
 
-// The key texts of the last number and accounts posted: the three postings
-// of an asset share its number, and a formula's accounts rarely change.
+// The key texts of the last numbers and accounts posted: the postings of an
+// asset share its number, and the formulas post to a few accounts, each
+// formula mostly to the same ones.
 struct KeyTexts {
   struct One {
-    double x = std::nan("");
-    std::string text;
+    static constexpr std::size_t kKept = 8;
+    struct Text {
+      double x;
+      std::string text;
+    };
+    std::vector<Text> kept;
+    std::size_t next = 0;  // the one replaced when all are in use
     const std::string& Of(double v, const FieldDesc& d) {
-      if (!(v == x)) {
-        text = StrOfField(v, d);
-        x = v;
+      // Compared as numbers: -0 and 0 are one value and one text; a NaN is
+      // never found and is formatted each time.
+      for (const Text& t : kept)
+        if (t.x == v) return t.text;
+      if (kept.size() < kKept) {
+        kept.push_back({v, StrOfField(v, d)});
+        return kept.back().text;
       }
-      return text;
+      Text& t = kept[next];
+      next = (next + 1) % kKept;
+      t = {v, StrOfField(v, d)};
+      return t.text;
     }
   };
   One number, debet, kredit;

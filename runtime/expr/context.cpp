@@ -35,6 +35,9 @@ Context::Context(std::unique_ptr<ScreenBackend> backend)
     }
     return evaluator_->KeyOf(text, area);
   };
+  hooks.field_bytes_key = [this](const std::string& text, int area) {
+    return evaluator_->FieldBytesKeyOf(text, area);
+  };
   hooks.report_close_error = [this](const ErrorInfo& e) {
     // Shown like any file error; closing goes on whatever the answer.
     try {

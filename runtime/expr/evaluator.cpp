@@ -308,13 +308,17 @@ KeyFn Evaluator::KeyOf(std::string_view text, int area) {
 // str(N1)+str(N2)+... when every name is a numeric field of the area and str
 // is the run-time's own: the text is assembled from the record without
 // values or a run. False leaves the key to the full evaluation.
-bool Evaluator::StrOfFields(const std::vector<const Node*>& names, int area, Value* out) {
+bool Evaluator::StrIsBuiltin() {
   FunctionTable& table = ctx_.functions();
   if (str_checked_ != table.version()) {
     str_builtin_ = table.IsBuiltin("STR");
     str_checked_ = table.version();
   }
-  if (!str_builtin_) return false;
+  return str_builtin_;
+}
+
+bool Evaluator::StrOfFields(const std::vector<const Node*>& names, int area, Value* out) {
+  if (!StrIsBuiltin()) return false;
   WorkArea& a = area ? ctx_.areas().area(area) : ctx_.areas().current();
   std::string s;
   for (const Node* n : names) {
@@ -334,6 +338,26 @@ bool Evaluator::StrOfFields(const std::vector<const Node*>& names, int area, Val
   }
   *out = Value::Char(std::move(s));
   return true;
+}
+
+FieldBytesKey Evaluator::FieldBytesKeyOf(std::string_view text, int area) {
+  std::shared_ptr<const CompiledExpr> code;
+  try {
+    code = Compile(text);
+  } catch (const EvalError&) {
+    return {};
+  }
+  WorkArea& a = area ? ctx_.areas().area(area) : ctx_.areas().current();
+  if (!a.used()) return {};
+  FieldBytesKey key;
+  for (const Node* n : StrKeyParts(*code->root)) {
+    const int i = a.FieldIndex(n->name);
+    if (i < 0 || a.Field(i).type != FieldType::kNumeric) return {};
+    key.fields.push_back(i);
+  }
+  // Checked at each use, as KeyOf's own quick path checks it.
+  if (!key.fields.empty()) key.usable = [this] { return fast_paths_ && StrIsBuiltin(); };
+  return key;
 }
 
 namespace {

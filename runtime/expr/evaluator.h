@@ -60,6 +60,10 @@ class Evaluator {
   // the callable runs goes to the error handler and never leaves it as an
   // exception (a key then gives the handler's default, a condition false).
   KeyFn KeyOf(std::string_view text, int area = 0);
+  // The key of KeyOf(text, area) as field bytes, when the text is
+  // str(N1)+str(N2)+... over numeric fields of the area's table (empty
+  // otherwise); usable while str is the run-time's own and fast paths are on.
+  FieldBytesKey FieldBytesKeyOf(std::string_view text, int area = 0);
   CondFn ConditionOf(std::string_view text, int area = 0);
 
   // Keys and conditions take shortcuts past the full evaluation (a field
@@ -107,6 +111,7 @@ class Evaluator {
   bool FieldAgainstLiteral(const Node& n, WorkArea& a, int field, bool* result);
   bool QuickComparison(const Node& n, int area, bool* result);
   bool StrOfFields(const std::vector<const Node*>& names, int area, Value* out);
+  bool StrIsBuiltin();
   // The field a name node stands for, when it is one.
   bool FieldOf(const Node& n, WorkArea** area, int* index);
   bool RunCondition(const CompiledExpr& code);

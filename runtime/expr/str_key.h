@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/table/field_bytes_key.h"  // StrOfRawIsRaw
+
 namespace velt {
 
 struct Node;
@@ -16,9 +18,5 @@ struct Node;
 // The name nodes of `root` when it is str(name) or a `+` chain of them,
 // left to right; empty otherwise.
 std::vector<const Node*> StrKeyParts(const Node& root);
-
-// True when `raw` (a numeric field of `width` bytes and `decimals`) is
-// exactly what str() prints for the number it holds.
-bool StrOfRawIsRaw(std::string_view raw, int decimals);
 
 }  // namespace velt

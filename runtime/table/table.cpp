@@ -98,7 +98,23 @@ Status Table::MakeEntryWith(const KeyFn& key, const NtxInfo& info, uint32_t recn
 }
 
 Status Table::MakeEntry(OpenIdx& idx, uint32_t recno, std::vector<uint8_t>* entry) {
+  if (!idx.bytes.empty() && MakeBytesEntry(idx, recno, entry)) return Status::Ok();
   return MakeEntryWith(idx.key, idx.ntx->info(), recno, entry);
+}
+
+bool Table::MakeBytesEntry(const OpenIdx& idx, uint32_t recno, std::vector<uint8_t>* entry) const {
+  for (const BytesPart& p : idx.bytes)
+    if (!StrOfRawIsRaw(std::string_view(rec_at_ + p.offset, p.width), p.decimals)) return false;
+  if (idx.bytes_usable && !idx.bytes_usable()) return false;
+  const NtxInfo& info = idx.ntx->info();
+  entry->resize(static_cast<std::size_t>(info.entry_size()));
+  uint8_t* out = entry->data();
+  for (const BytesPart& p : idx.bytes) {
+    std::memcpy(out, rec_at_ + p.offset, p.width);
+    out += p.width;
+  }
+  EncodeRecno(recno, out);
+  return true;
 }
 
 Status Table::SyncCursor() {
@@ -856,18 +872,35 @@ Status Table::CreateIndex(const std::string& path, const std::string& key_text, 
       s = idx.ntx->Open(path, dbf_.read_only());
       if (!s.ok()) return s;
       idx.key = key;
+      idx.bytes.clear();  // the new key is evaluated
       cur_.synced = false;
     }
   return r;
 }
 
-Status Table::OpenIndex(const std::string& path, KeyFn key) {
+Status Table::OpenIndex(const std::string& path, KeyFn key, const FieldBytesKey& bytes) {
   Status fs = FlushRecord();
   if (!fs.ok()) return fs;
   auto ntx = std::make_unique<NtxIndex>();
   Status s = ntx->Open(path, dbf_.read_only());
   if (!s.ok()) return s;
-  indexes_.push_back({std::move(ntx), std::move(key)});
+  std::vector<BytesPart> parts;
+  int len = 0;
+  const auto& fields = dbf_.header().fields;
+  for (int f : bytes.fields) {
+    if (f < 0 || static_cast<std::size_t>(f) >= fields.size() ||
+        fields[static_cast<std::size_t>(f)].type != FieldType::kNumeric) {
+      parts.clear();
+      len = 0;
+      break;
+    }
+    const Slot& slot = slots_[static_cast<std::size_t>(f)];
+    parts.push_back({slot.offset, slot.width, fields[static_cast<std::size_t>(f)].decimals});
+    len += static_cast<int>(slot.width);
+  }
+  // A key cut or padded to the index's length is left to the general path.
+  if (ntx->info().type != KeyType::kChar || len != ntx->info().key_len) parts.clear();
+  indexes_.push_back({std::move(ntx), std::move(key), std::move(parts), bytes.usable});
   if (order_ == 0 && indexes_.size() == 1) order_ = 1;
   cur_.synced = false;
   return Status::Ok();

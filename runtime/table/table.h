@@ -93,7 +93,10 @@ class Table {
   // Checks an index file before it is opened: false (and *why) when it was
   // not made from this table as it is now, so that it must be rebuilt.
   bool IndexAgrees(const NtxIndex& probe, std::string* why);
-  Status OpenIndex(const std::string& path, KeyFn key);
+  // `bytes`, when it names fields, is the same key as field bytes (see
+  // field_bytes_key.h); it is used only where the index's type and length
+  // are those of the fields side by side.
+  Status OpenIndex(const std::string& path, KeyFn key, const FieldBytesKey& bytes = {});
   void CloseIndexes();
   Status SetOrder(int n);
   int order() const { return order_; }
@@ -112,9 +115,15 @@ class Table {
   mutable Status last_status;
 
  private:
+  struct BytesPart {
+    uint32_t offset, width;
+    int decimals;
+  };
   struct OpenIdx {
     std::unique_ptr<NtxIndex> ntx;
     KeyFn key;
+    std::vector<BytesPart> bytes;  // empty: the key is always evaluated
+    std::function<bool()> bytes_usable;
   };
   struct Cursor {
     NtxIndex::Pos pos;
@@ -140,6 +149,8 @@ class Table {
   Status SyncCursor();
   // Entry bytes of the current record for index k; type errors reported.
   Status MakeEntry(OpenIdx& idx, uint32_t recno, std::vector<uint8_t>* entry);
+  // The entry from the field bytes; false when the key must be evaluated.
+  bool MakeBytesEntry(const OpenIdx& idx, uint32_t recno, std::vector<uint8_t>* entry) const;
   Status MakeEntryWith(const KeyFn& key, const NtxInfo& info, uint32_t recno,
                        std::vector<uint8_t>* entry);
   Status KeysOfCurrent(std::vector<std::vector<uint8_t>>* out);

@@ -180,6 +180,10 @@ Status WorkArea::OpenIndex(const std::string& file, const std::string& rebuild_k
     if (*out) return Status::Ok();
     return Status::Error(gen::kOpen, std::string(table_msg::kKeyNotEvaluated) + text, want, "index");
   };
+  auto bytes_of = [&](const std::string& text) {
+    const auto& hook = owner_.hooks().field_bytes_key;
+    return hook ? hook(text, number_) : FieldBytesKey{};
+  };
   auto rebuild = [&](const std::string& path, const std::string& key_text) {
     KeyFn k;
     Status s = compiled(key_text, &k);
@@ -187,7 +191,7 @@ Status WorkArea::OpenIndex(const std::string& file, const std::string& rebuild_k
     if (s.ok() && notice) notice(path, false);
     if (s.ok()) s = table_->CreateIndex(path, key_text, k);
     if (notice) notice(path, true);
-    if (s.ok()) s = table_->OpenIndex(path, k);
+    if (s.ok()) s = table_->OpenIndex(path, k, bytes_of(key_text));
     return s;
   };
   Status fs = table_->FlushRecord();
@@ -230,7 +234,7 @@ Status WorkArea::OpenIndex(const std::string& file, const std::string& rebuild_k
   KeyFn k;
   Status s = compiled(key_text, &k);
   if (!s.ok()) return s;
-  return table_->OpenIndex(*path, std::move(k));
+  return table_->OpenIndex(*path, std::move(k), bytes_of(key_text));
 }
 
 void WorkArea::CloseIndexes() {

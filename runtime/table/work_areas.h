@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/table/field_bytes_key.h"
 #include "runtime/value/error_info.h"
 #include "runtime/value/value.h"
 
@@ -53,6 +54,10 @@ struct ExpressionHooks {
   // Compiles an index key text for the table in area `area` (1..10). Returns an
   // empty function when the text does not compile; the index open then fails.
   std::function<KeyFn(const std::string& text, int area)> compile_key = {};
+  // The same key as the bytes of the area's numeric fields, when the text
+  // is str(N1)+str(N2)+... over them (see field_bytes_key.h); an empty
+  // field list otherwise. The table then builds the key from the record.
+  std::function<FieldBytesKey(const std::string& text, int area)> field_bytes_key = {};
   // Told of a write that failed while a table was being closed (Close has no
   // result to carry it), so that the loss is never silent. Must not throw.
   std::function<void(const ErrorInfo& error)> report_close_error = {};

@@ -117,6 +117,91 @@ TEST_F(StrKeyTest, RandomFieldsGiveTheEvaluatorsKey) {
   ExpectSameKeys("str(A)+str(B)+str(C)+str(D)");
 }
 
+// The table builds the entries of such an index from the field bytes; the
+// order must be the one of an index built through the evaluator, record for
+// record, whether the records come one by one or in an append run.
+class FieldBytesKeyTest : public StrKeyTest {
+ protected:
+  // The record numbers of area `n` in the order of its index.
+  std::vector<uint32_t> Order(int n) {
+    WorkArea& a = ctx().areas().area(n);
+    std::vector<uint32_t> out;
+    EXPECT_TRUE(a.GoTop().ok());
+    while (!a.Eof()) {
+      out.push_back(a.RecNo());
+      EXPECT_TRUE(a.Skip(1).ok());
+    }
+    return out;
+  }
+  // Copies area 1's records into `file` (open in area `n` with the index on
+  // `key`), field bytes as they stand.
+  void CopyInto(int n, const std::string& file, const std::string& key, bool run) {
+    WorkArea& src = ctx().areas().area(1);
+    std::vector<FieldDesc> fields;
+    for (int i = 0; i < src.FieldCount(); ++i) fields.push_back(src.Field(i));
+    ASSERT_TRUE(ctx().areas().Create(file, fields).ok());
+    WorkArea& dst = ctx().areas().area(n);
+    ASSERT_TRUE(dst.Use(file).ok());
+    ASSERT_TRUE(dst.OpenIndex(file + "x", key).ok());
+    if (run) ASSERT_TRUE(dst.BeginAppendRun().ok());
+    ASSERT_TRUE(src.SetOrder(0).ok());
+    ASSERT_TRUE(src.GoTop().ok());
+    while (!src.Eof()) {
+      ASSERT_TRUE(dst.AppendBlank().ok());
+      for (int i = 0; i < src.FieldCount(); ++i) ASSERT_TRUE(dst.PutRaw(i, src.GetRaw(i)).ok());
+      ASSERT_TRUE(src.Skip(1).ok());
+    }
+    ASSERT_TRUE(dst.Commit().ok());
+  }
+  void ExpectSameOrders(const std::string& key) {
+    WorkArea& a = ctx().areas().area(1);
+    ASSERT_TRUE(a.OpenIndex("k.ntx", key).ok());  // built through the evaluator
+    ASSERT_TRUE(a.SetOrder(1).ok());
+    const std::vector<uint32_t> want = Order(1);
+    ASSERT_EQ(want.size(), a.RecCount());
+    CopyInto(2, "one.dbf", key, false);
+    CopyInto(3, "run.dbf", key, true);
+    EXPECT_EQ(Order(2), want) << key;
+    EXPECT_EQ(Order(3), want) << key;
+  }
+};
+
+TEST_F(FieldBytesKeyTest, OddSpellingsOrderAsTheEvaluatorsKey) {
+  MakeRaw({{"     1", "          0.00", "0.125", "                 7"},
+           {"  -123", "     -12345.67", "-.500", "999999999999999999"},
+           {"000042", "12345.6789    ", "  0.5", "  123456789012345"},
+           {"", "", "", ""},
+           {"    -0", "         -0.00", "-0.000", "    -0"},
+           {"     0", "          0.00", "0.000", "                 0"},
+           {"  +5  ", "   1.005      ", "1.2e3", "   12345678901234567"},
+           {"******", "**************", "*****", "   ***"},
+           {"     5", "          1.01", "1.200", "              1200"},
+           {"  1 2 ", "         .25  ", " 9.99", "-99999999999999999"},
+           {"    12", "          0.25", "9.990", "                12"},
+           {"ab1c  ", "          1.5", "  1.0", "           0000"}});
+  ExpectSameOrders("str(A)+str(B)+str(C)+str(D)");
+}
+
+TEST_F(FieldBytesKeyTest, RandomFieldsOrderAsTheEvaluatorsKey) {
+  std::mt19937 rng(4);
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < 600; ++r) {
+    // Few distinct values, so that equal keys meet; one field in four spelt oddly.
+    std::vector<std::string> row;
+    const int widths[] = {6, 14, 5, 18}, decs[] = {0, 2, 3, 0};
+    for (int i = 0; i < 4; ++i) {
+      double v = static_cast<double>(static_cast<int>(rng() % 41) - 20) / (decs[i] ? 8 : 1);
+      std::string t = FormatNumber(v, widths[i], decs[i]);
+      if (rng() % 4 == 0) t = rng() % 2 ? std::to_string(static_cast<int>(v)) : "0" + t.substr(1);
+      row.push_back(t);
+    }
+    rows.push_back(row);
+  }
+  MakeRaw(rows);
+  ExpectSameOrders("str(A)+str(B)+str(C)");
+  EXPECT_EQ(ctx().areas().area(1).RecCount(), 600u);
+}
+
 // A str of the application's own, a memory variable or a field of another
 // type: the key is left to the full evaluation and follows it.
 TEST_F(StrKeyTest, OtherMeaningsOfTheTextAreEvaluated) {
@@ -127,6 +212,35 @@ TEST_F(StrKeyTest, OtherMeaningsOfTheTextAreEvaluated) {
   EXPECT_EQ(Show(key()), "C:     7          2.50");
   ctx().functions().Register("STR", [](Context&, Args) { return Value::Char("x"); });
   EXPECT_EQ(Show(key()), "C:xx");
+}
+
+// An index opened while str is the run-time's own follows a later str of the
+// application's, and the evaluator with its quick paths off, in the entries
+// the table writes.
+TEST_F(StrKeyTest, FieldBytesKeyFollowsTheEvaluator) {
+  MakeRaw({{"     7", "          2.50", "0.125", "                 3"}});
+  WorkArea& a = ctx().areas().area(1);
+  ASSERT_TRUE(a.OpenIndex("ab.ntx", "str(A)+str(B)").ok());
+  auto append = [&](const char* a_text) {
+    ASSERT_TRUE(a.AppendBlank().ok());
+    ASSERT_TRUE(a.PutRaw(0, a_text).ok());
+    ASSERT_TRUE(a.PutRaw(1, "          1.25").ok());
+    ASSERT_TRUE(a.Commit().ok());
+  };
+  ctx().eval().set_fast_paths(false);
+  ctx().functions().Register("STR", [](Context&, Args a) {
+    return Value::Char(a.size() && a[0].is_num() && a[0].num() == 9 ? "y" : "x");
+  });
+  append("     9");
+  ASSERT_TRUE(a.Seek(Value::Char("yx")).ok());
+  EXPECT_TRUE(a.Found());
+  EXPECT_EQ(a.RecNo(), 2u);
+  ctx().eval().set_fast_paths(true);
+  append("     8");
+  ASSERT_TRUE(a.Seek(Value::Char("xx")).ok());
+  EXPECT_TRUE(a.Found());
+  ASSERT_TRUE(a.Seek(Value::Char("     8          1.25")).ok());
+  EXPECT_FALSE(a.Found());
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 // by targets are gone, and the scanner reaches the end within the text.
 #pragma once
 
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formula/formula_engine.h"
 #include "formula/formula_scanner.h"
@@ -55,6 +58,56 @@ inline std::string CheckFormula(Context& ctx, FormulaEngine& engine,
   }
   if (static_cast<std::size_t>(s.POSERROR()) > end + 1) return "skip overrun";
   return "";
+}
+
+// One evaluation as seen from outside: value, width, decimals, TOKENERROR,
+// the reports and what became of the variable Y, which a target may set.
+inline std::string FormulaOutcome(Context& ctx, FormulaEngine& engine,
+                                  RecordingFormulaErrorSink& sink, std::string_view text,
+                                  const Value* y) {
+  if (y != nullptr) ctx.vars().SetPublic("Y", *y);
+  sink.reports.clear();
+  const Value v = engine.FORMULA(text);
+  std::string out;
+  if (v.is_num()) {
+    uint64_t bits;
+    const double x = v.num();
+    std::memcpy(&bits, &x, sizeof bits);
+    out = std::to_string(bits) + "/" + std::to_string(v.width()) + "/" +
+          std::to_string(v.decimals());
+  } else {
+    out = std::string(1, v.TypeLetter());
+  }
+  out += engine.TOKENERROR() ? " error" : " clean";
+  for (const auto& r : sink.reports)
+    out += " [" + r.text + "@" + std::to_string(r.position) + "," + std::to_string(r.caret_col) + "]";
+  const Value* after = ctx.vars().Find("Y");
+  if (after != nullptr && after->is_num()) {
+    uint64_t bits;
+    const double x = after->num();
+    std::memcpy(&bits, &x, sizeof bits);
+    out += " Y=" + std::to_string(bits);
+  }
+  return out;
+}
+
+// The scanner's remembered tokens against a scan of each: the text evaluated
+// without them, then twice with them (filled, then used), from the same Y.
+// Returns "" when all three agree, else the outcomes.
+inline std::string CompareTokenMemo(Context& ctx, FormulaEngine& engine,
+                                    RecordingFormulaErrorSink& sink, std::string_view text) {
+  const Value* found = ctx.vars().Find("Y");
+  const std::optional<Value> y0 = found ? std::optional<Value>(*found) : std::nullopt;
+  const Value* y = y0 ? &*y0 : nullptr;
+  engine.scanner().set_memo(false);
+  const std::string plain = FormulaOutcome(ctx, engine, sink, text, y);
+  engine.scanner().set_memo(true);
+  const std::string first = FormulaOutcome(ctx, engine, sink, text, y);
+  const std::string again = FormulaOutcome(ctx, engine, sink, text, y);
+  if (y != nullptr) ctx.vars().SetPublic("Y", *y);
+  sink.reports.clear();
+  if (first == plain && again == plain) return "";
+  return "scanned: " + plain + "; remembered: " + first + " / " + again;
 }
 
 }  // namespace velt

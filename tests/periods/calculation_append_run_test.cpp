@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "periods/raschet.h"
 #include "periods_fixture.h"
+#include "runtime/value/number_rules.h"
 
 namespace velt::testing {
 namespace {
@@ -146,6 +149,36 @@ TEST(CalculationAppendRun, AnEmptyTableIsAppendedToInPlaceAndItsIndexReplaced) {
   // With a record already there the run posts one by one and packs.
   Calculate(c, true, &in_place);
   EXPECT_FALSE(in_place);
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+TEST(CalculationAppendRun, ManyAccountsEachPostUnderItsOwn) {
+  // More accounts than the key texts remembered: every posting must carry
+  // its own formula's accounts and amount, both ways.
+  Case c{"", {{101, 1, 1200, 0, 10}, {102, 2, 2400, 0, 10}, {-3, 1, 100, 0, 10}}, {}, {101, 102, -3}};
+  for (int k = 0; k < 11; ++k)
+    c.formulas.push_back({"", 40 + k, k % 3 + 1, std::to_string(k + 1) + " + number / 1000"});
+  for (bool one_by_one : {false, true}) {
+    SCOPED_TRACE(one_by_one);
+    const Outcome o = Calculate(c, one_by_one);
+    ASSERT_EQ(o.records.size(), 33u);
+    std::vector<std::string> want;
+    for (int number : {-3, 101, 102})
+      for (int k = 0; k < 11; ++k)
+        want.push_back(" " + FormatNumber(number, 6, 0) + FormatNumber(40 + k, 3, 0) +
+                       FormatNumber(k % 3 + 1, 3, 0) +
+                       FormatNumber(k + 1 + number / 1000.0, 14, 2));
+    std::vector<std::string> got;
+    for (uint32_t r : o.in_index_order) got.push_back(o.records[r - 1]);
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+  }
 }
 
 }  // namespace

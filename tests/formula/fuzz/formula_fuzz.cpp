@@ -1,5 +1,6 @@
 // libFuzzer target: FORMULA over arbitrary bytes, with an asset table open.
-// Any broken invariant aborts with the reason.
+// Any broken invariant, or a difference between the scanner's remembered
+// tokens and a scan of each, aborts with the reason.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -49,7 +50,8 @@ struct Harness {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Harness h;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::string broken = velt::CheckFormula(*h.ctx, *h.engine, h.sink, text);
+  std::string broken = velt::CheckFormula(*h.ctx, *h.engine, h.sink, text);
+  if (broken.empty()) broken = velt::CompareTokenMemo(*h.ctx, *h.engine, h.sink, text);
   if (!broken.empty()) {
     std::fprintf(stderr, "broken: %s\n", broken.c_str());
     abort();
