@@ -250,7 +250,11 @@ CarryOverResult CarryOver(Context& ctx) {
   auto put = [&](int field, const FieldDesc& d, double x) {
     // A value too wide for the field is the error handler's; the switch
     // stops then rather than carry a wrong figure.
-    return ctx.Check([&] { return a.Put(field, Value::Num(RoundHalfAway(x, d.decimals), d.width, d.decimals)); });
+    // The write that succeeds (nearly all) goes without the handler's
+    // closure; a refused one changes nothing and is done again under it.
+    const double y = RoundHalfAway(x, d.decimals);
+    if (a.Put(field, Value::Num(y, d.width, d.decimals)).ok()) return true;
+    return ctx.Check([&] { return a.Put(field, Value::Num(y, d.width, d.decimals)); });
   };
 
   // The turnover of a target's pair for the current asset: false when the

@@ -107,16 +107,23 @@ Status EncodeField(const FieldDesc& f, const Value& v, char* out, const std::str
     }
     case FieldType::kNumeric: {
       if (!v.is_num()) return type_error();
-      // One formatting serves both the check and the bytes: a number that
-      // does not fit comes back as stars.
-      std::string s = FormatNumber(v.num(), f.width, f.decimals);
-      if (!s.empty() && s[0] == '*')
+      // One formatting serves both the check and the bytes, straight into a
+      // buffer on the stack: `out` stays as it was when the number does not fit.
+      char buf[64];
+      const std::size_t width = static_cast<std::size_t>(f.width);
+      std::string wide;
+      char* at = buf;
+      if (width > sizeof buf) {
+        wide.assign(width, ' ');
+        at = wide.data();
+      }
+      if (!FormatNumberInto(v.num(), f.width, f.decimals, at))
         return Status::Error(gen::kDataWidth,
                              std::string(table_msg::kDataWidth) +
                                  Trimmed(FormatNumber(v.num(), 20, f.decimals)) +
                                  std::string(table_msg::kNoFit) + f.name,
                              file, "put");
-      std::memcpy(out, s.data(), static_cast<std::size_t>(f.width));
+      std::memcpy(out, at, width);
       return Status::Ok();
     }
     case FieldType::kDate: {

@@ -455,10 +455,16 @@ Status Table::Put(int i, const Value& v) {
   const bool was_dirty = dirty_;
   Touch();
   char* at = rec_.data() + dbf_.header().offsets[static_cast<std::size_t>(i)];
+  if (f.type != FieldType::kMemo) {
+    // A refused value leaves the field's bytes as they were.
+    s = EncodeField(f, v, at, file());
+    if (!s.ok() && !was_dirty) dirty_ = false;
+    return s;
+  }
   char old[256];
   const std::size_t width = static_cast<std::size_t>(f.width);
   std::memcpy(old, at, std::min<std::size_t>(width, sizeof old));
-  if (f.type == FieldType::kMemo) {
+  {
     if (!v.is_char()) {
       s = Status::Error(gen::kDataType, std::string(table_msg::kDataType) + f.name, file(), "put");
     } else if (MemoFile* m = dbf_.memo()) {
@@ -472,8 +478,6 @@ Status Table::Put(int i, const Value& v) {
     } else {
       s = Status::Error(gen::kWrite, "Memo file missing", file(), "put");
     }
-  } else {
-    s = EncodeField(f, v, at, file());
   }
   if (!s.ok()) {
     // Nothing of a refused value stays in the record.

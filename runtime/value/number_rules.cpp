@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace velt {
 
@@ -23,6 +24,12 @@ namespace {
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// "00" to "99", two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 }  // namespace
 
 double RoundHalfAway(double x, int decimals) {
@@ -39,37 +46,74 @@ double RoundHalfAway(double x, int decimals) {
   return r / p;
 }
 
-std::string FormatNumber(double x, int width, int decimals) {
-  if (width <= 0) return std::string();
+bool FormatNumberInto(double x, int width, int decimals, char* out) {
+  if (width <= 0) return true;
+  const std::size_t w = static_cast<std::size_t>(width);
   if (decimals < 0) decimals = 0;
-  if (std::isnan(x) || std::isinf(x)) return std::string(width, '*');
+  if (std::isnan(x) || std::isinf(x)) {
+    std::memset(out, '*', w);
+    return false;
+  }
   double r = RoundHalfAway(x, decimals);
   if (r == 0) r = 0;  // no "-0"
-  char buf[512];
-  int n;
   double scaled = decimals <= 15 ? r * kPow10[decimals] : 1e300;
+  const char* digits;
+  std::size_t n;
+  char tmp[40];
+  char buf[512];
   if (std::fabs(scaled) < 1125899906842624.0) {
     // Below 2^50 the rounded value is an exact count of its last decimal, and
     // its digits are what printf("%.*f") gives; this is the hot path of keys
-    // and field writes.
+    // and field writes. The digits are laid down from the right.
     long long k = std::llround(scaled);
     unsigned long long u = k < 0 ? static_cast<unsigned long long>(-k) : static_cast<unsigned long long>(k);
-    char tmp[40];
-    int t = 0;
-    for (int i = 0; i < decimals; ++i, u /= 10) tmp[t++] = static_cast<char>('0' + u % 10);
-    if (decimals > 0) tmp[t++] = '.';
-    do {
-      tmp[t++] = static_cast<char>('0' + u % 10);
+    char* const e = tmp + sizeof tmp;
+    char* p = e;
+    int i = 0;
+    for (; i + 1 < decimals; i += 2, u /= 100) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * (u % 100), 2);
+    }
+    if (i < decimals) {
+      *--p = static_cast<char>('0' + u % 10);
       u /= 10;
-    } while (u);
-    if (k < 0) tmp[t++] = '-';
-    for (n = 0; n < t; ++n) buf[n] = tmp[t - 1 - n];
+    }
+    if (decimals > 0) *--p = '.';
+    for (; u >= 100; u /= 100) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * (u % 100), 2);
+    }
+    if (u >= 10) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * u, 2);
+    } else {
+      *--p = static_cast<char>('0' + u);
+    }
+    if (k < 0) *--p = '-';
+    digits = p;
+    n = static_cast<std::size_t>(e - p);
   } else {
-    n = std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+    int m = std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+    if (m < 0 || m >= static_cast<int>(sizeof buf)) {
+      std::memset(out, '*', w);
+      return false;
+    }
+    digits = buf;
+    n = static_cast<std::size_t>(m);
   }
-  if (n < 0 || n > width || n >= static_cast<int>(sizeof buf)) return std::string(width, '*');
-  std::string out(width - n, ' ');
-  out.append(buf, n);
+  if (n > w) {
+    std::memset(out, '*', w);
+    return false;
+  }
+  std::memset(out, ' ', w - n);
+  std::memcpy(out + (w - n), digits, n);
+  return true;
+}
+
+std::string FormatNumber(double x, int width, int decimals) {
+  if (width <= 0) return std::string();
+  std::string out(static_cast<std::size_t>(width), ' ');
+  FormatNumberInto(x, width, decimals, out.data());
   return out;
 }
 

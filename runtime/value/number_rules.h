@@ -37,6 +37,10 @@ double RoundHalfAway(double x, int decimals);
 // that width when it does not fit. Negative zero prints as 0.
 std::string FormatNumber(double x, int width, int decimals);
 
+// The same `width` bytes written straight into `out` (no string is built):
+// false, with `out` all stars, when the number does not fit.
+bool FormatNumberInto(double x, int width, int decimals, char* out);
+
 // True when FormatNumber would fit (no stars).
 bool NumberFits(double x, int width, int decimals);
 

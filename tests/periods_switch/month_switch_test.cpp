@@ -177,6 +177,31 @@ TEST_F(SmallRegisterTest, AFormulaErrorIsShownPerAssetAndTheFieldGetsZero) {
   EXPECT_EQ(now.Num(1, "SALDO"), 300);
 }
 
+// A carried value too wide for its field goes to the error handler (once,
+// with the field named), and the switch stops rather than carry a wrong
+// figure: the refused write is the handler's, not skipped.
+TEST_F(SmallRegisterTest, ACarriedValueTooWideForItsFieldGoesToTheHandler) {
+  Append(Month("2026.12/velt.dbf"),
+         {{{"NUMBER", Value::Int(1)}, {"DEBET", Value::Num(99999999999.99, 2)}, {"KREDIT", Value::Num(40, 2)}}});
+  SetFormulas({{"DEBET", 0, 0, "debet*10"}});
+  Copy c;
+  std::vector<ErrorInfo> raised;
+  c.ctx->set_error_handler([&raised](Context&, const ErrorInfo& e) {
+    raised.push_back(e);
+    return ErrorResult{};
+  });
+  ToMonth(c, 1, 2027, {key::kEnter});
+  c.Then([&] {
+    // The refused figure is not carried: the asset keeps its amount.
+    EXPECT_TRUE(ScreenHas(c, "99999999999.99"_cp));
+    return Keys{key::kEsc, key::kEsc, key::kEnter};
+  });
+  Run(c);
+  ASSERT_EQ(raised.size(), 1u);
+  EXPECT_EQ(raised[0].gen_code, gen::kDataWidth);
+  EXPECT_NE(raised[0].description.find("DEBET"), std::string::npos);
+}
+
 // A month that exists is replaced only after a second question naming it;
 // its files are kept under a name the archive does not list.
 TEST_F(SwitchTest, SwitchingOntoAnExistingMonthAsksAndKeepsItsFiles) {
