@@ -19,17 +19,25 @@ bool AllBlank(const char* p, const char* e) {
 
 }  // namespace
 
-std::unique_ptr<RecordCondition> RecordCondition::Build(const Node& root, const WorkArea& area,
-                                                        const FunctionTable& functions) {
+std::unique_ptr<RecordCondition> RecordCondition::Compile(const Node& root, const WorkArea& area,
+                                                          const FunctionTable& functions,
+                                                          Type want) {
   if (!area.used()) return nullptr;
   std::unique_ptr<RecordCondition> c(new RecordCondition());
   c->area_ = &area;
   c->functions_ = &functions;
   Type t;
   c->root_ = c->Add(root, &t);
-  if (c->root_ < 0 || t != Type::kBool) return nullptr;
+  if (c->root_ < 0 || t != want) return nullptr;
   c->area_ = nullptr;  // only for building
   c->functions_ = nullptr;
+  return c;
+}
+
+std::unique_ptr<RecordCondition> RecordCondition::Build(const Node& root, const WorkArea& area,
+                                                        const FunctionTable& functions) {
+  std::unique_ptr<RecordCondition> c = Compile(root, area, functions, Type::kBool);
+  if (!c) return nullptr;
   const Op& r = c->ops_[static_cast<std::size_t>(c->root_)];
   if (r.code == Code::kCompareNum) {
     const Op& x = c->ops_[static_cast<std::size_t>(r.a)];
@@ -53,15 +61,8 @@ std::unique_ptr<RecordCondition> RecordCondition::Build(const Node& root, const 
 std::unique_ptr<RecordCondition> RecordCondition::BuildNumber(const Node& root,
                                                               const WorkArea& area,
                                                               const FunctionTable& functions) {
-  if (!area.used()) return nullptr;
-  std::unique_ptr<RecordCondition> c(new RecordCondition());
-  c->area_ = &area;
-  c->functions_ = &functions;
-  Type t;
-  c->root_ = c->Add(root, &t);
-  if (c->root_ < 0 || t != Type::kNum) return nullptr;
-  c->area_ = nullptr;
-  c->functions_ = nullptr;
+  std::unique_ptr<RecordCondition> c = Compile(root, area, functions, Type::kNum);
+  if (!c) return nullptr;
   c->single_field_ = c->ops_[static_cast<std::size_t>(c->root_)].code == Code::kNumField;
   return c;
 }

@@ -114,6 +114,9 @@ class RecordCondition {
   }
 
   RecordCondition() = default;
+  // The program for `root` when it compiles to a value of type `want`.
+  static std::unique_ptr<RecordCondition> Compile(const Node& root, const WorkArea& area,
+                                                  const FunctionTable& functions, Type want);
   // Index of the op for `n`, -1 when it is outside the set; *type its type.
   int Add(const Node& n, Type* type);
   int Push(Op op) {

@@ -85,22 +85,27 @@ struct Outcome {
   uint64_t compiled = 0;
 };
 
-// The text as a condition over every record of the table (and the end of
-// the file), in a fresh context; *compiles false when the text does not.
-Outcome RunCondition(std::string_view text, bool fast, bool* compiles) {
-  Context ctx(std::make_unique<HeadlessBackend>());
+// A fresh context over the test table, faults noted in `faults`.
+void OpenTableContext(Context& ctx, bool fast, std::vector<int>* faults) {
   ctx.set_clock([] { return Date::FromYmd(1996, 3, 15); });
   ctx.eval().set_fast_paths(fast);
   ctx.vars().SetPublic("X", Value::Int(1));
   ctx.vars().SetPublic("S", Value::Char("abc"));
-  Outcome out;
-  ctx.set_error_handler([&](Context&, const ErrorInfo& e) {
-    out.faults.push_back(e.gen_code);
+  ctx.set_error_handler([faults](Context&, const ErrorInfo& e) {
+    faults->push_back(e.gen_code);
     return ErrorResult{};
   });
   ctx.areas().set_working_dir(TableDir());
+  if (!ctx.area().Use("f.dbf").ok()) std::abort();
+}
+
+// The text as a condition over every record of the table (and the end of
+// the file), in a fresh context; *compiles false when the text does not.
+Outcome RunCondition(std::string_view text, bool fast, bool* compiles) {
+  Context ctx(std::make_unique<HeadlessBackend>());
+  Outcome out;
+  OpenTableContext(ctx, fast, &out.faults);
   WorkArea& a = ctx.area();
-  if (!a.Use("f.dbf").ok()) std::abort();
   CondFn cond;
   try {
     cond = ctx.eval().ConditionOf(text);
@@ -147,18 +152,9 @@ struct ScanOutcome {
 
 ScanOutcome RunScans(std::string_view text, bool fast) {
   Context ctx(std::make_unique<HeadlessBackend>());
-  ctx.set_clock([] { return Date::FromYmd(1996, 3, 15); });
-  ctx.eval().set_fast_paths(fast);
-  ctx.vars().SetPublic("X", Value::Int(1));
-  ctx.vars().SetPublic("S", Value::Char("abc"));
   ScanOutcome out;
-  ctx.set_error_handler([&](Context&, const ErrorInfo& e) {
-    out.faults.push_back(e.gen_code);
-    return ErrorResult{};
-  });
-  ctx.areas().set_working_dir(TableDir());
+  OpenTableContext(ctx, fast, &out.faults);
   WorkArea& a = ctx.area();
-  if (!a.Use("f.dbf").ok()) std::abort();
   auto state = [&](bool ok) {
     out.numbers.insert(out.numbers.end(), {ok, a.RecNo(), a.Eof(), a.Bof(), a.Found()});
   };
