@@ -100,7 +100,8 @@ void FormulaEngine::WriteTokenError() {
   // Written after every formula: the name is made canonical once.
   static const std::string kName = CanonicalName("TOKENERROR");
   if (Value* v = ctx_.vars().FindCanonical(kName)) {
-    *v = Value::Bool(error_);
+    // Mostly it holds this value already.
+    if (!v->is_bool() || v->log() != error_) *v = Value::Bool(error_);
   } else {
     ctx_.vars().SetPublic("TOKENERROR", Value::Bool(error_));
   }
@@ -169,10 +170,15 @@ bool FormulaEngine::ReadName(std::string_view name, Num* out) {
     // Field names are stored in capitals, as formula names are written.
     // Length and first letter first: most fields differ there, and every
     // name of a formula is looked for among all of them.
+    // Names are short: compared here rather than by a library call.
     const std::vector<FieldDesc>& fields = area.Fields();
+    const std::size_t n = name.size();
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const std::string& f = fields[i].name;
-      if (f.size() != name.size() || (!f.empty() && f[0] != name[0]) || f != name) continue;
+      if (f.size() != n) continue;
+      std::size_t k = 0;
+      while (k < n && f[k] == name[k]) ++k;
+      if (k != n) continue;
       if (fields[i].type != FieldType::kNumeric) return false;
       *out = Num{area.GetNum(static_cast<int>(i)), fields[i].decimals};
       return true;

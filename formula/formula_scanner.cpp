@@ -47,6 +47,10 @@ int SingleCharType(char c) {
 }  // namespace
 
 void FormulaScanner::LOADFORMUL(std::string_view text) {
+  if (tok_ != token_) {
+    std::memcpy(token_, tok_, static_cast<std::size_t>(token_len_));
+    tok_ = token_;
+  }
   text_.assign(text.substr(0, text.find('\0')));  // assign keeps the capacity
   pos_ = 0;
   memo_ = -1;
@@ -72,7 +76,7 @@ std::string_view FormulaScanner::NEXTTOKEN() {
   if (memo_ < 0 || pos_ >= text_.size()) return Scan();
   Scanned& e = memos_[static_cast<std::size_t>(memo_)].at[pos_];
   if (e.type >= 0) {
-    std::memcpy(token_, e.token, kMaxToken);  // a fixed size: copied inline
+    tok_ = e.token;
     token_len_ = e.len;
     type_ = e.type;
     pos_ = e.next;
@@ -87,6 +91,7 @@ std::string_view FormulaScanner::NEXTTOKEN() {
 }
 
 std::string_view FormulaScanner::Scan() {
+  tok_ = token_;
   token_len_ = 0;
   const std::size_t size = text_.size();
   if (pos_ >= size) {
@@ -162,16 +167,27 @@ bool FormulaScanner::NEXTCOMMA() { return Skip(0, true); }
 
 std::string_view FormulaScanner::NEXTCELLS() {
   const std::size_t size = text_.size();
-  if (pos_ >= size || !IsCapital(text_[pos_])) return {};
-  char name[kMaxName];
+  if (pos_ >= size) return {};
+  Scanned* e = memo_ >= 0 ? &memos_[static_cast<std::size_t>(memo_)].at[pos_] : nullptr;
   int n = 0;
-  std::size_t p = pos_;
-  while (p < size && n < kMaxName && IsNameChar(text_[p])) name[n++] = text_[p++];
-  if (p >= size || text_[p] != '=') return {};
-  for (int i = 0; i < n; ++i) target_[i] = name[i];
+  if (e != nullptr && e->cells >= 0) {
+    n = e->cells;
+  } else {
+    // The target is the name's own characters, followed by "=".
+    std::size_t p = pos_;
+    if (IsCapital(text_[p]))
+      while (p < size && n < kMaxName && IsNameChar(text_[p])) {
+        ++p;
+        ++n;
+      }
+    if (p >= size || text_[p] != '=') n = 0;
+    if (e != nullptr) e->cells = static_cast<int8_t>(n);
+  }
+  if (n == 0) return {};
+  std::memcpy(target_, text_.data() + pos_, static_cast<std::size_t>(n));
   target_len_ = n;
   target_[n] = '\0';
-  pos_ = p + 1;
+  pos_ += static_cast<std::size_t>(n) + 1;
   return target();
 }
 

@@ -79,14 +79,15 @@ class FormulaScanner {
   std::string_view NEXTCELLS();
 
   std::string_view text() const { return text_; }
-  std::string_view token() const { return std::string_view(token_, token_len_); }
+  std::string_view token() const { return std::string_view(tok_, token_len_); }
   std::string_view target() const { return std::string_view(target_, target_len_); }
   std::size_t position() const { return pos_; }
 
   // A token depends on the text and the position alone: for the last few
   // texts loaded, each token once scanned is remembered by its position and
-  // handed out again as it was scanned (text, type, next position). Off,
-  // every token is scanned; the formula fuzz target compares the two.
+  // handed out again as it was scanned (text, type, next position), and so
+  // is what NEXTCELLS found there. Off, every token is scanned; the formula
+  // fuzz target compares the two.
   void set_memo(bool on) {
     memo_on_ = on;
     memo_ = -1;
@@ -96,6 +97,7 @@ class FormulaScanner {
   struct Scanned {
     int8_t type = -1;  // -1: not scanned yet
     uint8_t len = 0;
+    int8_t cells = -1;  // NEXTCELLS here: -1 not asked yet, 0 no target, else its length
     uint32_t next = 0;
     char token[kMaxToken] = {};
   };
@@ -113,6 +115,9 @@ class FormulaScanner {
   std::string text_;
   std::size_t pos_ = 0;  // may be text_.size() + 1 after a failed skip
   char token_[kMaxToken + 1] = {};
+  // The last token's text: token_, or a remembered token (copied to token_
+  // when another text is loaded, which may replace it).
+  const char* tok_ = token_;
   int token_len_ = 0;
   int type_ = tok::kEnd;
   char target_[kMaxName + 1] = {};

@@ -1,6 +1,7 @@
 #include "periods/raschet.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -84,15 +85,22 @@ struct KeyTexts {
     };
     std::vector<Text> kept;
     std::size_t next = 0;  // the one replaced when all are in use
+    std::size_t last = 0;  // the one given last, asked first
     const std::string& Of(double v, const FieldDesc& d) {
       // Compared as numbers: -0 and 0 are one value and one text; a NaN is
       // never found and is formatted each time.
-      for (const Text& t : kept)
-        if (t.x == v) return t.text;
+      if (last < kept.size() && kept[last].x == v) return kept[last].text;
+      for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].x == v) {
+          last = i;
+          return kept[i].text;
+        }
       if (kept.size() < kKept) {
         kept.push_back({v, StrOfField(v, d)});
+        last = kept.size() - 1;
         return kept.back().text;
       }
+      last = next;
       Text& t = kept[next];
       next = (next + 1) % kKept;
       t = {v, StrOfField(v, d)};
@@ -130,9 +138,9 @@ bool AmountFits(Context& ctx, const OborotFields& f, double number, double round
 // Context::Check without building a std::function for the call that
 // succeeds: the first failure goes to the error handler, and a retry calls
 // `op` again, as Check does.
+// TryAfter takes the status of a first call already made.
 template <class Op>
-bool Try(Context& ctx, Op op) {
-  Status s = op();
+bool TryAfter(Context& ctx, Status s, Op op) {
   if (s.ok()) return true;
   bool first = true;
   return ctx.Check([&]() -> Status {
@@ -142,6 +150,10 @@ bool Try(Context& ctx, Op op) {
     }
     return op();
   });
+}
+template <class Op>
+bool Try(Context& ctx, Op op) {
+  return TryAfter(ctx, op(), op);
 }
 
 // A field that already holds the bytes the value would be written as is
@@ -207,15 +219,18 @@ struct Gathered {
   // field's own formatting of each value (Put writes that text when it has
   // no stars, and Take lets no text with stars in).
   void Emit(Context& ctx, WorkArea& ob, const OborotFields& f) {
-    auto put = [&](int field, const std::string& text) {
-      Try(ctx, [&] { return ob.PutRaw(field, text); });
-    };
     for (const Entry& e : entries) {
       if (!Try(ctx, [&] { return ob.AppendBlank(); })) continue;
-      put(f.number, number_s);
-      put(f.debet, e.deb_s);
-      put(f.kredit, e.kre_s);
-      put(f.summa, e.summa_s);
+      // The four fields in one call; from a refusal on, each goes on its
+      // own, as separate puts would have been told and retried.
+      const WorkArea::RawField puts[] = {
+          {f.number, number_s}, {f.debet, e.deb_s}, {f.kredit, e.kre_s}, {f.summa, e.summa_s}};
+      std::size_t done = 0;
+      Status s = ob.PutRawFields(puts, std::size(puts), &done);
+      for (std::size_t i = done; i < std::size(puts); ++i) {
+        auto put = [&] { return ob.PutRaw(puts[i].field, puts[i].bytes); };
+        TryAfter(ctx, i == done ? std::move(s) : put(), put);
+      }
       if (e.deleted) {
         ctx.Check([&] { return ob.Delete(); });
         wrote_deleted = true;
@@ -346,6 +361,7 @@ bool RunCalculation(Context& ctx) {
     };
     constexpr std::size_t kHits = 16;
     std::vector<DictHit> hits;
+    std::size_t last_hit = 0;
     FormulaEngine* engine = nullptr;  // looked up once, when a formula first runs
     // One asset: every posting formula in order; false stops the run.
     auto calculate = [&]() -> bool {
@@ -361,9 +377,19 @@ bool RunCalculation(Context& ctx) {
           // The dictionary does not change during the run: the accounts found
           // for a code serve every later asset of that code.
           const std::string_view code = assets.GetRaw(a_code);
+          // A code is kept once: the one met last (the formulas of one asset
+          // share its code) is asked first, then the others.
           const DictHit* found = nullptr;
-          for (const DictHit& h : hits)
-            if (h.code == code) found = &h;
+          if (last_hit < hits.size() && hits[last_hit].code == code) {
+            found = &hits[last_hit];
+          } else {
+            for (std::size_t i = 0; i < hits.size(); ++i)
+              if (hits[i].code == code) {
+                found = &hits[i];
+                last_hit = i;
+                break;
+              }
+          }
           if (found != nullptr) {
             dict_debet = found->debet;
             dict_kredit = found->kredit;
@@ -378,6 +404,7 @@ bool RunCalculation(Context& ctx) {
             if (clean) {
               if (hits.size() == kHits) hits.erase(hits.begin());
               hits.push_back({std::string(code), dict_debet, dict_kredit});
+              last_hit = hits.size() - 1;
             }
           }
         }

@@ -501,6 +501,31 @@ Status Table::PutRaw(int i, std::string_view bytes) {
   return Status::Ok();
 }
 
+Status Table::PutRawFields(const WorkArea::RawField* fields, std::size_t n, std::size_t* done) {
+  const std::vector<FieldDesc>& descs = dbf_.fields();
+  const std::vector<uint32_t>& offsets = dbf_.header().offsets;
+  bool writable = false;  // checked at the first field that needs it
+  for (*done = 0; *done < n; ++*done) {
+    const WorkArea::RawField& r = fields[*done];
+    if (r.field < 0 || static_cast<std::size_t>(r.field) >= descs.size())
+      return Status::Error(gen::kNoVar, std::string(table_msg::kNoField), file(), "put");
+    if (eof_) continue;
+    if (!writable) {
+      Status s = CheckWritable("put");
+      if (!s.ok()) return s;
+      writable = true;
+    }
+    const FieldDesc& f = descs[static_cast<std::size_t>(r.field)];
+    if (f.type == FieldType::kMemo || r.bytes.size() != static_cast<std::size_t>(f.width))
+      return Status::Error(gen::kDataWidth, std::string(table_msg::kDataWidth) + f.name, file(),
+                           "put");
+    Touch();
+    std::memcpy(rec_.data() + offsets[static_cast<std::size_t>(r.field)], r.bytes.data(),
+                r.bytes.size());
+  }
+  return Status::Ok();
+}
+
 Status Table::SetDeleted(bool deleted) {
   if (eof_) return Status::Ok();
   Status s = CheckWritable("delete");

@@ -65,6 +65,9 @@ class Table {
   // Stores bytes the caller formatted as the field holds them (exactly its
   // width; not for memo fields): a value written again from its text.
   Status PutRaw(int i, std::string_view bytes);
+  // WorkArea::PutRawFields: the record's state is checked once, as each
+  // PutRaw would find it the same, then each field as PutRaw checks it.
+  Status PutRawFields(const WorkArea::RawField* fields, std::size_t n, std::size_t* done);
   Status SetDeleted(bool deleted);
   Status AppendBlank();
   // A run of appends whose index entries are kept aside and merged into each

@@ -143,6 +143,11 @@ Status WorkArea::PutRaw(int i, std::string_view bytes) {
   if (i < 0 || i >= FieldCount()) return Status::Error(gen::kNoVar, std::string(table_msg::kNoField), path(), "put");
   return table_->PutRaw(i, bytes);
 }
+Status WorkArea::PutRawFields(const RawField* fields, std::size_t n, std::size_t* done) {
+  *done = 0;
+  if (!table_) return n == 0 ? Status::Ok() : NotUsed("put");
+  return table_->PutRawFields(fields, n, done);
+}
 Status WorkArea::BeginAppendRun() {
   return table_ ? table_->BeginAppendRun() : NotUsed("append");
 }

@@ -167,6 +167,14 @@ class WorkArea {
   // The field's bytes as stored (exactly its width, not a memo field), for
   // a value the caller has already formatted as the field holds it.
   Status PutRaw(int i, std::string_view bytes);
+  // PutRaw of several fields in turn, checked and stored as PutRaw does
+  // each: stops at the first refusal and returns it, with *done the count
+  // of fields stored before it.
+  struct RawField {
+    int field;
+    std::string_view bytes;
+  };
+  Status PutRawFields(const RawField* fields, std::size_t n, std::size_t* done);
   bool Deleted() const;
   Status Delete();
   Status Recall();

@@ -150,10 +150,14 @@ TEST(FormulaScannerTest, NextCells) {
       {"x=1", "", 0},
   };
   for (const CellsCase& c : cases) {
+    // Found by a scan, then as remembered for the text loaded again.
     FormulaScanner s;
-    s.LOADFORMUL(c.text);
-    EXPECT_EQ(s.NEXTCELLS(), c.name) << c.text;
-    EXPECT_EQ(s.POSERROR(), c.pos) << c.text;
+    for (int pass = 0; pass < 2; ++pass) {
+      s.LOADFORMUL(c.text);
+      EXPECT_EQ(s.NEXTCELLS(), c.name) << c.text << " pass " << pass;
+      EXPECT_EQ(s.target(), c.name) << c.text;
+      EXPECT_EQ(s.POSERROR(), c.pos) << c.text << " pass " << pass;
+    }
   }
   // The name is scanned again when it is no target.
   FormulaScanner s;
@@ -195,6 +199,20 @@ TEST(FormulaScannerTest, Skips) {
     ASSERT_EQ(s.POSERROR(), c.start) << c.text;
     EXPECT_EQ(c.paren ? s.NEXTPAREN() : s.NEXTCOMMA(), c.failed) << c.text << " from " << c.start;
     EXPECT_EQ(s.POSERROR(), c.pos) << c.text << " from " << c.start;
+  }
+}
+
+TEST(FormulaScannerTest, TheLastTokenOutlivesTheTextsLoadedAfterIt) {
+  // A remembered token is handed out from the scanner's memory of its text;
+  // loading enough other texts replaces that memory, not the token.
+  FormulaScanner s;
+  s.LOADFORMUL("DEBET*2");
+  s.NEXTTOKEN();
+  s.LOADFORMUL("DEBET*2");
+  EXPECT_EQ(s.NEXTTOKEN(), "DEBET");
+  for (int i = 0; i < 12; ++i) {
+    s.LOADFORMUL("N" + std::to_string(i) + "+12345678");
+    EXPECT_EQ(s.token(), "DEBET") << i;
   }
 }
 

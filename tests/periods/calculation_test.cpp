@@ -39,6 +39,20 @@ TEST_F(CalculationTest, EveryMarkedAssetAndNoOther) {
                               {101, 20, 2, 1000.00}, {102, 26, 2, 11.11}, {103, 20, 2, 29.17}}));
 }
 
+TEST_F(CalculationTest, EachAssetPostsToTheAccountsOfItsOwnSpecies) {
+  // Species 1, 2, 1 in turn: the accounts found for one asset's species are
+  // not those of the next.
+  f.WriteFormulas({{"", 44, 2, "1"}, kDepreciation});
+  f.OpenAssets({101, 102, 103});
+  ASSERT_TRUE(RunCalculation(f.ctx()));
+  EXPECT_EQ(f.Postings(), (std::vector<Posting>{{101, 20, 2, 1000.00},
+                                                {101, 44, 2, 1},
+                                                {102, 26, 2, 375.00},
+                                                {102, 44, 2, 1},
+                                                {103, 20, 2, 29.17},
+                                                {103, 44, 2, 1}}));
+}
+
 TEST_F(CalculationTest, RunningTwiceReplacesAmounts) {
   f.WriteFormulas({kDepreciation, {"", 44, 2, "10"}});
   f.OpenAssets({101, 102, 103});
