@@ -167,20 +167,30 @@ void FormulaEngine::Assign(std::string_view name, Num value) {
 bool FormulaEngine::ReadName(std::string_view name, Num* out) {
   WorkArea& area = ctx_.area();
   if (area.used()) {
-    // Field names are stored in capitals, as formula names are written.
-    // Length and first letter first: most fields differ there, and every
-    // name of a formula is looked for among all of them.
-    // Names are short: compared here rather than by a library call.
+    // The first field of that name, learnt once per remembered token and
+    // open table (the fields of an open table do not change).
+    FormulaScanner::NameHint* hint = scanner_.hint();
     const std::vector<FieldDesc>& fields = area.Fields();
-    const std::size_t n = name.size();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      const std::string& f = fields[i].name;
-      if (f.size() != n) continue;
-      std::size_t k = 0;
-      while (k < n && f[k] == name[k]) ++k;
-      if (k != n) continue;
-      if (fields[i].type != FieldType::kNumeric) return false;
-      *out = Num{area.GetNum(static_cast<int>(i)), fields[i].decimals};
+    int found = -1;
+    if (hint != nullptr && hint->serial == area.serial()) {
+      found = hint->index;
+    } else {
+      // Field names are stored in capitals, as formula names are written.
+      // Names are short: compared here rather than by a library call.
+      const std::size_t n = name.size();
+      for (std::size_t i = 0; i < fields.size() && found < 0; ++i) {
+        const std::string& f = fields[i].name;
+        if (f.size() != n) continue;
+        std::size_t k = 0;
+        while (k < n && f[k] == name[k]) ++k;
+        if (k == n) found = static_cast<int>(i);
+      }
+      if (hint != nullptr) *hint = {area.serial(), found};
+    }
+    if (found >= 0) {
+      const FieldDesc& f = fields[static_cast<std::size_t>(found)];
+      if (f.type != FieldType::kNumeric) return false;
+      *out = Num{area.GetNum(found), f.decimals};
       return true;
     }
   }

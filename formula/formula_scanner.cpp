@@ -54,6 +54,7 @@ void FormulaScanner::LOADFORMUL(std::string_view text) {
   text_.assign(text.substr(0, text.find('\0')));  // assign keeps the capacity
   pos_ = 0;
   memo_ = -1;
+  last_ = nullptr;
   if (!memo_on_) return;
   for (std::size_t i = 0; i < memos_.size(); ++i)
     if (memos_[i].text == text_) {
@@ -73,8 +74,10 @@ void FormulaScanner::LOADFORMUL(std::string_view text) {
 }
 
 std::string_view FormulaScanner::NEXTTOKEN() {
+  last_ = nullptr;
   if (memo_ < 0 || pos_ >= text_.size()) return Scan();
   Scanned& e = memos_[static_cast<std::size_t>(memo_)].at[pos_];
+  last_ = &e;
   if (e.type >= 0) {
     tok_ = e.token;
     token_len_ = e.len;

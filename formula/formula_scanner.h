@@ -91,7 +91,18 @@ class FormulaScanner {
   void set_memo(bool on) {
     memo_on_ = on;
     memo_ = -1;
+    last_ = nullptr;
   }
+
+  // Room for the evaluator to note which field of which open table (its
+  // serial) the last token, a name, stands for: kept with the remembered
+  // token, blank (serial 0) when the token is first scanned. nullptr when
+  // the last token is not a remembered one. Valid until the next load.
+  struct NameHint {
+    uint64_t serial = 0;
+    int index = -1;  // -1: no field of that name
+  };
+  NameHint* hint() { return last_ != nullptr ? &last_->hint : nullptr; }
 
  private:
   struct Scanned {
@@ -100,6 +111,7 @@ class FormulaScanner {
     int8_t cells = -1;  // NEXTCELLS here: -1 not asked yet, 0 no target, else its length
     uint32_t next = 0;
     char token[kMaxToken] = {};
+    NameHint hint;
   };
   struct Memo {
     std::string text;
@@ -126,6 +138,7 @@ class FormulaScanner {
   std::vector<Memo> memos_;
   std::size_t memo_next_ = 0;  // replaced when all are in use
   int memo_ = -1;              // that of text_; -1: none
+  Scanned* last_ = nullptr;    // the last token's entry, when remembered
 };
 
 }  // namespace velt

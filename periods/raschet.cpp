@@ -137,8 +137,8 @@ bool AmountFits(Context& ctx, const OborotFields& f, double number, double round
 
 // Context::Check without building a std::function for the call that
 // succeeds: the first failure goes to the error handler, and a retry calls
-// `op` again, as Check does.
-// TryAfter takes the status of a first call already made.
+// `op` again, as Check does. TryAfter is given the status of a first call
+// already made.
 template <class Op>
 bool TryAfter(Context& ctx, Status s, Op op) {
   if (s.ok()) return true;
@@ -293,7 +293,7 @@ bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, KeyTexts& tex
   bool zero = rounded == 0;
   if (gathered.on && gathered.Take(ctx, ob, f, num_s, deb_s, kre_s, summa_s, zero)) return true;
   std::string key = num_s + deb_s + kre_s;
-  ctx.Check([&] { return ob.Seek(Value::Char(key)); });
+  Try(ctx, [&] { return ob.Seek(Value::Char(key)); });
   if (!ob.Found()) {
     if (zero) return true;
     if (!ctx.Check([&] { return ob.AppendBlank(); })) return true;
@@ -425,7 +425,7 @@ bool RunCalculation(Context& ctx) {
         ctx.Check([&] { return assets.GoTop(); });
         while (!assets.Eof()) {
           if (assets.Deleted() && !calculate()) break;
-          ctx.Check([&] { return assets.Skip(1); });
+          Try(ctx, [&] { return assets.Skip(1); });
         }
       } else if (!assets.Eof()) {
         calculate();

@@ -600,7 +600,7 @@ Status Table::WriteRecord() {
       if (run_stream_[k] && !run_broken_[k] &&
           (last.empty() || std::memcmp(last.data(), e.data(), e.size()) < 0)) {
         if (run_stream_[k]->Add(e.data()).ok())
-          last = e;
+          last.assign(e.begin(), e.end());
         else
           run_broken_[k] = true;  // the entries come again from the records
         continue;
@@ -799,7 +799,8 @@ Status Table::AppendBlank() {
     Unlock();
     if (TryLock(dbf_.fd(), LockKind::kWrite, kLockRecordBase + r, 1) == 0) rlocks_.push_back(r);
   }
-  rec_ = blank_;
+  // Both are a record long: copied in place, no reallocation to consider.
+  std::memcpy(rec_.data(), blank_.data(), rec_.size());
   UseOwn();
   recno_ = r;
   eof_ = false;

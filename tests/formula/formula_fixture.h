@@ -70,6 +70,7 @@ class FormulaContext {
   FormulaEngine& engine() { return *engine_; }
   RecordingFormulaErrorSink& sink() { return sink_; }
   HeadlessBackend& screen() { return *screen_; }
+  std::filesystem::path dir() const { return dir_; }
   bool TokenError() {
     const Value* v = ctx_->vars().Find("TOKENERROR");
     return v != nullptr && v->is_bool() && v->log();

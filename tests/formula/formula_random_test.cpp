@@ -1,6 +1,7 @@
 // Random formulas built from the language's pieces and from what it rejects.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -102,6 +103,75 @@ TEST(FormulaRandomTest, RememberedTokensGiveTheScannedResult) {
           << texts[i];
       f.ctx().vars().SetPublic("Y", Value::Num(0.5, 1));
     }
+}
+
+// The field a remembered name stands for is learnt per open table: texts
+// evaluated again after another table was opened in the area (the name at
+// another place, of another type, absent) or with an empty area current must
+// read what a scan of each token reads.
+TEST(FormulaRandomTest, RememberedNamesFollowTheTableOpenInTheArea) {
+  FormulaContext f;
+  f.OpenAssets(1200);
+  Context& ctx = f.ctx();
+  WorkAreas& areas = ctx.areas();
+  const std::vector<std::vector<FieldDesc>> layouts = {
+      {{"DEBET", FieldType::kChar, 10, 0}, {"NORMA", FieldType::kNumeric, 6, 2},
+       {"Y", FieldType::kNumeric, 4, 1}},
+      {{"KREDIT", FieldType::kNumeric, 8, 3}, {"NORMA", FieldType::kChar, 3, 0},
+       {"DEBET", FieldType::kNumeric, 8, 3}, {"A", FieldType::kNumeric, 3, 0}},
+  };
+  for (std::size_t i = 0; i < layouts.size(); ++i) {
+    const std::string file = "t" + std::to_string(i) + ".dbf";
+    ASSERT_TRUE(areas.Create(file, layouts[i]).ok());
+    ASSERT_TRUE(areas.area(1).Use(file).ok());
+    ASSERT_TRUE(areas.area(1).AppendBlank().ok());
+    for (int k = 0; k < areas.area(1).FieldCount(); ++k)
+      if (areas.area(1).Field(k).type == FieldType::kNumeric) {
+        const FieldDesc& d = areas.area(1).Field(k);
+        ASSERT_TRUE(areas.area(1).Put(k, Value::Num(k + 1.5, d.width, d.decimals)).ok());
+      }
+  }
+  {
+    // A file written elsewhere with two fields of one name: the first counts.
+    ASSERT_TRUE(areas.Create("t2.dbf", {{"DEBEX", FieldType::kChar, 5, 0},
+                                        {"DEBET", FieldType::kNumeric, 8, 3}})
+                    .ok());
+    std::fstream io(f.dir() / "t2.dbf", std::ios::in | std::ios::out | std::ios::binary);
+    io.seekp(32 + 4);
+    io.put('T');
+    io.close();
+    ASSERT_TRUE(areas.area(1).Use("t2.dbf").ok());
+    ASSERT_TRUE(areas.area(1).AppendBlank().ok());
+    ASSERT_TRUE(areas.area(1).Put(1, Value::Num(2.5, 8, 3)).ok());
+  }
+  ctx.vars().SetPublic("Y", Value::Num(0.5, 1));
+  ctx.vars().SetPublic("NORMA", Value::Num(7, 0));
+  // Fewer texts than the scanner remembers: every one comes back remembered.
+  const std::vector<std::string> texts = {"DEBET*2+NORMA", "Y+KREDIT",      "A=NORMA;A+DEBET",
+                                          "NAME+1",        "IIF(Y,A,DEBET)", "NORMA/Y"};
+  const std::vector<std::string> files = {"velt.dbf", "t0.dbf", "t1.dbf", "t2.dbf"};
+  std::mt19937 rng(20270104);
+  for (int n = 0; n < 400; ++n) {
+    const int state = static_cast<int>(rng() % 5);
+    if (state == 4) {
+      areas.Select(2);  // nothing open: names are variables only
+    } else {
+      areas.Select(1);
+      ASSERT_TRUE(areas.area(1).Use(files[static_cast<std::size_t>(state)]).ok());
+      ASSERT_TRUE(areas.area(1).GoTop().ok());
+    }
+    const std::string& text = texts[rng() % texts.size()];
+    ASSERT_EQ(CompareTokenMemo(ctx, f.engine(), f.sink(), text), "")
+        << "formula: " << text << " with " << (state == 4 ? "no table" : files[state]);
+  }
+  // Of two fields of one name the first is read, here a character field.
+  areas.Select(1);
+  ASSERT_TRUE(areas.area(1).Use("t2.dbf").ok());
+  for (int pass = 0; pass < 2; ++pass) {
+    f.engine().FORMULA("DEBET+1");
+    EXPECT_TRUE(f.engine().TOKENERROR()) << pass;
+  }
+  f.sink().reports.clear();
 }
 
 }  // namespace
