@@ -85,8 +85,8 @@ struct KeyTexts {
     };
     std::vector<Text> kept;
     std::size_t next = 0;  // the one replaced when all are in use
-    std::size_t last = 0;  // the one given last, asked first
-    const std::string& Of(double v, const FieldDesc& d) {
+    // `last` names the text given last to the caller, asked first.
+    const std::string& Of(double v, const FieldDesc& d, std::size_t& last) {
       // Compared as numbers: -0 and 0 are one value and one text; a NaN is
       // never found and is formatted each time.
       if (last < kept.size() && kept[last].x == v) return kept[last].text;
@@ -108,6 +108,12 @@ struct KeyTexts {
     }
   };
   One number, debet, kredit;
+  std::size_t last_number = 0;
+  // The texts each formula was given last: a formula mostly posts to the
+  // same accounts, not those of the formula before it.
+  struct Last {
+    std::size_t debet = 0, kredit = 0;
+  };
 };
 
 // A result wider than SUMMA is told before anything is written: appended
@@ -278,13 +284,13 @@ struct Gathered {
 // Posts one value under (number, debet, kredit): replaced, appended or removed.
 // False when the value does not fit (reported; nothing written).
 bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, KeyTexts& texts,
-                Gathered& gathered, double number, double debet, double kredit,
-                const Value& value) {
+                KeyTexts::Last& last, Gathered& gathered, double number, double debet,
+                double kredit, const Value& value) {
   // The key is built in the turnover table's own widths, so that it matches
   // the index whatever the widths of the tables the accounts came from.
-  const std::string& num_s = texts.number.Of(number, f.d_number);
-  const std::string& deb_s = texts.debet.Of(debet, f.d_debet);
-  const std::string& kre_s = texts.kredit.Of(kredit, f.d_kredit);
+  const std::string& num_s = texts.number.Of(number, f.d_number, texts.last_number);
+  const std::string& deb_s = texts.debet.Of(debet, f.d_debet, last.debet);
+  const std::string& kre_s = texts.kredit.Of(kredit, f.d_kredit, last.kredit);
   double amount = value.is_num() ? value.num() : 0;
   const double rounded = RoundHalfAway(amount, f.summa_decimals);
   const std::string summa_s = StrOfField(amount, f.d_summa);
@@ -349,6 +355,7 @@ bool RunCalculation(Context& ctx) {
     int d_kredit = dict.used() ? dict.FieldIndex("KREDIT") : -1;
 
     KeyTexts texts;
+    std::vector<KeyTexts::Last> last_texts(formulas.size());
     Gathered gathered;
     // An empty table: appended in one run (see Gathered).
     gathered.on = ob.RecCount() == 0 && !ob.shared() && ob.Order() >= 1 &&
@@ -365,7 +372,8 @@ bool RunCalculation(Context& ctx) {
     FormulaEngine* engine = nullptr;  // looked up once, when a formula first runs
     // One asset: every posting formula in order; false stops the run.
     auto calculate = [&]() -> bool {
-      for (const OborotFormula& f : formulas) {
+      for (std::size_t fi = 0; fi < formulas.size(); ++fi) {
+        const OborotFormula& f = formulas[fi];
         if (f.text.empty() || !f.name.empty()) continue;
         areas.Select(asset_area);
         if (engine == nullptr) engine = &FormulaEngineOf(ctx);
@@ -411,7 +419,8 @@ bool RunCalculation(Context& ctx) {
         double debet = f.debet != 0 ? f.debet : dict_debet;
         double kredit = f.kredit != 0 ? f.kredit : dict_kredit;
         const bool posted =
-            PostOborot(ctx, ob, of, texts, gathered, assets.GetNum(a_number), debet, kredit, v);
+            PostOborot(ctx, ob, of, texts, last_texts[fi], gathered, assets.GetNum(a_number),
+                       debet, kredit, v);
         areas.Select(asset_area);
         // As after a formula's own error, the run goes on with the next asset.
         if (!posted) return true;

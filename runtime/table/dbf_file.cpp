@@ -361,16 +361,21 @@ Status DbfFile::Append(const char* buf, uint32_t* recno) {
 }
 
 Status DbfFile::WriteAtEnd(const char* buf, uint32_t n) {
+  const std::size_t len = static_cast<std::size_t>(n) * header_.record_length;
+  std::vector<char> data(len + 1);
+  std::memcpy(data.data(), buf, len);
+  data[len] = static_cast<char>(kDbfEof);
+  return WriteEndingAt(data.data(), n);
+}
+
+Status DbfFile::WriteEndingAt(const char* data, uint32_t n) {
   const uint32_t rl = header_.record_length;
   const uint32_t have = written_count();
   // Records and end-of-file byte first, then the count: a crash in between
   // leaves a file longer than its header says, which open handles.
   const std::size_t len = static_cast<std::size_t>(n) * rl;
-  std::vector<char> data(len + 1);
-  std::memcpy(data.data(), buf, len);
-  data[len] = static_cast<char>(kDbfEof);
   int64_t off = header_.header_length + static_cast<int64_t>(have) * rl;
-  int rc = fs::PWriteAll(fd_, data.data(), data.size(), off);
+  int rc = fs::PWriteAll(fd_, data, len + 1, off);
   char c[4];
   if (rc == 0) {
     EncodeCount(have + n, c);
@@ -383,7 +388,11 @@ Status DbfFile::WriteAtEnd(const char* buf, uint32_t n) {
 
 Status DbfFile::FlushTail() {
   if (tail_n_ == 0 || fd_ < 0) return Status::Ok();
-  Status s = WriteAtEnd(tail_.data(), tail_n_);
+  // The end-of-file byte goes after the held records for the one write: no
+  // copy of the batch.
+  tail_.push_back(static_cast<char>(kDbfEof));
+  Status s = WriteEndingAt(tail_.data(), tail_n_);
+  tail_.pop_back();
   if (!s.ok()) return s;
   tail_n_ = 0;
   tail_.clear();

@@ -90,6 +90,8 @@ class DbfFile {
   Status LoadHeader(bool strict_count);
   // Writes `n` records after the ones in the file, then the count.
   Status WriteAtEnd(const char* buf, uint32_t n);
+  // The same from `data`: the `n` records followed by the end-of-file byte.
+  Status WriteEndingAt(const char* data, uint32_t n);
   // Records really in the file (count() without tail and reservation).
   uint32_t written_count() const { return count_ - tail_n_ - (pending_ ? 1 : 0); }
   uint32_t pending_ = 0;  // reserved record number, 0 when none

@@ -69,6 +69,21 @@ TEST_F(FileFaults, ADiskThatFillsWhileNewRecordsAreWrittenIsAWriteError) {
   }
 }
 
+TEST_F(FileFaults, NewRecordsHeldOverAFullDiskAreWrittenWhenItHasRoomAgain) {
+  // The batch that could not be written stays as it was: records added
+  // after it, and the commit once the disk has room, give every record.
+  {
+    FaultyFiles disk;
+    disk.DiskFullAt(1, 0);
+    fs::ScopedFileIo use(disk);
+    AddNumbers(A(), {6});
+    EXPECT_EQ(A().Commit().info().gen_code, gen::kWrite);
+  }
+  AddNumbers(A(), {7, 8});
+  EXPECT_TRUE(A().Commit().ok());
+  EXPECT_EQ(Reread(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
 TEST_F(FileFaults, APackOnAFullDiskKeepsTheOldTableAndLeavesNoTemporary) {
   for (uint32_t r : {2u, 4u}) {
     ASSERT_TRUE(A().Goto(r).ok());
