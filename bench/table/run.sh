@@ -44,6 +44,7 @@ RESULTS=${VELT_BENCH_RESULTS:-/dev/null}
 
 prepare() {  # DIR RECORDS
   local d=$1 n=$2
+  mkdir -p "$d"
   if [ ! -f "$d/bench.dbf" ] || [ "$(cat "$d/records" 2>/dev/null)" != "$n" ]; then
     echo "generating $n records in $d ..."
     find "$d" -maxdepth 1 -type f -delete
