@@ -44,6 +44,7 @@ RESULTS=${VELT_BENCH_RESULTS:-/dev/null}
 
 prepare() {  # DIR RECORDS
   local d=$1 n=$2
+  mkdir -p "$d"
   if [ ! -f "$d/bench.dbf" ] || [ "$(cat "$d/records" 2>/dev/null)" != "$n" ]; then
     echo "generating $n records in $d ..."
     find "$d" -maxdepth 1 -type f -delete
@@ -145,12 +146,13 @@ rm -f pack.dbf pack1.ntx pack2.ntx copy.dbf seek.sql
 # Memory: the same operations on a table a tenth the size.
 "$BIN" build "$DIR/small" >/dev/null
 "$BIN" seekprep "$DIR/small" $((N / 10))
-scan_mb=$(field "$("$BIN" escan "$DIR")" 3)
+scan_out=$("$BIN" escan "$DIR")
+scan_mb=$(field "$scan_out" 3) scan_anon=$(field "$scan_out" 7)
 small_scan=$(field "$("$BIN" escan "$DIR/small")" 3)
 small_seek=$(field "$("$BIN" seek "$DIR/small")" 3)
 echo
 printf 'peak memory (MB)       %10s %10s\n' "$N rec" "$((N / 10)) rec"
-printf '  scan                 %10s %10s\n' "$scan_mb" "$small_scan"
+printf '  scan                 %10s %10s   (anonymous: %s MB)\n' "$scan_mb" "$small_scan" "$scan_anon"
 printf '  seeks                %10s %10s   (anonymous: %s MB; the rest is the mapped files)\n' \
        "$seek_mb" "$small_seek" "$seek_anon"
 printf '  index build          %10s\n' "$build_mb"

@@ -17,8 +17,9 @@
 //                                variable (str: built by STR(N,6)+STR(D,3))
 //   table_bench packprep DIR     pack.dbf: 10% deleted, two indexes built
 //   table_bench pack DIR         pack of pack.dbf with its two indexes open
-// Each prints "name seconds peak_rss_mb [extra]"; seek adds the found count, the
-// sum, microseconds per seek and the anonymous memory (MB) at its end.
+// Each prints "name seconds peak_rss_mb [extra]"; escan adds the sum, the count,
+// M records/s and the anonymous memory (MB) at its end; seek the found count,
+// the sum, microseconds per seek and the anonymous memory.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -148,6 +149,8 @@ int Scan(const std::string& dir) {
   return 0;
 }
 
+double AnonMb();
+
 // The program's path: the filter and the summed field are expression texts
 // compiled by the evaluator (as the journal's stored selection and the totals
 // use them); each round scans the whole table once.
@@ -182,8 +185,8 @@ int ExprScan(const std::string& dir, int rounds, bool per_record) {
   }
   std::sort(times.begin(), times.end());
   best = times[times.size() / 2];
-  std::printf("%s %.4f %.1f %.2f %u %.1f\n", per_record ? "escanloop" : "escan", best, PeakMb(),
-              sum, n, a.RecCount() / best / 1e6);
+  std::printf("%s %.4f %.1f %.2f %u %.1f %.1f\n", per_record ? "escanloop" : "escan", best,
+              PeakMb(), sum, n, a.RecCount() / best / 1e6, AnonMb());
   // The filter must have been decided on the program's fast path, record by record.
   const uint64_t compiled = ctx.eval().compiled_condition_runs();
   if (compiled < static_cast<uint64_t>(a.RecCount()) * static_cast<uint64_t>(rounds)) {

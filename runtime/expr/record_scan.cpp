@@ -6,6 +6,7 @@
 // callables, and the pass goes on after it.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/expr/context.h"
 #include "runtime/expr/evaluator.h"
@@ -16,8 +17,11 @@ namespace velt {
 
 namespace {
 
+// What the compiled programs make of one record.
+enum class Step : uint8_t { kSkip, kCount, kStop };
+
 // Filter, then condition, then the number, as the loop decides a record.
-class SumPass final : public WorkArea::RecordVisitor {
+class SumPass final : public WorkArea::RecordVisitor, public WorkArea::BlockVisitor {
  public:
   const RecordCondition* filter = nullptr;
   const RecordCondition* cond = nullptr;
@@ -30,30 +34,76 @@ class SumPass final : public WorkArea::RecordVisitor {
 
   bool Visit(const char* rec) override {
     ++visited;
+    double x = 0;
+    switch (Decide(rec, &decided, &x)) {
+      case Step::kStop:
+        return true;
+      case Step::kCount:
+        if (number != nullptr) *sum += x;
+        ++*count;
+        return false;
+      case Step::kSkip:
+        return false;
+    }
+    return false;
+  }
+
+  WorkArea::BlockVisitor* blocks() override { return this; }
+  void PrepareSlots(unsigned n) override { slots_.resize(n); }
+  uint32_t Decide(unsigned slot, const char* first, uint32_t n, uint32_t stride) override {
+    Slot& s = slots_[slot];
+    s.values.clear();
+    s.count = 0;
+    s.decided = 0;
+    uint32_t i = 0;
+    for (const char* rec = first; i < n; ++i, rec += stride) {
+      double x = 0;
+      const Step step = Decide(rec, &s.decided, &x);
+      if (step == Step::kStop) break;
+      if (step == Step::kCount) {
+        if (number != nullptr) s.values.push_back(x);
+        ++s.count;
+      }
+    }
+    s.visited = i < n ? i + 1 : n;
+    return i;
+  }
+  void Take(unsigned slot) override {
+    const Slot& s = slots_[slot];
+    for (double x : s.values) *sum += x;  // in record order, as Visit adds them
+    *count += s.count;
+    decided += s.decided;
+    visited += s.visited;
+  }
+
+ private:
+  Step Decide(const char* rec, uint64_t* decisions, double* x) const {
     if (filter != nullptr) {
       RecordCondition::Result r = filter->Run(rec, exact);
-      if (r == RecordCondition::kGeneral) return true;
-      ++decided;
-      if (r == RecordCondition::kFalse) return false;
+      if (r == RecordCondition::kGeneral) return Step::kStop;
+      ++*decisions;
+      if (r == RecordCondition::kFalse) return Step::kSkip;
     }
     if (cond != nullptr) {
       RecordCondition::Result r = cond->Run(rec, exact);
-      if (r == RecordCondition::kGeneral) return true;
-      if (r == RecordCondition::kFalse) return false;
+      if (r == RecordCondition::kGeneral) return Step::kStop;
+      if (r == RecordCondition::kFalse) return Step::kSkip;
     }
-    if (number != nullptr) {
-      double x;
-      if (!number->RunNumber(rec, &x)) return true;
-      *sum += x;
-    }
-    ++*count;
-    return false;
+    if (number != nullptr && !number->RunNumber(rec, x)) return Step::kStop;
+    return Step::kCount;
   }
+
+  struct Slot {
+    std::vector<double> values;
+    uint32_t count = 0;
+    uint64_t decided = 0, visited = 0;
+  };
+  std::vector<Slot> slots_;
 };
 
 // Stops at the first record the filter lets through and the condition
 // holds for, or that either cannot decide.
-class LocatePass final : public WorkArea::RecordVisitor {
+class LocatePass final : public WorkArea::RecordVisitor, public WorkArea::BlockVisitor {
  public:
   const RecordCondition* filter = nullptr;
   const RecordCondition* cond = nullptr;
@@ -63,14 +113,40 @@ class LocatePass final : public WorkArea::RecordVisitor {
 
   bool Visit(const char* rec) override {
     ++visited;
+    return Stops(rec, &decided);
+  }
+
+  WorkArea::BlockVisitor* blocks() override { return this; }
+  void PrepareSlots(unsigned n) override { slots_.resize(n); }
+  uint32_t Decide(unsigned slot, const char* first, uint32_t n, uint32_t stride) override {
+    Slot& s = slots_[slot];
+    s.decided = 0;
+    uint32_t i = 0;
+    for (const char* rec = first; i < n && !Stops(rec, &s.decided); ++i, rec += stride) {
+    }
+    s.visited = i < n ? i + 1 : n;
+    return i;
+  }
+  void Take(unsigned slot) override {
+    decided += slots_[slot].decided;
+    visited += slots_[slot].visited;
+  }
+
+ private:
+  bool Stops(const char* rec, uint64_t* decisions) const {
     if (filter != nullptr) {
       RecordCondition::Result r = filter->Run(rec, exact);
       if (r == RecordCondition::kGeneral) return true;
-      ++decided;
+      ++*decisions;
       if (r == RecordCondition::kFalse) return false;
     }
     return cond->Run(rec, exact) != RecordCondition::kFalse;
   }
+
+  struct Slot {
+    uint64_t decided = 0, visited = 0;
+  };
+  std::vector<Slot> slots_;
 };
 
 }  // namespace

@@ -181,11 +181,34 @@ void DbfFile::DropWriteMap() {
 void DbfFile::MapRecords() {
   rmap_.Unmap();
   rmap_records_ = 0;
-  const uint32_t n = written_count();
+  // A record only partly in a file cut short would read as zeros.
+  const uint32_t n = RecordsHeld();
   if (n == 0) return;
   const std::size_t len =
       header_.header_length + static_cast<std::size_t>(n) * header_.record_length;
   if (rmap_.Map(fd_, len)) rmap_records_ = n;
+}
+
+const char* DbfFile::MapForPass(uint32_t* last) {
+  if (shared_ || *last == 0 || *last > written_count()) return nullptr;
+  // Records the file no longer holds whole are left to the reads one by
+  // one, which report them.
+  const uint32_t held = RecordsHeld();
+  if (held < *last) *last = held;
+  if (rmap_records_ < *last || rmap_records_ > held || rmap_.lost()) {
+    rmap_tried_ = true;
+    MapRecords();
+  }
+  if (*last == 0 || rmap_records_ < *last) return nullptr;
+  return reinterpret_cast<const char*>(rmap_.data()) + header_.header_length;
+}
+
+uint32_t DbfFile::RecordsHeld() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return 0;
+  const int64_t held =
+      (static_cast<int64_t>(st.st_size) - header_.header_length) / header_.record_length;
+  return static_cast<uint32_t>(std::clamp<int64_t>(held, 0, written_count()));
 }
 
 void DbfFile::DropRecordMap() {
@@ -205,6 +228,20 @@ void DbfFile::DropWindow() {
 Status DbfFile::FillWindow(uint32_t first, uint32_t n) {
   DropWindow();
   const uint32_t rl = header_.record_length;
+  // Only what the file still holds is mapped: a file cut short by another
+  // program must give a read error, not stop the process at the first byte
+  // past its end.
+  {
+    const uint32_t held = RecordsHeld();
+    if (held < first) {
+      ra_buf_.resize(rl);
+      Status s = ReadRange(first, 1, ra_buf_.data());  // the read error of the lost record
+      if (!s.ok()) return s;
+      n = 1;  // grown again meanwhile: this one record
+    }
+    else
+      n = std::min(n, held - first + 1);
+  }
   int64_t off = header_.header_length + static_cast<int64_t>(first - 1) * rl;
   int64_t aligned = off & ~int64_t{4095};
   std::size_t len = static_cast<std::size_t>(off - aligned) + static_cast<std::size_t>(n) * rl;

@@ -36,6 +36,8 @@ class DbfFile {
   const DbfHeader& header() const { return header_; }
   const std::vector<FieldDesc>& fields() const { return header_.fields; }
   uint32_t count() const { return count_; }
+  // Records in the file itself (count() without new records held back).
+  uint32_t records_in_file() const { return written_count(); }
   int record_length() const { return header_.record_length; }
   bool shared() const { return shared_; }
   bool read_only() const { return read_only_; }
@@ -55,6 +57,19 @@ class DbfFile {
   }
   // True while random reads copy from the mapping of the records.
   bool records_mapped() const { return rmap_.mapped(); }
+  // Records 1..*last through the read-only mapping of the records, for a
+  // pass that reads them on several threads: the bytes of record 1, or
+  // nullptr (read them one by one) when the table is shared, *last is not
+  // in the file yet, or the mapping cannot be made. *last is lowered to
+  // the records the file holds whole when it has been cut short.
+  const char* MapForPass(uint32_t* last);
+  // Whether the file was cut short under that mapping: what a pass read
+  // from it since may be zeros, so the pass reads those records again.
+  bool pass_map_lost() const { return rmap_.lost(); }
+  void DropPassMap() {
+    DropRecordMap();
+    DropWindow();  // it may reach past the end as well
+  }
   // Raw bytes of `n` consecutive records starting at `first` into buf.
   Status ReadRange(uint32_t first, uint32_t n, char* buf);
   Status Write(uint32_t recno, const char* buf);
@@ -132,6 +147,8 @@ class DbfFile {
   // file has grown well past it (records past it are read with pread).
   void MapRecords();
   void DropRecordMap();
+  // Records the file holds whole now (at most written_count()).
+  uint32_t RecordsHeld() const;
   ReadMap rmap_;
   uint32_t rmap_records_ = 0;  // records 1..rmap_records_ are mapped
   bool rmap_tried_ = false;    // set at the first random read of this file

@@ -29,12 +29,12 @@ void OnBus(int sig, siginfo_t* info, void* uctx) {
     if (b == 0 || at < b || at - b >= s.len.load(std::memory_order_relaxed)) continue;
     // Zero pages over the whole mapping: the faulting read is restarted and
     // sees zeros, and so does every later one until the owner drops it.
+    // Marked lost first, so that a thread that reads a zero page and then
+    // asks lost() is told.
+    s.lost.store(true, std::memory_order_seq_cst);
     void* m = ::mmap(reinterpret_cast<void*>(b), s.len.load(std::memory_order_relaxed), PROT_READ,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-    if (m != MAP_FAILED) {
-      s.lost.store(true, std::memory_order_release);
-      return;
-    }
+    if (m != MAP_FAILED) return;
     break;
   }
   // Not ours: as if this handler had never been there.

@@ -302,41 +302,6 @@ Status Table::Skip(int64_t n) {
   return Status::Ok();
 }
 
-// Skip's record-order loop without a Status, a move or a filter call per
-// record: the same reads (the read-ahead window, else one read each), and
-// the pointer moved once, to where the visitor stopped or to EOF.
-Status Table::ScanForward(WorkArea::RecordVisitor& visitor, bool* stopped) {
-  *stopped = false;
-  found_ = false;
-  bof_ = false;
-  const uint32_t count = dbf_.count();
-  uint32_t r = recno_ + 1;
-  for (; r <= count; ++r) {
-    const char* p = dbf_.Peek(r);
-    if (p == nullptr) {
-      Status s = dbf_.Read(r, rec_.data());
-      if (!s.ok()) {
-        Status back = Load(r - 1);  // the last record visited
-        return back.ok() ? s : back;
-      }
-      p = rec_.data();
-    }
-    if (visitor.Visit(p)) {
-      *stopped = true;
-      if (p == rec_.data()) {  // read once, as Skip reads it
-        UseOwn();
-        recno_ = r;
-        eof_ = false;
-        cur_.synced = false;
-        return Status::Ok();
-      }
-      return Load(r);
-    }
-  }
-  SetEof();
-  return Status::Ok();
-}
-
 // --- Fields ----------------------------------------------------------------
 
 void Table::ReportBadNumber(int i) const {

@@ -147,6 +147,7 @@ class Table {
   void ReportDamage() const;
   Status Load(uint32_t recno);
   void SetEof();
+  void PassInBlocks(WorkArea::BlockVisitor& bv, uint32_t* r, uint32_t* stop);
   // One step in the controlling order ignoring the filter; *moved false at
   // either end. `from_edge` starts from the first (dir > 0) or last record.
   Status Step(int dir, bool from_edge, bool* moved);

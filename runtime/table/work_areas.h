@@ -196,9 +196,31 @@ class WorkArea {
   // that record, as a Skip to it would leave it. Run to the end: at EOF as
   // the last Skip leaves it. A read error leaves the area on the last record
   // visited. REQUIRES: ScanReady().
+  //
+  // A visitor that also decides records on other threads (blocks() not
+  // null) lets a long pass over an exclusive table split the records into
+  // blocks: Decide runs for blocks on helper threads, several at once, each
+  // in its own slot, and Take runs on the scanning thread for the blocks in
+  // record order, so the pass ends as if Visit had seen every record in
+  // turn. Decide reads only the record bytes and the visitor's settings,
+  // and stops at the first record Visit would stop at.
+  class BlockVisitor {
+   public:
+    // Before a pass: `slots` places for results.
+    virtual void PrepareSlots(unsigned slots) = 0;
+    // Records first, first + stride, ... (n of them) into `slot`; the index
+    // of the record it stops at, n when none.
+    virtual uint32_t Decide(unsigned slot, const char* first, uint32_t n, uint32_t stride) = 0;
+    // The results in `slot` join the visitor's, as if Visit had seen them.
+    virtual void Take(unsigned slot) = 0;
+
+   protected:
+    ~BlockVisitor() = default;
+  };
   class RecordVisitor {
    public:
     virtual bool Visit(const char* record) = 0;
+    virtual BlockVisitor* blocks() { return nullptr; }
 
    protected:
     ~RecordVisitor() = default;

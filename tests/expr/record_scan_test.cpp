@@ -4,6 +4,8 @@
 // faults in the same order, record pointer and flags afterwards. The table
 // holds blank, negative, starred and damaged numbers and deleted records,
 // many times over so that the pass goes on after the records it hands back.
+// Each case runs twice: on one thread, and with the records shared out in
+// small blocks among helper threads (WorkArea::BlockVisitor).
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "runtime/expr/evaluator.h"
+#include "runtime/table/pass_settings.h"
 #include "tests/expr/expr_fixture.h"
 
 namespace velt::testing {
@@ -72,16 +75,23 @@ struct Case {
   const char* cond;    // "" none
 };
 
-class RecordScanTest : public ::testing::Test {
+class RecordScanTest : public ::testing::TestWithParam<bool> {
  protected:
-  RecordScanTest() {
-    dir_ = fs::temp_directory_path() /
-           ("velt_scan_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  RecordScanTest() : saved_(pass_settings()) {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& ch : name)
+      if (ch == '/') ch = '_';
+    dir_ = fs::temp_directory_path() / ("velt_scan_" + std::to_string(::getpid()) + "_" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
+    // Blocks of 7 records over 4 threads: block edges fall everywhere in
+    // the 9-row pattern, and several blocks are decided at once.
+    pass_settings() = GetParam() ? PassSettings{4, 1, 7} : PassSettings{1, 1, 7};
   }
-  ~RecordScanTest() override { fs::remove_all(dir_); }
+  ~RecordScanTest() override {
+    pass_settings() = saved_;
+    fs::remove_all(dir_);
+  }
 
   // t.dbf with kRows repeated `times`, the bytes as given.
   void WriteTable(int times) {
@@ -177,6 +187,7 @@ class RecordScanTest : public ::testing::Test {
     return s.out;
   }
 
+  PassSettings saved_;
   fs::path dir_;
 };
 
@@ -195,8 +206,9 @@ const std::vector<Case> kCases = {
     {"DEBET > 1e300 * 1e300", "DEBET", ""},
 };
 
-TEST_F(RecordScanTest, SumAndCountAgreeWithTheRecordLoop) {
+TEST_P(RecordScanTest, SumAndCountAgreeWithTheRecordLoop) {
   WriteTable(40);
+  const uint64_t blocks_before = PassBlocksTaken();
   for (const Case& c : kCases) {
     for (bool exact : {false, true}) {
       SCOPED_TRACE(std::string(c.filter) + " | " + c.expr + " | " + c.cond);
@@ -220,9 +232,14 @@ TEST_F(RecordScanTest, SumAndCountAgreeWithTheRecordLoop) {
   EXPECT_EQ(o.recno, 40u * kRows.size() + 1);
   SumOf({"SMALL > LIMIT", "DEBET", ""}, Way::kPass, &passed);
   EXPECT_EQ(passed, 0u);
+  // Shared out among threads only when asked to.
+  if (GetParam())
+    EXPECT_GT(PassBlocksTaken(), blocks_before + 100);
+  else
+    EXPECT_EQ(PassBlocksTaken(), blocks_before);
 }
 
-TEST_F(RecordScanTest, EmptyTable) {
+TEST_P(RecordScanTest, EmptyTable) {
   WriteTable(0);
   Outcome pass = SumOf({"DEBET > 50", "DEBET", ""}, Way::kPass);
   EXPECT_EQ(pass, SumOf({"DEBET > 50", "DEBET", ""}, Way::kLoop));
@@ -234,7 +251,7 @@ TEST_F(RecordScanTest, EmptyTable) {
 // A record changed and not yet written, new records held in memory, a
 // record another station appended, an index order (the record loop): each
 // counted as the record loop counts it.
-TEST_F(RecordScanTest, ChangedAppendedAndOrderedTables) {
+TEST_P(RecordScanTest, ChangedAppendedAndOrderedTables) {
   WriteTable(3);
   const Case c{"", "DEBET", "!DELETED()"};
   auto changed = [&](Way way) {
@@ -290,7 +307,33 @@ TEST_F(RecordScanTest, ChangedAppendedAndOrderedTables) {
   EXPECT_EQ(passed, 0u);
 }
 
-TEST_F(RecordScanTest, LocateAgreesWithTheRecordLoop) {
+// Another program cuts the table short while it is open (past the first
+// megabyte the scan reads ahead): the pass reads what is still there and
+// fails at the first lost record, as the record loop does, and nothing
+// stops the process.
+TEST_P(RecordScanTest, ATableCutShortUnderThePassFailsAsTheLoopDoes) {
+  const Case c{"DEBET > 50", "DEBET", ""};
+  const uint32_t kept = 47000;
+  auto cut = [&](Way way) {
+    WriteTable(6000);  // 54,000 records of 27 bytes
+    Session s;
+    Open(s, true);
+    EXPECT_TRUE(s.a().GoBottom().ok());  // the records mapped while whole
+    EXPECT_TRUE(s.a().GoTop().ok());
+    std::error_code ec;
+    // Two bytes of the next record stay.
+    fs::resize_file(dir_ / "t.dbf", fs::file_size(dir_ / "t.dbf") - (54000 - kept) * 27 + 1, ec);
+    EXPECT_FALSE(ec);
+    Sum(s, c, way);
+    return s.out;
+  };
+  Outcome pass = cut(Way::kPass);
+  EXPECT_EQ(pass, cut(Way::kLoop));
+  EXPECT_FALSE(pass.ok);
+  EXPECT_EQ(pass.recno, kept);  // on the last record read
+}
+
+TEST_P(RecordScanTest, LocateAgreesWithTheRecordLoop) {
   WriteTable(30);
   struct LocateCase {
     const char* filter;
@@ -333,6 +376,11 @@ TEST_F(RecordScanTest, LocateAgreesWithTheRecordLoop) {
   ASSERT_TRUE(s.a().Continue().ok());
   EXPECT_EQ(s.a().RecNo(), 17u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, RecordScanTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "Blocks" : "OneThread";
+                         });
 
 }  // namespace
 }  // namespace velt::testing

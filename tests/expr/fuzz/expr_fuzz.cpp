@@ -19,6 +19,7 @@
 #include "runtime/expr/context.h"
 #include "runtime/expr/eval_error.h"
 #include "runtime/platform/headless_backend.h"
+#include "runtime/table/pass_settings.h"
 #include "ui/format/value_format.h"
 
 namespace {
@@ -171,15 +172,27 @@ ScanOutcome RunScans(std::string_view text, bool fast) {
   return out;
 }
 
+bool SameScans(const ScanOutcome& x, const ScanOutcome& y) {
+  bool same = x.sums.size() == y.sums.size() && x.numbers == y.numbers && x.faults == y.faults;
+  for (std::size_t i = 0; same && i < x.sums.size(); ++i)
+    same = std::memcmp(&x.sums[i], &y.sums[i], sizeof(double)) == 0;
+  return same;
+}
+
 void CompareScanPaths(std::string_view text) {
   ScanOutcome fast = RunScans(text, true), full = RunScans(text, false);
-  bool same = fast.sums.size() == full.sums.size() && fast.numbers == full.numbers &&
-              fast.faults == full.faults;
-  for (std::size_t i = 0; same && i < fast.sums.size(); ++i)
-    same = std::memcmp(&fast.sums[i], &full.sums[i], sizeof(double)) == 0;
-  if (!same) {
-    std::fprintf(stderr, "one-pass scan and record loop differ on: %.*s\n",
-                 static_cast<int>(text.size()), text.data());
+  // The pass again with the records shared out among two threads in
+  // blocks of two.
+  const PassSettings saved = pass_settings();
+  pass_settings() = PassSettings{2, 1, 2};
+  ScanOutcome blocks = RunScans(text, true);
+  pass_settings() = saved;
+  const char* differs = !SameScans(fast, full)     ? "one-pass scan and record loop"
+                        : !SameScans(blocks, full) ? "scan in blocks and record loop"
+                                                   : nullptr;
+  if (differs != nullptr) {
+    std::fprintf(stderr, "%s differ on: %.*s\n", differs, static_cast<int>(text.size()),
+                 text.data());
     std::abort();
   }
 }
