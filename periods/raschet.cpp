@@ -248,9 +248,10 @@ struct Gathered {
     Emit(ctx, ob, f);
     on = false;
   }
-  // True when the posting has been taken.
+  // True when the posting has been taken; its amount text may then have
+  // been moved into the gathered entry.
   bool Take(Context& ctx, WorkArea& ob, const OborotFields& f, const std::string& num_s,
-            const std::string& deb_s, const std::string& kre_s, const std::string& summa_s,
+            const std::string& deb_s, const std::string& kre_s, std::string& summa_s,
             bool zero) {
     // Stars: the field cannot hold the value and the table's own path says so.
     if (num_s[0] == '*' || deb_s[0] == '*' || kre_s[0] == '*' || (!zero && summa_s[0] == '*')) {
@@ -272,11 +273,11 @@ struct Gathered {
         e.deleted = true;
       } else {
         e.deleted = false;
-        e.summa_s = summa_s;
+        e.summa_s = std::move(summa_s);
       }
       return true;
     }
-    if (!zero) entries.push_back({deb_s, kre_s, summa_s, false});
+    if (!zero) entries.push_back({deb_s, kre_s, std::move(summa_s), false});
     return true;
   }
 };
@@ -293,7 +294,7 @@ bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, KeyTexts& tex
   const std::string& kre_s = texts.kredit.Of(kredit, f.d_kredit, last.kredit);
   double amount = value.is_num() ? value.num() : 0;
   const double rounded = RoundHalfAway(amount, f.summa_decimals);
-  const std::string summa_s = StrOfField(amount, f.d_summa);
+  std::string summa_s = StrOfField(amount, f.d_summa);  // Take may move it away
   if (!AmountFits(ctx, f, number, rounded, summa_s)) return false;
   // An amount that the field shows as zero is zero: no entry of 0.00.
   bool zero = rounded == 0;

@@ -470,6 +470,7 @@ Status Table::PutRawFields(const WorkArea::RawField* fields, std::size_t n, std:
   const std::vector<FieldDesc>& descs = dbf_.fields();
   const std::vector<uint32_t>& offsets = dbf_.header().offsets;
   bool writable = false;  // checked at the first field that needs it
+  bool touched = false;   // Touch once, before the first field stored
   for (*done = 0; *done < n; ++*done) {
     const WorkArea::RawField& r = fields[*done];
     if (r.field < 0 || static_cast<std::size_t>(r.field) >= descs.size())
@@ -484,7 +485,10 @@ Status Table::PutRawFields(const WorkArea::RawField* fields, std::size_t n, std:
     if (f.type == FieldType::kMemo || r.bytes.size() != static_cast<std::size_t>(f.width))
       return Status::Error(gen::kDataWidth, std::string(table_msg::kDataWidth) + f.name, file(),
                            "put");
-    Touch();
+    if (!touched) {
+      Touch();
+      touched = true;
+    }
     std::memcpy(rec_.data() + offsets[static_cast<std::size_t>(r.field)], r.bytes.data(),
                 r.bytes.size());
   }
