@@ -73,9 +73,18 @@ void FormulaScanner::LOADFORMUL(std::string_view text) {
   memo_ = static_cast<int>(i);
 }
 
-std::string_view FormulaScanner::ScanAndRemember() {
-  if (last_ == nullptr) return Scan();
-  Scanned& e = *last_;
+std::string_view FormulaScanner::NEXTTOKEN() {
+  last_ = nullptr;
+  if (memo_ < 0 || pos_ >= text_.size()) return Scan();
+  Scanned& e = memos_[static_cast<std::size_t>(memo_)].at[pos_];
+  last_ = &e;
+  if (e.type >= 0) {
+    tok_ = e.token;
+    token_len_ = e.len;
+    type_ = e.type;
+    pos_ = e.next;
+    return token();
+  }
   const std::string_view t = Scan();
   e.len = static_cast<uint8_t>(token_len_);
   std::memcpy(e.token, token_, kMaxToken);

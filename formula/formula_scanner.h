@@ -57,23 +57,7 @@ class FormulaScanner {
   // Scans one token at the current position, records its type and advances
   // past it. At the end (or past it, after a failed skip) returns "" with type
   // kEnd and does not move. The view stays valid until the next scan.
-  // A remembered token is handed out here, inline: the evaluator asks for
-  // every token of every formula.
-  std::string_view NEXTTOKEN() {
-    last_ = nullptr;
-    if (memo_ >= 0 && pos_ < text_.size()) {
-      Scanned& e = memos_[static_cast<std::size_t>(memo_)].at[pos_];
-      last_ = &e;
-      if (e.type >= 0) {
-        tok_ = e.token;
-        token_len_ = e.len;
-        type_ = e.type;
-        pos_ = e.next;
-        return token();
-      }
-    }
-    return ScanAndRemember();
-  }
+  std::string_view NEXTTOKEN();
   // Type code of the last NEXTTOKEN.
   int NEXTTYPET() const { return type_; }
 
@@ -135,9 +119,6 @@ class FormulaScanner {
   };
   static constexpr std::size_t kMemos = 8;
   std::string_view Scan();
-  // NEXTTOKEN of a token not remembered yet: scanned, and remembered when
-  // the text is (last_ is then its entry).
-  std::string_view ScanAndRemember();
   bool Skip(int depth, bool stop_at_comma);
   void Put(char c) {
     if (token_len_ < kMaxToken) token_[token_len_++] = c;
