@@ -17,6 +17,7 @@
 //                                variable (str: built by STR(N,6)+STR(D,3))
 //   table_bench packprep DIR     pack.dbf: 10% deleted, two indexes built
 //   table_bench pack DIR         pack of pack.dbf with its two indexes open
+// VELT_BENCH_THREADS=N sets the helper threads of scans (1: one thread).
 // Each prints "name seconds peak_rss_mb [extra]"; escan adds the sum, the count,
 // M records/s and the anonymous memory (MB) at its end; seek the found count,
 // the sum, microseconds per seek and the anonymous memory.
@@ -34,6 +35,7 @@
 #include "runtime/expr/context.h"
 #include "runtime/platform/file_system.h"
 #include "runtime/platform/headless_backend.h"
+#include "runtime/table/pass_settings.h"
 #include "runtime/table/work_areas.h"
 #include "runtime/value/number_rules.h"
 
@@ -340,6 +342,9 @@ int Pack(const std::string& dir) {
 
 int main(int argc, char** argv) {
   std::string cmd = argc > 1 ? argv[1] : "";
+  // VELT_BENCH_THREADS=1: scans on one thread, for comparison.
+  if (const char* t = std::getenv("VELT_BENCH_THREADS"))
+    velt::pass_settings().threads = static_cast<unsigned>(std::atoi(t));
   if (cmd == "generate" && argc == 4)
     return velt::Generate(argv[2], static_cast<uint32_t>(std::atol(argv[3])));
   if (cmd == "build" && argc == 3) return velt::Build(argv[2]);

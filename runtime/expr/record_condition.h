@@ -49,9 +49,13 @@ class RecordCondition {
       if (field_wide_ ? ParsePlainNumber16(p + field_width_, field_width_, &x)
                       : ParsePlainNumber(p, p + field_width_, &x)) {
         // Outside [below_, above_] the two are never within rounding noise
-        // of each other (NumbersEqual); inside, it decides.
-        int c = x < below_ ? -1 : x > above_ ? 1 : NumbersEqual(x, number_) ? 0 : x < number_ ? -1 : 1;
-        return holds_[c + 1] ? kTrue : kFalse;
+        // of each other (NumbersEqual); inside, it decides. The outcome is
+        // taken without a branch on it: a filter passes about every other
+        // record, which no guess of the processor gets right.
+        const bool lt = x < below_, gt = x > above_;
+        if (lt | gt) return static_cast<Result>(holds_[2 * static_cast<int>(gt)]);
+        const int c = NumbersEqual(x, number_) ? 0 : x < number_ ? -1 : 1;
+        return static_cast<Result>(holds_[c + 1]);
       }
     }
     bool general = false;

@@ -238,9 +238,9 @@ Status DbfFile::FillWindow(uint32_t first, uint32_t n) {
       Status s = ReadRange(first, 1, ra_buf_.data());  // the read error of the lost record
       if (!s.ok()) return s;
       n = 1;  // grown again meanwhile: this one record
-    }
-    else
+    } else {
       n = std::min(n, held - first + 1);
+    }
   }
   int64_t off = header_.header_length + static_cast<int64_t>(first - 1) * rl;
   int64_t aligned = off & ~int64_t{4095};

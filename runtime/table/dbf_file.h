@@ -55,6 +55,15 @@ class DbfFile {
     last_read_ = recno;
     return ra_ + static_cast<std::size_t>(k) * header_.record_length;
   }
+  // The same for a run: the bytes of record `recno` and *n, the records
+  // after it in the window with it (contiguous), or nullptr.
+  const char* PeekRun(uint32_t recno, uint32_t* n) {
+    const char* p = Peek(recno);
+    if (p == nullptr) return nullptr;
+    *n = ra_first_ + ra_n_ - recno;
+    last_read_ = recno + *n - 1;
+    return p;
+  }
   // True while random reads copy from the mapping of the records.
   bool records_mapped() const { return rmap_.mapped(); }
   // Records 1..*last through the read-only mapping of the records, for a

@@ -79,15 +79,31 @@ Status Table::ScanForward(WorkArea::RecordVisitor& visitor, bool* stopped) {
   bof_ = false;
   const uint32_t count = dbf_.count();
   uint32_t r = recno_ + 1;
-  if (WorkArea::BlockVisitor* bv = visitor.blocks()) {
+  WorkArea::BlockVisitor* bv = visitor.blocks();
+  if (bv != nullptr) {
     uint32_t stop = 0;
     PassInBlocks(*bv, &r, &stop);
     if (stop != 0) {
       *stopped = true;
       return Load(stop);
     }
+    bv->PrepareSlots(1);
   }
   for (; r <= count; ++r) {
+    if (bv != nullptr) {
+      // The rest of the read-ahead window as one block, on this thread.
+      uint32_t n = 0;
+      if (const char* p = dbf_.PeekRun(r, &n)) {
+        const uint32_t stop = bv->Decide(0, p, n, static_cast<uint32_t>(dbf_.record_length()));
+        bv->Take(0);
+        if (stop < n) {
+          *stopped = true;
+          return Load(r + stop);
+        }
+        r += n - 1;
+        continue;
+      }
+    }
     const char* p = dbf_.Peek(r);
     if (p == nullptr) {
       Status s = dbf_.Read(r, rec_.data());

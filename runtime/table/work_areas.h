@@ -237,7 +237,7 @@ class WorkArea {
   // does not match are read by ScanForward(*pass) while ScanReady(); where
   // the visitor stops, the filter and `cond` decide that record as usual.
   Status Locate(CondFn cond, RecordVisitor* pass = nullptr);
-  Status Continue();           // next record after the current one meeting the last Locate
+  Status Continue();  // next record after the current one meeting the last Locate
   void SetFilter(CondFn cond, std::string text);
   void ClearFilter();
   const std::string& FilterText() const;  // "" when none

@@ -110,7 +110,8 @@ class RecordScanTest : public ::testing::TestWithParam<bool> {
     const int header = head[8] | head[9] << 8, length = head[10] | head[11] << 8;
     for (int r = 0; r < times * static_cast<int>(kRows.size()); ++r) {
       const Row& row = kRows[static_cast<std::size_t>(r) % kRows.size()];
-      std::string bytes = std::string(row.deleted ? "*" : " ") + row.small + row.debet + row.name + row.ok;
+      std::string bytes =
+          std::string(row.deleted ? "*" : " ") + row.small + row.debet + row.name + row.ok;
       ASSERT_EQ(bytes.size(), static_cast<std::size_t>(length));
       f.seekp(header + static_cast<std::streamoff>(r) * length);
       f.write(bytes.data(), length);
@@ -198,11 +199,11 @@ const std::vector<Case> kCases = {
     {"OK", "", ""},
     {"", "", "NAME = 'AB'"},
     {"NAME = 'AB'", "SMALL", "DEBET < 1000"},
-    {"", "DEBET / SMALL", ""},       // division by zero and stars mid-pass
+    {"", "DEBET / SMALL", ""},           // division by zero and stars mid-pass
     {"", "SMALL", "DEBET / SMALL > 1"},  // a condition that faults mid-pass
-    {"", "SMALL", "SMALL < LIMIT"},  // a variable: not compiled
-    {"SMALL > LIMIT", "DEBET", ""},  // nor this filter
-    {"", "NAME", ""},                // not a number: an error
+    {"", "SMALL", "SMALL < LIMIT"},      // a variable: not compiled
+    {"SMALL > LIMIT", "DEBET", ""},      // nor this filter
+    {"", "NAME", ""},                    // not a number: an error
     {"DEBET > 1e300 * 1e300", "DEBET", ""},
 };
 

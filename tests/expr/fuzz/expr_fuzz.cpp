@@ -47,11 +47,12 @@ const std::string& TableDir() {
     {
       WorkAreas areas;
       areas.set_working_dir(d);
-      if (!areas.Create("f.dbf", {{"N", FieldType::kNumeric, 3, 0},
-                                  {"D", FieldType::kNumeric, 12, 2},
-                                  {"C", FieldType::kChar, 8, 0},
-                                  {"L", FieldType::kLogical, 1, 0},
-                                  {"B", FieldType::kNumeric, 20, 4}})
+      if (!areas
+               .Create("f.dbf", {{"N", FieldType::kNumeric, 3, 0},
+                                 {"D", FieldType::kNumeric, 12, 2},
+                                 {"C", FieldType::kChar, 8, 0},
+                                 {"L", FieldType::kLogical, 1, 0},
+                                 {"B", FieldType::kNumeric, 20, 4}})
                .ok())
         std::abort();
       WorkArea& a = areas.area(1);
