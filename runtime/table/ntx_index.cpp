@@ -334,11 +334,6 @@ int CountBelow(const uint8_t* items, int count, int stride, const SearchKey& key
   const int last = key.esz() - 1;  // an item may straddle two cache lines
   const uint8_t* base = items;
   int n = count;
-  // The items of the first four halvings, fetched together: a page not in
-  // the processor's cache then costs about one wait for memory for those
-  // steps instead of one per step.
-  if (n >= 32)
-    for (int k = 1; k < 16; ++k) __builtin_prefetch(base + (n * k / 16) * stride);
   while (n > 1) {
     const int half = n / 2;
     const int next = (n - half) / 2;
