@@ -450,6 +450,7 @@ Status NtxIndex::Open(const std::string& path, bool read_only, bool* left_in_use
   cache_.clear();
   cache_.resize(page_count_);
   cached_ = 0;
+  sketch_.clear();
   leaf_cap_ = LeafCap(entry_size());
   inner_cap_ = InnerCap(entry_size());
   // Where the first step of a search over a full page looks.
@@ -825,15 +826,62 @@ Status NtxIndex::Last(Pos* pos) {
   return SkipEmptyBackward(pos);
 }
 
+void NtxIndex::SketchRange(const LeafSketch& sk, uint64_t head, int* lo, int* hi) {
+  const int n = static_cast<int>(sk.count);
+  int l = 0, h = n;
+  for (int k = 0; k < 7; ++k) {
+    const int at = n * (k + 1) / 8;
+    l = sk.head[k] < head ? at + 1 : l;
+  }
+  for (int k = 6; k >= 0; --k) {
+    const int at = n * (k + 1) / 8;
+    h = sk.head[k] > head ? at : h;
+  }
+  *lo = l;
+  *hi = h < l ? l : h;
+}
+
+int NtxIndex::SketchedLowerBound(uint32_t no, const View& leaf, const uint8_t* target) {
+  const int esz = entry_size();
+  const uint8_t* items = leaf.data + kNodeHeader;
+  const bool mapped = no < map_pages_ && (cached_ == 0 || !cache_[no]);
+  if (esz < 8 || !mapped || leaf.count < 64) return LowerBoundIn(items, leaf.count, target, esz);
+  // Grown with the file; a sketch of a page changed since only fails its check.
+  if (sketch_.size() < page_count_) sketch_.resize(page_count_);
+  LeafSketch& sk = sketch_[no];
+  const SearchKey key(target, esz);
+  if (sk.count == static_cast<uint64_t>(leaf.count)) {
+    uint64_t head;
+    std::memcpy(&head, target, 8);
+    head = __builtin_bswap64(head);
+    int lo, hi;
+    SketchRange(sk, head, &lo, &hi);
+    // The page decides: everything before lo sorts before the key, and
+    // nothing from hi on.
+    if ((lo == 0 || key.Cmp(items + (lo - 1) * esz) < 0) &&
+        (hi >= leaf.count || key.Cmp(items + hi * esz) >= 0)) {
+      ++sketch_hits_;
+      return lo + CountBelow<false>(items + lo * esz, hi - lo, esz, key);
+    }
+  }
+  const int slot = LowerBoundIn(items, leaf.count, target, esz);
+  sk.count = static_cast<uint64_t>(leaf.count);
+  for (int k = 0; k < 7; ++k) {
+    uint64_t h;
+    std::memcpy(&h, items + (leaf.count * (k + 1) / 8) * esz, 8);
+    sk.head[k] = __builtin_bswap64(h);
+  }
+  return slot;
+}
+
 Status NtxIndex::LowerBound(const uint8_t* target, Pos* pos) {
   MaybeEvict();
-  const int esz = entry_size();
   View leaf;
   uint32_t no;
   Status s = Find(target, &leaf, &no);
   if (!s.ok()) return s;
   pos->page = no;
-  pos->slot = LowerBoundIn(leaf.data + kNodeHeader, leaf.count, target, esz);
+  pos->slot = SketchedLowerBound(no, leaf, target);
   return SkipEmptyForward(pos);
 }
 

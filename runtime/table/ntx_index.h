@@ -128,6 +128,8 @@ class NtxIndex {
   Status Last(Pos* pos);
   // First entry >= target (entry_size() bytes).
   Status LowerBound(const uint8_t* target, Pos* pos);
+  // Lookups whose leaf search its sketch narrowed (see LeafSketch).
+  uint64_t sketch_hits() const { return sketch_hits_; }
   Status Next(Pos* pos);
   Status Prev(Pos* pos);
   // The entry at a valid position, copied into out (entry_size() bytes).
@@ -213,6 +215,23 @@ class NtxIndex {
   bool use_map_ = false;    // false once the file was cut short under the mapping
   int leaf_cap_ = 0, inner_cap_ = 0;
   int leaf_mid_ = 0, inner_mid_ = 0;
+  // Of each leaf read through the mapping by a lookup: its count and the
+  // first eight key bytes of entries count*k/8, k = 1..7, in one cache line.
+  // A later lookup in that leaf narrows its search to an eighth of the page
+  // by the sketch, so that a leaf not in the processor's cache is waited for
+  // about twice instead of once per halving. The page's bytes decide: the
+  // entries around the narrowed part are checked, and a sketch that no
+  // longer fits the page (another program changed it) is made again.
+  struct alignas(64) LeafSketch {
+    uint64_t count = 0;
+    uint64_t head[7];
+  };
+  std::vector<LeafSketch> sketch_;
+  uint64_t sketch_hits_ = 0;
+  // [*lo, *hi): where the lower bound of a key whose first eight bytes are
+  // `head` lies by the sketch.
+  static void SketchRange(const LeafSketch& sk, uint64_t head, int* lo, int* hi);
+  int SketchedLowerBound(uint32_t no, const View& leaf, const uint8_t* target);
 };
 
 // CRC-32 (IEEE) of a byte range, for the header page.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <map>
 #include <set>
 
 #include "runtime/table/dbf_file.h"
@@ -136,6 +137,14 @@ TEST_F(MappedIndex, MappedAndCopiedPagesAgreeWithAModel) {
       EXPECT_EQ(Backward(*ix), std::vector<Entry>(model.rbegin(), model.rend())) << what;
       ExpectBounds(*ix, model, targets, what);
     }
+    // Leaves of the mapped index looked into again are searched by their
+    // sketch (leaves of 64 entries and more, keys of 8 bytes and more).
+    if (c.keys >= 1500) {
+      EXPECT_GT(mapped.sketch_hits(), targets.size() / 2) << c.what;
+    } else {
+      EXPECT_EQ(mapped.sketch_hits(), 0u) << c.what;
+    }
+    EXPECT_EQ(copied.sketch_hits(), 0u) << c.what;
   }
 }
 
@@ -167,6 +176,70 @@ TEST_F(MappedIndex, ChangedPagesComeFromTheCacheThenFromTheGrownFile) {
   ASSERT_TRUE(reader.mapped_reads());
   EXPECT_EQ(Forward(reader), std::vector<Entry>(model.begin(), model.end()));
   ExpectBounds(reader, model, targets, "written");
+}
+
+// Another program changes leaves after this one has looked into them (and
+// keeps a sketch of each): lookups answer as the pages say now, whether a
+// leaf kept its count with other entries in it or lost some.
+TEST_F(MappedIndex, LeavesChangedByAnotherWriterAnswerAsTheyAreNow) {
+  info_.key_len = 9;
+  info_.key_text = "K";
+  auto key = [](int i) { return std::to_string(100000000 + i * 1000); };
+  std::set<Entry> model;
+  for (int i = 0; i < 6000; ++i) model.insert(Make(key(i), 1));
+  Build(model);
+  std::vector<Entry> targets;
+  for (int i = 0; i < 6000; ++i) {
+    targets.push_back(Make(key(i), 0));
+    targets.push_back(Make(key(i), 0xFFFFFFFFu));
+    targets.push_back(Make(std::to_string(100000000 + i * 1000 + 500), 0));  // between two keys
+  }
+  NtxIndex reader;
+  ASSERT_TRUE(reader.Open(path_, true).ok());
+  ASSERT_TRUE(reader.mapped_reads());
+  ExpectBounds(reader, model, targets, "first");
+  ExpectBounds(reader, model, targets, "again");
+  const uint64_t sketched = reader.sketch_hits();
+  EXPECT_GT(sketched, targets.size() / 2);
+  {
+    // Each leaf loses its first 40 entries and gets 40 new ones before its
+    // last: the same counts, the entries between moved by 40 places.
+    std::map<uint32_t, std::vector<Entry>> leaves;
+    for (const Entry& e : model) {
+      NtxIndex::Pos p;
+      ASSERT_TRUE(reader.LowerBound(U(e), &p).ok());
+      leaves[p.page].push_back(e);
+    }
+    NtxIndex writer;
+    ASSERT_TRUE(writer.Open(path_, false).ok());
+    for (const auto& [page, entries] : leaves) {
+      if (entries.size() < 100) continue;
+      const int before_last = std::stoi(entries[entries.size() - 2].substr(0, 9));
+      for (int j = 0; j < 40; ++j) {
+        Entry out = entries[static_cast<std::size_t>(j)];
+        Entry in = Make(std::to_string(before_last + 1 + j), 1);
+        ASSERT_TRUE(writer.Erase(U(out)).ok());
+        ASSERT_TRUE(writer.Insert(U(in)).ok());
+        model.erase(out);
+        model.insert(in);
+        targets.push_back(in);
+      }
+    }
+    ASSERT_TRUE(writer.FlushClean().ok());
+  }
+  ExpectBounds(reader, model, targets, "same counts");
+  {
+    // Entries out only: smaller counts, no new pages.
+    NtxIndex writer;
+    ASSERT_TRUE(writer.Open(path_, false).ok());
+    for (int i = 0; i < 6000; i += 5) {
+      Entry out = Make(key(i), 1);
+      ASSERT_TRUE(writer.Erase(U(out)).ok());
+      model.erase(out);
+    }
+    ASSERT_TRUE(writer.FlushClean().ok());
+  }
+  ExpectBounds(reader, model, targets, "fewer");
 }
 
 // Another program cuts the file short while it is mapped: lookups that
