@@ -52,10 +52,10 @@ class SumPass final : public WorkArea::RecordVisitor, public WorkArea::BlockVisi
   void PrepareSlots(unsigned n) override { slots_.resize(n); }
   uint32_t Decide(unsigned slot, const char* first, uint32_t n, uint32_t stride) override {
     Slot& s = slots_[slot];
-    s.decided = 0;
-    uint32_t i = 0;
     s.values.clear();
     s.count = 0;
+    s.decided = 0;
+    uint32_t i = 0;
     for (const char* rec = first; i < n; ++i, rec += stride) {
       double x = 0;
       const Step step = Decide(rec, &s.decided, &x);

@@ -453,17 +453,9 @@ Status Table::Put(int i, const Value& v) {
 }
 
 Status Table::PutRaw(int i, std::string_view bytes) {
-  if (eof_) return Status::Ok();
-  Status s = CheckWritable("put");
-  if (!s.ok()) return s;
-  const FieldDesc& f = dbf_.fields()[static_cast<std::size_t>(i)];
-  if (f.type == FieldType::kMemo || bytes.size() != static_cast<std::size_t>(f.width))
-    return Status::Error(gen::kDataWidth, std::string(table_msg::kDataWidth) + f.name, file(),
-                         "put");
-  Touch();
-  std::memcpy(rec_.data() + dbf_.header().offsets[static_cast<std::size_t>(i)], bytes.data(),
-              bytes.size());
-  return Status::Ok();
+  const WorkArea::RawField one{i, bytes};
+  std::size_t done;
+  return PutRawFields(&one, 1, &done);
 }
 
 Status Table::PutRawFields(const WorkArea::RawField* fields, std::size_t n, std::size_t* done) {
