@@ -688,7 +688,7 @@ Status NtxIndex::Flush() {
   return Status::Ok();
 }
 
-Status NtxIndex::ViewPage(uint32_t no, View* v) {
+Status NtxIndex::ViewPage(uint32_t no, View* v, bool fetched) {
   if (no == 0 || no >= page_count_)
     return Corrupt("page number " + std::to_string(no) + " out of range");
   if (cached_ != 0 && no < cache_.size()) {
@@ -703,10 +703,12 @@ Status NtxIndex::ViewPage(uint32_t no, View* v) {
     const uint8_t* d = map_.data() + static_cast<std::size_t>(no) * kPage;
     // The first step of the search looks at the middle entry of a full page
     // (of either kind): fetched while the header is read.
-    __builtin_prefetch(d + leaf_mid_);
-    __builtin_prefetch(d + leaf_mid_ + entry_size() - 1);
-    __builtin_prefetch(d + inner_mid_);
-    __builtin_prefetch(d + inner_mid_ + entry_size() - 1);
+    if (!fetched) {
+      __builtin_prefetch(d + leaf_mid_);
+      __builtin_prefetch(d + leaf_mid_ + entry_size() - 1);
+      __builtin_prefetch(d + inner_mid_);
+      __builtin_prefetch(d + inner_mid_ + entry_size() - 1);
+    }
     // Kind and count are read once: the search below stays inside the page
     // whatever another program writes into it meanwhile.
     const volatile uint8_t* h = d;
@@ -730,19 +732,44 @@ Status NtxIndex::ViewPage(uint32_t no, View* v) {
   return Status::Ok();
 }
 
-Status NtxIndex::Find(const uint8_t* target, View* leaf, uint32_t* leaf_no) {
+Status NtxIndex::Find(const uint8_t* target, View* leaf, uint32_t* leaf_no, Narrowed* narrowed) {
   const SearchKey key(target, entry_size());
   uint32_t no = root_;
+  bool fetched = false;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
-    Status s = ViewPage(no, leaf);
+    Status s = ViewPage(no, leaf, fetched);
     if (!s.ok()) return s;
     if (leaf->kind == kLeaf) {
       *leaf_no = no;
       return Status::Ok();
     }
     no = ChildFor(leaf->data, leaf->count, key);
+    fetched = narrowed != nullptr && FetchSketched(no, target, narrowed);
   }
   return Corrupt("tree deeper than possible");
+}
+
+bool NtxIndex::FetchSketched(uint32_t no, const uint8_t* target, Narrowed* n) const {
+  n->page = 0;
+  if (no >= sketch_.size() || no >= map_pages_ || (cached_ != 0 && no < cache_.size() && cache_[no]))
+    return false;
+  const uint8_t* d = map_.data() + static_cast<std::size_t>(no) * kPage;
+  __builtin_prefetch(d);  // the header, while the sketch is read
+  const LeafSketch& sk = sketch_[no];
+  if (sk.count == 0) return false;
+  uint64_t head;
+  std::memcpy(&head, target, 8);
+  SketchRange(sk, __builtin_bswap64(head), &n->lo, &n->hi);
+  n->page = no;
+  n->count = static_cast<int>(sk.count);
+  // The entries the search will read: the narrowed part and one on each side.
+  const int esz = entry_size();
+  const uint8_t* from = d + kNodeHeader + (n->lo > 0 ? n->lo - 1 : 0) * esz;
+  const uint8_t* to = d + kNodeHeader + std::min(n->hi + 1, n->count) * esz - 1;
+  for (uintptr_t a = reinterpret_cast<uintptr_t>(from) & ~uintptr_t{63};
+       a <= reinterpret_cast<uintptr_t>(to); a += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(a));
+  return true;
 }
 
 Status NtxIndex::Descend(const uint8_t* target, std::vector<std::pair<uint32_t, int>>* path,
@@ -841,21 +868,17 @@ void NtxIndex::SketchRange(const LeafSketch& sk, uint64_t head, int* lo, int* hi
   *hi = h < l ? l : h;
 }
 
-int NtxIndex::SketchedLowerBound(uint32_t no, const View& leaf, const uint8_t* target) {
+int NtxIndex::SketchedLowerBound(uint32_t no, const View& leaf, const uint8_t* target,
+                                 const Narrowed& narrowed) {
   const int esz = entry_size();
   const uint8_t* items = leaf.data + kNodeHeader;
   const bool mapped = no < map_pages_ && (cached_ == 0 || !cache_[no]);
   if (esz < 8 || !mapped || leaf.count < 64) return LowerBoundIn(items, leaf.count, target, esz);
   // Grown with the file; a sketch of a page changed since only fails its check.
   if (sketch_.size() < page_count_) sketch_.resize(page_count_);
-  LeafSketch& sk = sketch_[no];
   const SearchKey key(target, esz);
-  if (sk.count == static_cast<uint64_t>(leaf.count)) {
-    uint64_t head;
-    std::memcpy(&head, target, 8);
-    head = __builtin_bswap64(head);
-    int lo, hi;
-    SketchRange(sk, head, &lo, &hi);
+  if (narrowed.page == no && narrowed.count == leaf.count) {
+    const int lo = narrowed.lo, hi = narrowed.hi;
     // The page decides: everything before lo sorts before the key, and
     // nothing from hi on.
     if ((lo == 0 || key.Cmp(items + (lo - 1) * esz) < 0) &&
@@ -865,6 +888,7 @@ int NtxIndex::SketchedLowerBound(uint32_t no, const View& leaf, const uint8_t* t
     }
   }
   const int slot = LowerBoundIn(items, leaf.count, target, esz);
+  LeafSketch& sk = sketch_[no];
   sk.count = static_cast<uint64_t>(leaf.count);
   for (int k = 0; k < 7; ++k) {
     uint64_t h;
@@ -878,10 +902,11 @@ Status NtxIndex::LowerBound(const uint8_t* target, Pos* pos) {
   MaybeEvict();
   View leaf;
   uint32_t no;
-  Status s = Find(target, &leaf, &no);
+  Narrowed narrowed;
+  Status s = Find(target, &leaf, &no, entry_size() >= 8 ? &narrowed : nullptr);
   if (!s.ok()) return s;
   pos->page = no;
-  pos->slot = SketchedLowerBound(no, leaf, target);
+  pos->slot = SketchedLowerBound(no, leaf, target, narrowed);
   return SkipEmptyForward(pos);
 }
 

@@ -172,9 +172,16 @@ class NtxIndex {
     int count = 0;
     uint8_t kind = 0;
   };
-  Status ViewPage(uint32_t no, View* v);
-  // The leaf where `target` belongs, for lookups (no cache fill, no path).
-  Status Find(const uint8_t* target, View* leaf, uint32_t* leaf_no);
+  // `fetched`: the lines a lookup reads were asked for already (FetchSketched).
+  Status ViewPage(uint32_t no, View* v, bool fetched = false);
+  // Where a leaf's sketch puts a key: [lo, hi) of a page of `count` entries.
+  struct Narrowed {
+    uint32_t page = 0;  // 0: not narrowed
+    int lo = 0, hi = 0, count = 0;
+  };
+  // The leaf where `target` belongs, for lookups (no cache fill, no path);
+  // with `narrowed`, what the leaf's sketch says of it (see FetchSketched).
+  Status Find(const uint8_t* target, View* leaf, uint32_t* leaf_no, Narrowed* narrowed = nullptr);
   void MapFile();  // (re)maps the pages the file holds now
   void DropMap();
   Status GetPage(uint32_t no, Page** out);
@@ -231,7 +238,13 @@ class NtxIndex {
   // [*lo, *hi): where the lower bound of a key whose first eight bytes are
   // `head` lies by the sketch.
   static void SketchRange(const LeafSketch& sk, uint64_t head, int* lo, int* hi);
-  int SketchedLowerBound(uint32_t no, const View& leaf, const uint8_t* target);
+  int SketchedLowerBound(uint32_t no, const View& leaf, const uint8_t* target,
+                         const Narrowed& narrowed);
+  // As soon as a lookup knows the page it goes to next: asks for its header
+  // and, when the page has a sketch, for the entries the sketch narrows the
+  // key to, so that a page not in the processor's cache is waited for once.
+  // True when the page was sketched (then *n holds the narrowed part).
+  bool FetchSketched(uint32_t no, const uint8_t* target, Narrowed* n) const;
 };
 
 // CRC-32 (IEEE) of a byte range, for the header page.
