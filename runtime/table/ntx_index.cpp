@@ -1,4 +1,5 @@
 #include "runtime/table/ntx_index.h"
+
 #include "runtime/platform/dos_error.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/platform/cache_size.h"
 #include "runtime/platform/file_io.h"
 
 namespace velt {
@@ -472,6 +474,8 @@ void NtxIndex::MapFile() {
   uint32_t pages = static_cast<uint32_t>(
       std::min<int64_t>(st.st_size / kPage, static_cast<int64_t>(page_count_)));
   if (pages > 0 && map_.Map(fd_, static_cast<std::size_t>(pages) * kPage)) map_pages_ = pages;
+  const std::size_t cache = LastLevelCacheBytes();
+  stream_leaves_ = cache != 0 && static_cast<std::size_t>(map_pages_) * kPage > cache;
 }
 
 void NtxIndex::set_mapped_reads(bool on) {
@@ -766,9 +770,18 @@ bool NtxIndex::FetchSketched(uint32_t no, const uint8_t* target, Narrowed* n) co
   const int esz = entry_size();
   const uint8_t* from = d + kNodeHeader + (n->lo > 0 ? n->lo - 1 : 0) * esz;
   const uint8_t* to = d + kNodeHeader + std::min(n->hi + 1, n->count) * esz - 1;
-  for (uintptr_t a = reinterpret_cast<uintptr_t>(from) & ~uintptr_t{63};
-       a <= reinterpret_cast<uintptr_t>(to); a += 64)
-    __builtin_prefetch(reinterpret_cast<const void*>(a));
+  const uintptr_t first = reinterpret_cast<uintptr_t>(from) & ~uintptr_t{63};
+  const uintptr_t last = reinterpret_cast<uintptr_t>(to);
+  // The leaves of an index larger than the processor's cache are not met
+  // again before they would leave it: read without a place in the outer
+  // caches, which then keep the headers, sketches and upper pages.
+  if (stream_leaves_) {
+    for (uintptr_t a = first; a <= last; a += 64)
+      __builtin_prefetch(reinterpret_cast<const void*>(a), 0, 0);
+  } else {
+    for (uintptr_t a = first; a <= last; a += 64)
+      __builtin_prefetch(reinterpret_cast<const void*>(a));
+  }
   return true;
 }
 

@@ -219,6 +219,7 @@ class NtxIndex {
   std::size_t evict_hand_ = 0;                // where the next eviction starts
   ReadMap map_;
   uint32_t map_pages_ = 0;  // pages 0..map_pages_-1 are read through map_
+  bool stream_leaves_ = false;  // the mapped pages exceed the processor's last cache
   bool use_map_ = false;    // false once the file was cut short under the mapping
   int leaf_cap_ = 0, inner_cap_ = 0;
   int leaf_mid_ = 0, inner_mid_ = 0;
