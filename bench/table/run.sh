@@ -121,8 +121,15 @@ if [ "${VELT_BENCH_BIG:-0}" = 1 ]; then
   "$BIN" build "$DIR/big" >/dev/null
   "$BIN" seekprep "$DIR/big" "$N"
   seek_checked "$DIR/big"
-  big=$(median_of "$BIN" seek "$DIR/big")
-  result "cost per seek at 3x the records, against 1x" "$big" "$ours_seek" "<= 1.3" "the same seeks at 1x"
+  # Runs at 1x and 3x alternate, so that both medians see the machine alike.
+  t1=() t3=()
+  for ((i = 0; i < RUNS; i++)); do
+    t1+=("$(RUNS=1 median_of "$BIN" seek "$DIR")")
+    t3+=("$(RUNS=1 median_of "$BIN" seek "$DIR/big")")
+  done
+  med() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END{print (NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2}'; }
+  big=$(med "${t3[@]}") small=$(med "${t1[@]}")
+  result "cost per seek at 3x the records, against 1x" "$big" "$small" "<= 1.3" "the same seeks at 1x, runs alternating"
   echo "  per seek at $((N * 3)) records: $(us_whole "$big") us whole process," \
        "$(median_field 6 "$BIN" seek "$DIR/big") us in the process's loop"
 fi

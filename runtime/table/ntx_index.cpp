@@ -1,5 +1,4 @@
 #include "runtime/table/ntx_index.h"
-
 #include "runtime/platform/dos_error.h"
 
 #include <fcntl.h>
