@@ -20,7 +20,7 @@ if [ -n "$CLANG" ] && [ -x "$CLANG" ]; then
   BIN="$WORK/table_fuzzer"
   sources=("$SRC"/runtime/table/*.cpp "$SRC"/runtime/platform/file_system.cpp "$SRC"/runtime/platform/file_io.cpp
            "$SRC"/runtime/platform/file_lock.cpp "$SRC"/runtime/platform/cp866.cpp
-           "$SRC"/runtime/platform/dos_error.cpp
+           "$SRC"/runtime/platform/dos_error.cpp "$SRC"/runtime/platform/cache_size.cpp
            "$SRC"/runtime/value/*.cpp "$SRC"/tests/table/fuzz/table_fuzz.cpp)
   newest=$(ls -t "${sources[@]}" "$SRC"/runtime/table/*.h | head -1)
   if [ ! -x "$BIN" ] || [ "$newest" -nt "$BIN" ]; then
