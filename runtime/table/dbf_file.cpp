@@ -12,6 +12,7 @@
 
 #include "runtime/platform/dos_error.h"
 #include "runtime/platform/file_io.h"
+#include "runtime/table/prefetch_lines.h"
 #include "runtime/table/table_messages.h"
 #include "runtime/platform/file_lock.h"
 #include "runtime/platform/file_system.h"
@@ -317,9 +318,7 @@ Status DbfFile::Read(uint32_t recno, char* buf) {
     const uint8_t* at = rmap_.data() + header_.header_length + static_cast<std::size_t>(recno - 1) * rl;
     // The record is copied once and then read from buf: its lines are asked
     // for without a place in the outer caches, which keep the index's pages.
-    for (uintptr_t a = reinterpret_cast<uintptr_t>(at) & ~uintptr_t{63};
-         a < reinterpret_cast<uintptr_t>(at) + rl; a += 64)
-      __builtin_prefetch(reinterpret_cast<const void*>(a), 0, 0);
+    PrefetchLines<0>(at, rl);
     std::memcpy(buf, at, rl);
     if (!rmap_.lost()) return Status::Ok();
     // Cut short under the mapping: the file as it is now says what is there.

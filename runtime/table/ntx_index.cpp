@@ -13,6 +13,7 @@
 
 #include "runtime/platform/cache_size.h"
 #include "runtime/platform/file_io.h"
+#include "runtime/table/prefetch_lines.h"
 
 namespace velt {
 namespace {
@@ -767,20 +768,16 @@ bool NtxIndex::FetchSketched(uint32_t no, const uint8_t* target, Narrowed* n) co
   n->count = static_cast<int>(sk.count);
   // The entries the search will read: the narrowed part and one on each side.
   const int esz = entry_size();
-  const uint8_t* from = d + kNodeHeader + (n->lo > 0 ? n->lo - 1 : 0) * esz;
-  const uint8_t* to = d + kNodeHeader + std::min(n->hi + 1, n->count) * esz - 1;
-  const uintptr_t first = reinterpret_cast<uintptr_t>(from) & ~uintptr_t{63};
-  const uintptr_t last = reinterpret_cast<uintptr_t>(to);
+  const int from = n->lo > 0 ? n->lo - 1 : 0, to = std::min(n->hi + 1, n->count);
   // The leaves of an index larger than the processor's cache are not met
-  // again before they would leave it: read without a place in the outer
-  // caches, which then keep the headers, sketches and upper pages.
-  if (stream_leaves_) {
-    for (uintptr_t a = first; a <= last; a += 64)
-      __builtin_prefetch(reinterpret_cast<const void*>(a), 0, 0);
-  } else {
-    for (uintptr_t a = first; a <= last; a += 64)
-      __builtin_prefetch(reinterpret_cast<const void*>(a));
-  }
+  // again before they would leave it: read once, so that the outer caches
+  // keep the headers, sketches and upper pages.
+  const uint8_t* at = d + kNodeHeader + from * esz;
+  const std::size_t len = static_cast<std::size_t>(to - from) * esz;
+  if (stream_leaves_)
+    PrefetchLines<0>(at, len);
+  else
+    PrefetchLines<3>(at, len);
   return true;
 }
 
