@@ -9,12 +9,13 @@
 namespace velt {
 
 void Console::ShowMessage(std::string_view msg, int* shown_len) {
-  if (msg_row_ < 0 || msg_row_ >= kScreenRows) return;
-  int len = static_cast<int>(std::min<std::size_t>(msg.size(), kScreenCols));
-  int col = msg_centre_ ? (kScreenCols - len) / 2 : 0;
+  if (msg_row_ < 0 || msg_row_ > MaxRow()) return;
+  const int cols = MaxCol() + 1;
+  int len = static_cast<int>(std::min<std::size_t>(msg.size(), static_cast<std::size_t>(cols)));
+  int col = msg_centre_ ? (cols - len) / 2 : 0;
   // Blank what the previous message covered, then show this one.
   if (*shown_len > 0) {
-    int old_col = msg_centre_ ? (kScreenCols - *shown_len) / 2 : 0;
+    int old_col = msg_centre_ ? (cols - *shown_len) / 2 : 0;
     for (int c = old_col; c < old_col + *shown_len; ++c)
       cells_[msg_row_][c] = Cell{' ', color_.standard};
   }
