@@ -115,13 +115,14 @@ class Browser {
   bool appending_ = false;
   bool nav_reported_ = false;  // a move of this key already went to the handler
   int sizes_seen_ = 0;         // the console's size changes when last laid out
-  // The row the remembered row asks for, with the window filled below it.
-  int StartRow();
+  // The row `want`, or a lower one when the table ends too soon below it
+  // (the records before the current one then fill the window).
+  int RowFillingWindow(int want);
   int NextKey();
 };
 
-int Browser::StartRow() {
-  int want = std::clamp(*setup_.row_memory, 0, rows_ - 1);
+int Browser::RowFillingWindow(int want) {
+  want = std::clamp(want, 0, rows_ - 1);
   if (area_.Eof()) return want;
   // Records after the current one, up to the rows below the wanted row.
   const uint32_t here = area_.RecNo();
@@ -306,6 +307,9 @@ void Browser::Refresh() {
   }
   row_pos_ = std::clamp(row_pos_, 0, rows_ - 1);
   const bool at_eof = area_.Eof();  // only in append mode
+  // A record that moved towards the end (a new key, a new entry) keeps the
+  // window full: the records before it stay in view.
+  if (!at_eof) row_pos_ = RowFillingWindow(row_pos_);
   // Back to the record of the top row.
   int back = 0;
   while (back < row_pos_) {
@@ -549,7 +553,7 @@ int Browser::Run() {
   if (cols_.empty()) return 0;
 
   sizes_seen_ = con_.size_changes();
-  if (setup_.row_memory) row_pos_ = StartRow();
+  if (setup_.row_memory) row_pos_ = *setup_.row_memory;
   Refresh();
   for (;;) {
     if (setup_.row_memory) *setup_.row_memory = row_pos_;
