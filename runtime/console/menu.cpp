@@ -37,11 +37,11 @@ int Console::Menu(const std::vector<MenuItem>& items, int start) {
   // The first prompt whose first non-blank character, upper-cased, is `k`.
   auto by_letter = [&](int k) {
     if (k < 33 || k > 255) return -1;
-    unsigned char u = Cp866Upper(static_cast<unsigned char>(k));
+    unsigned char u = Cp866LetterKey(static_cast<unsigned char>(k));
     for (int i = 0; i < n; ++i) {
       const std::string& p = items[i].prompt;
       std::size_t f = p.find_first_not_of(' ');
-      if (f != std::string::npos && Cp866Upper(static_cast<unsigned char>(p[f])) == u) return i;
+      if (f != std::string::npos && Cp866LetterKey(static_cast<unsigned char>(p[f])) == u) return i;
     }
     return -1;
   };
