@@ -259,6 +259,14 @@ namespace velt {
 
 bool Console::TakeNewSize() {
   auto [rows, cols] = backend_->Size();
+  // A window made smaller under an open dialog keeps the screen as it is
+  // (the terminal shows its middle, where dialogs are) until a screen that
+  // lays itself out waits for a key again.
+  shrink_pending_ = resize_wanted_ == 0 && (rows < cells_.rows() || cols < cells_.cols());
+  if (shrink_pending_) {
+    rows = std::max(rows, cells_.rows());
+    cols = std::max(cols, cells_.cols());
+  }
   if (rows == cells_.rows() && cols == cells_.cols()) return false;
   past_sizes_.emplace_back(cells_.rows(), cells_.cols());
   if (past_sizes_.size() > 8) past_sizes_.erase(past_sizes_.begin());
@@ -266,6 +274,15 @@ bool Console::TakeNewSize() {
   ++size_changes_;
   if (on_resize_) on_resize_();
   return true;
+}
+
+}  // namespace velt
+
+namespace velt {
+
+void Console::WantResizeKey() {
+  ++resize_wanted_;
+  if (shrink_pending_ && TakeNewSize()) Refresh();
 }
 
 }  // namespace velt

@@ -61,8 +61,9 @@ class Console {
   int size_changes() const { return size_changes_; }
   // A wait for a key that asks for it gets key::kResized when the size
   // changes, so that it can lay its screen out afresh; other waits go on.
-  // Nested: each Want must be matched by an Unwant.
-  void WantResizeKey() { ++resize_wanted_; }
+  // Nested: each Want must be matched by an Unwant. A smaller window seen
+  // while no wait asked for it is taken when one asks.
+  void WantResizeKey();
   void UnwantResizeKey() { --resize_wanted_; }
   ScreenBackend& backend() { return *backend_; }
 
@@ -199,6 +200,7 @@ class Console {
   std::function<void()> on_resize_;
   int size_changes_ = 0;
   int resize_wanted_ = 0;
+  bool shrink_pending_ = false;  // the window is smaller than the screen kept
   std::vector<std::pair<int, int>> past_sizes_;  // sizes the screen had, for RestoreRect
   // Reads one event from the backend into pending_.
   enum { kFetchTimeOut, kFetchKey, kFetchOther };

@@ -235,15 +235,19 @@ void ToCchar(Cell cell, int colors, int pair_of_cell, cchar_t* out) {
 
 void TerminalBackend::DrawSpan(std::span<const Cell> row, int r, int from, int to) {
   // One call per changed span of a row: cheaper than a call per cell.
-  if (r >= rows_ || from >= cols_) return;
-  to = std::min(to, cols_ - 1);
+  // Grid row r, columns from..to, shown less the offset of the view.
+  const int y = r - off_row_;
+  if (y < 0 || y >= rows_) return;
+  from = std::max(from, off_col_);
+  to = std::min(to, off_col_ + cols_ - 1);
+  if (from > to) return;
   std::vector<cchar_t> span(static_cast<std::size_t>(to - from + 1));
   for (int c = from; c <= to; ++c) {
     Cell cell = row[c];
     int pair = colors_ > 0 ? PairFor(cell.attr & 0x0F, (cell.attr >> 4) & 7) : 0;
     ToCchar(cell, colors_, pair, &span[c - from]);
   }
-  mvwadd_wchnstr(stdscr, r, from, span.data(), to - from + 1);
+  mvwadd_wchnstr(stdscr, y, from - off_col_, span.data(), to - from + 1);
 }
 
 std::pair<int, int> TerminalBackend::Size() const {
@@ -290,14 +294,24 @@ void TerminalBackend::ShowTooSmall() {
   wrefresh(stdscr);
 }
 
+void TerminalBackend::PlaceCursor(int row, int col, int shape) {
+  const int y = row - off_row_, x = col - off_col_;
+  const bool seen = y >= 0 && y < rows_ && x >= 0 && x < cols_;
+  wmove(stdscr, std::clamp(y, 0, rows_ - 1), std::clamp(x, 0, cols_ - 1));
+  curs_set(shape && seen ? 1 : 0);
+}
+
 void TerminalBackend::RedrawAll() {
+  // A screen larger than the window (kept while a dialog is open) is shown
+  // by its middle, where the dialogs are.
+  off_row_ = std::max(0, (last_.rows() - rows_) / 2);
+  off_col_ = std::max(0, (last_.cols() - cols_) / 2);
   werase(stdscr);
   clearok(stdscr, TRUE);
   for (int r = 0; r < last_.rows(); ++r) DrawSpan(last_[r], r, 0, last_.cols() - 1);
   shown_ = last_;
   shown_valid_ = true;
-  wmove(stdscr, std::min(cur_row_, rows_ - 1), std::min(cur_col_, cols_ - 1));
-  curs_set(cur_shape_ ? 1 : 0);
+  PlaceCursor(cur_row_, cur_col_, cur_shape_);
   wrefresh(stdscr);
 }
 
@@ -322,8 +336,7 @@ void TerminalBackend::Present(const CellGrid& cells, int cursor_row, int cursor_
     DrawSpan(now, r, from, to);
     std::copy(now.begin(), now.end(), shown_[r].begin());
   }
-  wmove(stdscr, std::min(cursor_row, rows_ - 1), std::min(cursor_col, cols_ - 1));
-  curs_set(cursor_shape ? 1 : 0);
+  PlaceCursor(cursor_row, cursor_col, cursor_shape);
   wrefresh(stdscr);
 }
 

@@ -70,6 +70,7 @@ class TerminalBackend : public ScreenBackend {
   bool CheckSize();
   void ShowTooSmall();
   void RedrawAll();
+  void PlaceCursor(int row, int col, int shape);
   std::optional<InputEvent> Convert(const TerminalInput& in);
   // A mouse report: the event the program sees, or nothing for a release
   // and for free motion not asked for.
@@ -86,6 +87,7 @@ class TerminalBackend : public ScreenBackend {
   bool in_closed_ = false;
   KeyDecoder decoder_;
   int rows_ = kScreenRows, cols_ = kScreenCols;  // the window's size
+  int off_row_ = 0, off_col_ = 0;                 // grid cell shown top left
   bool open_ = false;
   int colors_ = 0;
   bool mouse_ = false, free_motion_ = false;

@@ -136,12 +136,6 @@ int Browser::RowFillingWindow(int want) {
 }
 
 int Browser::NextKey() {
-  // A size change while the user function ran (a dialog was open) counts as
-  // soon as the browse waits again.
-  if (setup_.resize_key && con_.size_changes() != sizes_seen_) {
-    sizes_seen_ = con_.size_changes();
-    return key::kResized;
-  }
   struct Want {
     Console& con;
     bool on;
@@ -152,6 +146,12 @@ int Browser::NextKey() {
       if (on) con.UnwantResizeKey();
     }
   } want(con_, setup_.resize_key);
+  // A size change while the user function ran (a dialog was open) counts as
+  // soon as the browse waits again.
+  if (setup_.resize_key && con_.size_changes() != sizes_seen_) {
+    sizes_seen_ = con_.size_changes();
+    return key::kResized;
+  }
   int k = con_.WaitKey();
   sizes_seen_ = con_.size_changes();
   return k;

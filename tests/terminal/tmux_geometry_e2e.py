@@ -8,9 +8,9 @@
   - 80x25: the journal's bottom edge on row 24;
   - 132x43: the journal shows every asset and reaches the right edge; the
     menu bar and its box keep their 80-column places, the totals are whole;
-  - a resize while the settings are open shows them whole at once, and the
-    journal fills the new window when they close; a smaller window redraws
-    the journal at once.
+  - a resize while the settings are open, larger or smaller, shows them
+    whole at once, and the journal fills the new window when they close; a
+    smaller window redraws the journal at once.
 
 usage: tmux_geometry_e2e.py VELT VELT_INSTALL
 Exit 77 (skipped) when tmux is missing."""
@@ -52,7 +52,7 @@ def on_row(row, text):
 def box(rows, title):
     """Top, bottom, left and right of the frame around `title`: the frame
     row holding the title, and the rows below it, as far as the frame's
-    corner columns go on in frame characters."""
+    corner columns go on in frame characters; None without a bottom edge."""
     top = next(i for i, r in enumerate(rows) if title in r)
     line = rows[top]
     at = line.index(title)
@@ -70,7 +70,7 @@ def box(rows, title):
         if rows[bottom][left:right].strip("█═▄╚╝") == "":
             return top, bottom, left, right - 1
         bottom += 1
-    fail("the frame of %r has no bottom edge" % title)
+    return None  # no bottom edge (yet)
 
 
 def whole(title, width, height):
@@ -78,7 +78,10 @@ def whole(title, width, height):
     def check(rows):
         if not any(title in r for r in rows):
             return False
-        top, bottom, left, right = box(rows, title)
+        frame = box(rows, title)
+        if frame is None:
+            return False
+        top, bottom, left, right = frame
         return 0 <= top < bottom < height and 0 <= left < right < width
     return check
 
@@ -157,6 +160,14 @@ def large(inst):
     wait(lambda r: len(r) >= 43 and whole(SETTINGS, 132, 43)(r), "the settings after the resize")
     T.keys("Escape")
     wait(journal(132, 43), "the journal fills 132x43 after the settings")
+    # Smaller while a dialog is open: the dialog (in the middle) stays whole
+    # in view, and the journal fits the window once it closes.
+    T.keys("F9")
+    wait(whole(SETTINGS, 132, 43), "the settings at 132x43")
+    T.resize(80, 24)
+    wait(whole(SETTINGS, 80, 24), "the settings whole in the smaller window")
+    T.keys("Escape")
+    wait(journal(80, 24), "the journal fits 80x24 after the settings")
     T.leave_velt()
 
 

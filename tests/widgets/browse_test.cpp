@@ -435,7 +435,9 @@ TEST_F(BrowseTest, ANewBrowseKeepsTheCurrentRecordsRow) {
 }
 
 // A window that changes its size reaches a user function that asks for it
-// as the key kResized, also when it changed while the user function ran.
+// as the key kResized, also when it changed while the user function ran. A
+// smaller window under an open dialog leaves the screen as it is until the
+// browse waits again.
 TEST_F(BrowseTest, AResizeReachesTheUserFunctionThatAsksForIt) {
   Numbers(3);
   for (bool asks : {true, false}) {
@@ -446,25 +448,31 @@ TEST_F(BrowseTest, AResizeReachesTheUserFunctionThatAsksForIt) {
       if (mode != 4) return 1;
       keys.push_back(con().LastKey());
       if (con().LastKey() == key::kF2) {
-        // A dialog's own wait meets the resize: it goes on to its key.
-        screen->PushResize(30 + asks, 100);
-        screen->PushKey('a');
-        EXPECT_EQ(con().InKey(0), 'a');
+        if (asks) {
+          // A dialog's own wait meets the resize: it goes on to its key.
+          screen->PushResize(26, 85);
+          screen->PushKey('a');
+          EXPECT_EQ(con().InKey(0), 'a');
+          EXPECT_EQ(con().MaxRow(), 29);  // kept while the dialog is open
+          EXPECT_EQ(con().MaxCol(), 99);
+        }
         screen->PushKey(key::kEsc);
       }
       return con().LastKey() == key::kEsc ? 0 : 1;
     };
-    screen->PushResize(26 + asks, 90);
+    screen->PushResize(asks ? 30 : 24, asks ? 100 : 80);
     Keys({key::kF2});
     Browse(*ctx, s);
-    if (asks)
+    if (asks) {
       EXPECT_EQ(keys, (std::vector<int>{key::kResized, key::kF2, key::kResized, key::kEsc}));
-    else
+      EXPECT_EQ(con().MaxRow(), 25);
+      EXPECT_EQ(con().MaxCol(), 84);
+    } else {
       EXPECT_EQ(keys, (std::vector<int>{key::kF2, key::kEsc}));
+      EXPECT_EQ(con().MaxRow(), 25);  // smaller, but no wait asked for it
+    }
   }
-  EXPECT_EQ(con().MaxRow(), 29);
-  EXPECT_EQ(con().MaxCol(), 99);
-  EXPECT_EQ(con().size_changes(), 4);
+  EXPECT_EQ(con().size_changes(), 2);
 }
 
 }  // namespace
