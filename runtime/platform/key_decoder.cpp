@@ -63,30 +63,46 @@ int ModsOf(int param) { return param > 1 ? (param - 1) & 0x0F : 0; }
 
 std::optional<NamedKey> LetterKey(char f) {
   switch (f) {
-    case 'A': return NamedKey::kUp;
-    case 'B': return NamedKey::kDown;
-    case 'C': return NamedKey::kRight;
-    case 'D': return NamedKey::kLeft;
-    case 'H': return NamedKey::kHome;
-    case 'F': return NamedKey::kEnd;
-    default: return std::nullopt;
+    case 'A':
+      return NamedKey::kUp;
+    case 'B':
+      return NamedKey::kDown;
+    case 'C':
+      return NamedKey::kRight;
+    case 'D':
+      return NamedKey::kLeft;
+    case 'H':
+      return NamedKey::kHome;
+    case 'F':
+      return NamedKey::kEnd;
+    default:
+      return std::nullopt;
   }
 }
 
 // ESC [ n ~ and the rxvt finals $ ^ @ with it: the key of n.
 std::optional<int> TildeKey(int n, int mods) {
   switch (n) {
-    case 1: case 7: return NamedKeyCode(NamedKey::kHome, mods);
-    case 2: return NamedKeyCode(NamedKey::kIns, mods);
-    case 3: return NamedKeyCode(NamedKey::kDel, mods);
-    case 4: case 8: return NamedKeyCode(NamedKey::kEnd, mods);
-    case 5: return NamedKeyCode(NamedKey::kPgUp, mods);
-    case 6: return NamedKeyCode(NamedKey::kPgDn, mods);
-    default: break;
+    case 1:
+    case 7:
+      return NamedKeyCode(NamedKey::kHome, mods);
+    case 2:
+      return NamedKeyCode(NamedKey::kIns, mods);
+    case 3:
+      return NamedKeyCode(NamedKey::kDel, mods);
+    case 4:
+    case 8:
+      return NamedKeyCode(NamedKey::kEnd, mods);
+    case 5:
+      return NamedKeyCode(NamedKey::kPgUp, mods);
+    case 6:
+      return NamedKeyCode(NamedKey::kPgDn, mods);
+    default:
+      break;
   }
   // F1-F5 11..15, F6-F10 17..21, F11 F12 23 24; rxvt and PuTTY send
   // Shift-F3..F10 as the VT220's F13..F20 (25 26 28 29 31..34).
-  static constexpr int kF[][2] = {{11, 1}, {12, 2}, {13, 3}, {14, 4}, {15, 5}, {17, 6},
+  static constexpr int kF[][2] = {{11, 1}, {12, 2}, {13, 3}, {14, 4},  {15, 5},  {17, 6},
                                   {18, 7}, {19, 8}, {20, 9}, {21, 10}, {23, 11}, {24, 12}};
   for (const auto& [code, f] : kF)
     if (code == n) return FunctionKeyCode(f, mods);
@@ -101,8 +117,7 @@ std::optional<int> TildeKey(int n, int mods) {
 std::optional<int> ModifiedChar(int ch, int mods) {
   if (ch <= 0) return std::nullopt;
   if (mods & (kModAlt | kModMeta)) return AltKeyCode(static_cast<char32_t>(ch));
-  if ((mods & kModCtrl) && ((ch >= 'a' && ch <= 'z') || (ch >= '@' && ch <= '_')))
-    return ch & 0x1F;
+  if ((mods & kModCtrl) && ((ch >= 'a' && ch <= 'z') || (ch >= '@' && ch <= '_'))) return ch & 0x1F;
   return CharKeyCode(static_cast<char32_t>(ch));
 }
 
@@ -116,15 +131,28 @@ std::optional<int> CsiKey(std::string_view params, std::string_view inter, char 
       if (p[0] == 27 && p.size() > 2) return ModifiedChar(p[2], ModsOf(p[1]));
       return TildeKey(p[0], mods);
     }
-    case '$': return TildeKey(p[0], kModShift);
-    case '^': return TildeKey(p[0], kModCtrl);
-    case '@': return TildeKey(p[0], kModCtrl | kModShift);
-    case 'u': return ModifiedChar(p[0], mods);
-    case 'P': case 'Q': case 'R': case 'S': return FunctionKeyCode(final - 'P' + 1, mods);
-    case 'Z': return 256 + 15;  // Shift-Tab
-    case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift and the arrows
+    case '$':
+      return TildeKey(p[0], kModShift);
+    case '^':
+      return TildeKey(p[0], kModCtrl);
+    case '@':
+      return TildeKey(p[0], kModCtrl | kModShift);
+    case 'u':
+      return ModifiedChar(p[0], mods);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return FunctionKeyCode(final - 'P' + 1, mods);
+    case 'Z':
+      return 256 + 15;  // Shift-Tab
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt: Shift and the arrows
       return NamedKeyCode(*LetterKey(static_cast<char>(final - 'a' + 'A')), kModShift);
-    default: break;
+    default:
+      break;
   }
   if (std::optional<NamedKey> k = LetterKey(final)) return NamedKeyCode(*k, mods);
   return std::nullopt;
@@ -237,8 +265,9 @@ KeyDecoder::Match KeyDecoder::MatchEsc(std::string_view s, bool waited) const {
       if (p.size() < 3) return done(i + 1, std::nullopt);
       return done(i + 1, MouseInput(p[0], p[1] - 1, p[2] - 1, final == 'm'));
     }
-    std::optional<int> code =
-        intro == '[' ? CsiKey(params, s.substr(params_end, i - params_end), final) : Ss3Key(params, final);
+    std::optional<int> code = intro == '['
+                                  ? CsiKey(params, s.substr(params_end, i - params_end), final)
+                                  : Ss3Key(params, final);
     return done(i + 1, KeyOf(code));
   }
   if (intro == kEscChar) {
@@ -249,13 +278,14 @@ KeyDecoder::Match KeyDecoder::MatchEsc(std::string_view s, bool waited) const {
     if (inner.state == Match::kNeedMore) return inner;
     if (inner.input && inner.input->kind == TerminalInput::Kind::kKey) {
       static constexpr std::pair<int, NamedKey> kPlain[] = {
-          {5, NamedKey::kUp},    {24, NamedKey::kDown}, {19, NamedKey::kLeft}, {4, NamedKey::kRight},
-          {1, NamedKey::kHome},  {6, NamedKey::kEnd},   {18, NamedKey::kPgUp}, {3, NamedKey::kPgDn},
-          {22, NamedKey::kIns},  {7, NamedKey::kDel}};
+          {5, NamedKey::kUp},   {24, NamedKey::kDown}, {19, NamedKey::kLeft}, {4, NamedKey::kRight},
+          {1, NamedKey::kHome}, {6, NamedKey::kEnd},   {18, NamedKey::kPgUp}, {3, NamedKey::kPgDn},
+          {22, NamedKey::kIns}, {7, NamedKey::kDel}};
       for (const auto& [code, key] : kPlain)
         if (inner.input->key == code) inner.input->key = *NamedKeyCode(key, kModAlt);
       for (int f = 1; f <= 12; ++f)
-        if (inner.input->key == *FunctionKeyCode(f, 0)) inner.input->key = *FunctionKeyCode(f, kModAlt);
+        if (inner.input->key == *FunctionKeyCode(f, 0))
+          inner.input->key = *FunctionKeyCode(f, kModAlt);
     }
     return done(inner.length + 1, inner.input);
   }
@@ -284,8 +314,10 @@ std::optional<TerminalInput> KeyDecoder::Next(bool waited) {
       } else {
         m.length = n;
         std::optional<char32_t> cp = Utf8Point(s.substr(0, n));
-        if (!cp) m.length = 1;  // a broken character: its first byte goes
-        else m.input = KeyOf(CharKeyCode(*cp));
+        if (!cp)
+          m.length = 1;  // a broken character: its first byte goes
+        else
+          m.input = KeyOf(CharKeyCode(*cp));
       }
     }
     buf_.erase(0, std::max<std::size_t>(m.length, 1));

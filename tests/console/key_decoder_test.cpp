@@ -108,7 +108,10 @@ TEST(KeyDecoderTest, TheFormsOfCommonTerminals) {
       {"keypad", "\x1bOm", '-'},
       {"keypad", "\x1bOp", '0'},
       {"alt", "\x1bx", key::kAltX},
-      {"alt", "\x1b" "\xd1\x88", key::kAltI},  // ш, on the key of I
+      {"alt",
+       "\x1b"
+       "\xd1\x88",
+       key::kAltI},  // ш, on the key of I
       {"alt", "\x1b\r", key::kAltEnter},
       {"alt", "\x1bO", key::AltOf('O')},
       {"shift-tab", "\x1b[Z", 256 + 15},
@@ -185,11 +188,11 @@ TEST(KeyDecoderTest, MouseReports) {
     bool press, motion;
     int x, y;
   } cases[] = {
-      {"\x1b[<0;11;6M", 0, true, false, 10, 5},   {"\x1b[<0;11;6m", 0, false, false, 10, 5},
-      {"\x1b[<2;1;1M", 2, true, false, 0, 0},     {"\x1b[<1;130;40M", 1, true, false, 129, 39},
-      {"\x1b[<64;3;3M", 64, true, false, 2, 2},   {"\x1b[<65;3;3M", 65, true, false, 2, 2},
-      {"\x1b[<35;5;7M", 3, false, true, 4, 6},    {"\x1b[<32;5;7M", 0, false, true, 4, 6},
-      {"\x1b[M +&", 0, true, false, 10, 5},       {"\x1b[M#+&", 3, false, false, 10, 5},
+      {"\x1b[<0;11;6M", 0, true, false, 10, 5}, {"\x1b[<0;11;6m", 0, false, false, 10, 5},
+      {"\x1b[<2;1;1M", 2, true, false, 0, 0},   {"\x1b[<1;130;40M", 1, true, false, 129, 39},
+      {"\x1b[<64;3;3M", 64, true, false, 2, 2}, {"\x1b[<65;3;3M", 65, true, false, 2, 2},
+      {"\x1b[<35;5;7M", 3, false, true, 4, 6},  {"\x1b[<32;5;7M", 0, false, true, 4, 6},
+      {"\x1b[M +&", 0, true, false, 10, 5},     {"\x1b[M#+&", 3, false, false, 10, 5},
   };
   for (const Case& c : cases) {
     TerminalInput in = one(c.bytes);
