@@ -321,7 +321,9 @@ std::optional<TerminalInput> KeyDecoder::Next(bool waited) {
       }
     }
     buf_.erase(0, std::max<std::size_t>(m.length, 1));
-    if (m.input) return m.input;
+    // Code 0 (Ctrl-Space, Ctrl-@) would read as no key at all.
+    if (m.input && (m.input->kind == TerminalInput::Kind::kMouse || m.input->key != 0))
+      return m.input;
   }
   return std::nullopt;
 }

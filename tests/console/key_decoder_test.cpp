@@ -133,6 +133,8 @@ TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
   // Cut off: nothing at all once the wait is over.
   for (const char* seq : {"\x1b[1;5", "\x1b[", "\x1b[[", "\x1b[M!", "\x1b[<0;3"})
     EXPECT_EQ(Keys(seq), std::vector<int>{}) << seq + 1;
+  // Ctrl-Space sends NUL, which no key has.
+  EXPECT_EQ(Keys(std::string("\0x", 2)), std::vector<int>{'x'});
   // Several keys in one read.
   EXPECT_EQ(Keys("\x1b[1~\x1b[4~\x1b[13~a"),
             (std::vector<int>{key::kHome, key::kEnd, key::kF3, 'a'}));
