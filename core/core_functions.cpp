@@ -53,7 +53,7 @@ void RegisterCoreFunctions(FunctionTable& t) {
   t.Register("CLOSEMOUSE", Procedure(&CLOSEMOUSE));
   t.Register("INITCONFIG", Procedure(&INITCONFIG));
 
-  t.Register("GETDIR", [](Context&, Args) { return Value::Char(GETDIR()); });
+  t.Register("GETDIR", [](Context& ctx, Args) { return Value::Char(GETDIR(ctx)); });
   t.Register("MKDIR",
              [](Context&, Args a) { return Value::Bool(MKDIR(dialog::TextArg(a, 0, "MKDIR"))); });
   t.Register("RMDIR",

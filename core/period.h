@@ -17,8 +17,9 @@
 
 namespace velt {
 
-// The absolute current directory; "" at the root "/".
-std::string GETDIR();
+// The session's working directory (absolute; the table engine's, never the
+// process's current one read behind its back); "" at the root "/".
+std::string GETDIR(Context& ctx);
 // True on success; false when it fails (it exists, or the system refuses).
 bool MKDIR(const std::string& path);
 bool RMDIR(const std::string& path);  // an empty directory only

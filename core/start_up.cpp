@@ -193,7 +193,7 @@ void StartUp(Context& ctx, const StartUpOptions& o) {
   INITMENU(ctx);
   INITCONFIG(ctx);
 
-  ctx.vars().SetPublic("CUR_PATH", Value::Char(o.cur_path.empty() ? GETDIR() : o.cur_path));
+  ctx.vars().SetPublic("CUR_PATH", Value::Char(o.cur_path.empty() ? GETDIR(ctx) : o.cur_path));
   SetUpPeriodDirectory(ctx, o.make_dir);
   if (o.open_tables) OpenTables(ctx, WantsIndexRebuild(o.param1));
 }
