@@ -54,19 +54,21 @@ TEST_F(ImportTest, OneBadRowInTheMiddleWritesNothingAndIsNamed) {
 TEST_F(ImportTest, EveryKindOfFaultIsListedWithRowAndColumn) {
   const auto before = PeriodFiles();
   ImportResult r = Import(Write(
-      "NUMBER,NAME,DIVISION,NORMA,IN_SERVICE,DATE_IN\n"
-      "1001,existing number,1,1,T,\n"                                          // line 2
-      "20001,\"a name far too long for thirty characters\",1,1,T,\n"           // line 3
-      "20002,x,77,1,T,\n"                                                      // line 4
-      "20003,x,1,1.234,T,\n"                                                   // line 5
-      "20003,x,1,1,maybe,2020-13-01\n"                                         // line 6
-      "20004,x\n"));                                                           // line 7
+      "NUMBER,NAME,DIVISION,NORMA,IN_SERVICE,DATE_IN,Подразделение (наименование)\n"
+      "1001,existing number,1,1,T,,\n"                                         // line 2
+      "20001,\"a name far too long for thirty characters\",1,1,T,,\n"          // line 3
+      "20002,x,77,1,T,,\n"                                                     // line 4
+      "20003,x,1,1.234,T,,\n"                                                  // line 5
+      "20003,x,1,1,maybe,2020-13-01,\n"                                        // line 6
+      "20004,x\n"                                                              // line 7
+      "20005,x,1,1,T,,Сборочный цех\n"                                         // line 8: the name of 2
+      "20006,x,2,1,T,,Сборочный цех\n"));                                      // line 9: right
   EXPECT_EQ(r.status, ImportStatus::kRejected);
   std::set<std::tuple<int, std::string>> got;
   for (const auto& e : r.errors) got.insert({e.row, e.column});
   const std::set<std::tuple<int, std::string>> want = {
       {2, "NUMBER"}, {3, "NAME"}, {4, "DIVISION"}, {5, "NORMA"},
-      {6, "NUMBER"}, {6, "IN_SERVICE"}, {6, "DATE_IN"}, {7, ""}};
+      {6, "NUMBER"}, {6, "IN_SERVICE"}, {6, "DATE_IN"}, {7, ""}, {8, "Подразделение (наименование)"}};
   EXPECT_EQ(got, want);
   EXPECT_TRUE(PeriodFiles() == before) << "period files changed";
   // A column named by the field is shown with the card's label.
