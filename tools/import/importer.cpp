@@ -33,6 +33,11 @@ namespace stdfs = std::filesystem;
 const char kSaveHint[] =
     "сохраните таблицу как «CSV UTF-8» (или «CSV (разделители — точка с запятой)») и загрузите снова";
 
+std::string Trim(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
 double Rounded(double x, int decimals) {
   const double scale = std::pow(10.0, decimals);
   return std::round(x * scale) / scale + 0.0;
@@ -72,7 +77,12 @@ class Import {
     return Fail(ImportStatus::kFailed, what + "; ничего не загружено");
   }
   void Error(int line, int cell, std::string message);
-  void CheckRow(const CsvRow& in, WorkArea& out, bool store);
+  void TakeRow(const CsvRow& in, WorkArea& out);
+  void ReadValues(const CsvRow& in);
+  void CheckCodes(const CsvRow& in);
+  void CheckNumber(const CsvRow& in);
+  void FillLeftOut();
+  void Append(const CsvRow& in, WorkArea& out);
   bool Reject();
 
   const ImportOptions& opt_;
@@ -99,7 +109,7 @@ class Import {
   int number_cell_ = -1;
   std::vector<std::pair<double, int>> numbers_;          // number, line
   int rows_ = 0;
-  bool write_failed_ = false;
+  Status write_;  // the first failure of a write into the copy
   int f_number_ = -1, f_date_in_ = -1, f_months_ = -1, f_debet_ = -1, f_kredit_ = -1;
   int f_saldo_ = -1, f_yearsaldo_ = -1, f_taxcost_ = -1;
 
@@ -266,73 +276,84 @@ bool Import::Reject() {
   return false;
 }
 
-// The values of one row, checked; stored (appended to `out`) while no fault
-// has been found anywhere. Values the row leaves out are derived or 0.
-void Import::CheckRow(const CsvRow& in, WorkArea& out, bool store) {
-  const std::size_t before = result_.errors.size() + static_cast<std::size_t>(result_.more_errors);
+// One row: its values read and checked, and appended to `out` while no
+// fault has been found anywhere.
+void Import::TakeRow(const CsvRow& in, WorkArea& out) {
   for (const CellFault& f : in.faults) Error(f.line, f.cell, f.why);
   if (in.cells.size() != header_.cells.size()) {
     Error(in.line, -1, "в строке " + std::to_string(in.cells.size()) + " ячеек, а в заголовке " +
                            std::to_string(header_.cells.size()) + "; проверьте разделители и кавычки");
     return;
   }
+  ReadValues(in);
+  CheckCodes(in);
+  CheckNumber(in);
+  if (!result_.errors.empty() || result_.more_errors > 0 || !write_.ok()) return;
+  FillLeftOut();
+  Append(in, out);
+}
+
+void Import::ReadValues(const CsvRow& in) {
   values_.assign(fields_.size(), Value());
   given_.assign(fields_.size(), 0);
+  std::string why;
   for (std::size_t c = 0; c < in.cells.size(); ++c) {
     const Column& col = columns_[c];
-    const FieldDesc& fd = fields_[static_cast<std::size_t>(col.field)];
     if (col.name_of) continue;
+    const std::size_t f = static_cast<std::size_t>(col.field);
     Value v;
-    std::string why;
-    if (!CellValue(in.cells[c], fd, &v, &why)) {
+    if (!CellValue(in.cells[c], fields_[f], &v, &why)) {
       Error(in.line, static_cast<int>(c), why);
       continue;
     }
-    const bool blank = in.cells[c].find_first_not_of(" \t") == std::string::npos;
-    values_[static_cast<std::size_t>(col.field)] = std::move(v);
-    given_[static_cast<std::size_t>(col.field)] = !blank;
+    values_[f] = std::move(v);
+    given_[f] = in.cells[c].find_first_not_of(" \t") != std::string::npos;
   }
-  // Codes and the names beside them.
+}
+
+// Each code is in its dictionary, and a name beside it is the code's name.
+void Import::CheckCodes(const CsvRow& in) {
   for (const CodeColumn& d : dictionaries_) {
     const std::size_t f = static_cast<std::size_t>(d.field);
-    const Dictionary& dict = d.dict;
     const Value& code = values_[f];
-    if (!dict.readable || !given_[f]) continue;
-    if (code.is_num() && code.num() == 0) continue;
-    const std::size_t code_cell = static_cast<std::size_t>(d.cell);
-    const FieldInfo& fi = info_[f];
-    const std::string* name = dict.NameOf(code);
+    if (!d.dict.readable || !given_[f] || (code.is_num() && code.num() == 0)) continue;
+    const std::string& code_text = in.cells[static_cast<std::size_t>(d.cell)];
+    const std::string* name = d.dict.NameOf(code);
     if (!name) {
-      std::string shown = in.cells[code_cell];
-      Error(in.line, static_cast<int>(code_cell),
-            "кода " + Cp866ToUtf8(shown.substr(0, shown.find_last_not_of(' ') + 1)) + " нет в словаре " +
-                Cp866ToUtf8(fi.dict_dbf) + "; добавьте его в словарь (F10, Словарь) или исправьте код");
+      Error(in.line, d.cell,
+            "кода " + Cp866ToUtf8(Trim(code_text)) + " нет в словаре " + Cp866ToUtf8(info_[f].dict_dbf) +
+                "; добавьте его в словарь (F10, Словарь) или исправьте код");
       continue;
     }
     for (int c : d.name_cells) {
-      std::string given = in.cells[static_cast<std::size_t>(c)];
-      given.erase(0, given.find_first_not_of(' '));
-      given.erase(given.find_last_not_of(' ') + 1);
+      const std::string given = Trim(in.cells[static_cast<std::size_t>(c)]);
       if (!given.empty() && given != *name)
         Error(in.line, c,
-              "\"" + Cp866ToUtf8(given) + "\" — не наименование кода " + Cp866ToUtf8(in.cells[code_cell]) +
+              "\"" + Cp866ToUtf8(given) + "\" — не наименование кода " + Cp866ToUtf8(Trim(code_text)) +
                   " (в словаре: \"" + Cp866ToUtf8(*name) + "\"); исправьте код или наименование");
     }
   }
-  if (f_number_ >= 0) {
-    const double n = values_[static_cast<std::size_t>(f_number_)].is_num() ? values_[static_cast<std::size_t>(f_number_)].num() : 0;
-    const int cell = number_cell_;
-    const std::string shown = std::to_string(static_cast<long long>(n));
-    if (n <= 0)
-      Error(in.line, cell, "инвентарный номер должен быть больше 0; впишите номер");
-    else if (std::binary_search(existing_.begin(), existing_.end(), n))
-      Error(in.line, cell, "основное средство " + shown + " уже есть в реестре; дайте другой номер или удалите строку");
-    else
-      numbers_.emplace_back(n, in.line);
-  }
-  if (!store || result_.errors.size() + static_cast<std::size_t>(result_.more_errors) != before) return;
+}
 
-  // What the row leaves out.
+// The asset number: above 0, not in the register; repeats within the file
+// are found when it has been read through.
+void Import::CheckNumber(const CsvRow& in) {
+  if (f_number_ < 0) return;
+  const Value& v = values_[static_cast<std::size_t>(f_number_)];
+  const double n = v.is_num() ? v.num() : 0;
+  if (n <= 0)
+    Error(in.line, number_cell_, "инвентарный номер должен быть больше 0; впишите номер");
+  else if (std::binary_search(existing_.begin(), existing_.end(), n))
+    Error(in.line, number_cell_, "основное средство " + std::to_string(static_cast<long long>(n)) +
+                                     " уже есть в реестре; дайте другой номер или удалите строку");
+  else
+    numbers_.emplace_back(n, in.line);
+}
+
+// What the row leaves out: the months in service from DATE_IN to the
+// period's month, the residuals DEBET − KREDIT, the tax cost DEBET; any
+// other number 0, so that no number is stored blank.
+void Import::FillLeftOut() {
   auto num = [&](int f) {
     return f >= 0 && values_[static_cast<std::size_t>(f)].is_num() ? values_[static_cast<std::size_t>(f)].num() : 0.0;
   };
@@ -341,29 +362,29 @@ void Import::CheckRow(const CsvRow& in, WorkArea& out, bool store) {
     const FieldDesc& fd = fields_[static_cast<std::size_t>(f)];
     values_[static_cast<std::size_t>(f)] = Value::Num(Rounded(x, fd.decimals), fd.width, fd.decimals);
   };
-  if (f_months_ >= 0 && !given_[static_cast<std::size_t>(f_months_)]) {
+  if (f_months_ >= 0) {
     const Value& d = f_date_in_ >= 0 ? values_[static_cast<std::size_t>(f_date_in_)] : Value();
     derive(f_months_, MonthsInService(d.is_date() ? d.date() : Date(), open_year_, open_month_).value_or(0));
   }
   derive(f_saldo_, num(f_debet_) - num(f_kredit_));
   derive(f_yearsaldo_, num(f_debet_) - num(f_kredit_));
   derive(f_taxcost_, num(f_debet_));
+  for (std::size_t f = 0; f < fields_.size(); ++f)
+    if (fields_[f].type == FieldType::kNumeric && !values_[f].is_num())
+      values_[f] = Value::Num(0, fields_[f].width, fields_[f].decimals);
+}
 
-  Status s = out.AppendBlank();
-  for (std::size_t f = 0; s.ok() && f < fields_.size(); ++f) {
-    const FieldDesc& fd = fields_[f];
-    Value& v = values_[f];
-    if (fd.type == FieldType::kNumeric && !v.is_num()) v = Value::Num(0, fd.width, fd.decimals);
-    if (v.is_nil()) continue;
-    s = out.Put(static_cast<int>(f), v);
-    if (!s.ok() && s.info().gen_code == gen::kDataWidth) {
-      Error(in.line, -1, "вычисленное значение поля " + FieldTitle(fd, info_[f]) + " не помещается в поле; впишите его");
-      s = Status::Ok();
+void Import::Append(const CsvRow& in, WorkArea& out) {
+  write_ = out.AppendBlank();
+  for (std::size_t f = 0; write_.ok() && f < fields_.size(); ++f) {
+    if (values_[f].is_nil()) continue;
+    write_ = out.Put(static_cast<int>(f), values_[f]);
+    if (!write_.ok() && write_.info().gen_code == gen::kDataWidth) {
+      // Only a derived value can be too wide: the given ones were checked.
+      Error(in.line, -1, "вычисленное значение поля " + FieldTitle(fields_[f], info_[f]) +
+                             " не помещается в поле; впишите его в файл");
+      write_ = Status::Ok();
     }
-  }
-  if (!s.ok()) {
-    Error(in.line, -1, Cp866ToUtf8(s.info().description + " " + s.info().filename));
-    write_failed_ = true;
   }
   ++rows_;
 }
@@ -381,7 +402,11 @@ bool Import::BuildAside() {
     if (Status s = a.Use(scratch_ + "/" + main_dbf_); !s.ok())
       return FailAside(Cp866ToUtf8(s.info().description + " " + s.info().filename));
     CsvRow row;
-    while (reader_->Next(&row)) CheckRow(row, a, result_.errors.empty() && !write_failed_);
+    while (reader_->Next(&row)) TakeRow(row, a);
+    if (!write_.ok()) {
+      a.Close();
+      return FailAside(scratch_ + "/" + Cp866ToUtf8(main_dbf_) + ": " + Cp866ToUtf8(write_.info().description));
+    }
     if (!reader_->error().empty())
       Error(reader_->error_line(), -1, reader_->error() + "; " + kSaveHint);
     // Numbers repeated in the file, named at their second line.
