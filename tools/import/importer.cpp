@@ -1,6 +1,7 @@
 #include "tools/import/importer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +37,21 @@ const char kSaveHint[] =
 std::string Trim(const std::string& s) {
   const std::size_t a = s.find_first_not_of(' ');
   return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// A system error as the user reads it: in Russian, the system's words after.
+std::string SystemError(int err) {
+  const char* ru = nullptr;
+  switch (err) {
+    case ENOENT: ru = "нет такого файла или каталога"; break;
+    case EACCES: case EPERM: ru = "нет доступа (права на файл или каталог)"; break;
+    case ENOSPC: case EDQUOT: ru = "нет места на диске"; break;
+    case EROFS: ru = "диск только для чтения"; break;
+    case EISDIR: ru = "это каталог, а не файл"; break;
+    case EIO: ru = "ошибка чтения или записи диска"; break;
+    default: ru = "ошибка системы"; break;
+  }
+  return std::string(ru) + " (" + std::strerror(err) + ")";
 }
 
 double Rounded(double x, int decimals) {
@@ -141,7 +157,7 @@ void Import::Error(int line, int cell, std::string message) {
 bool Import::Read() {
   const std::string path = stdfs::absolute(opt_.csv_path).string();
   if (int rc = file_.Open(path))
-    return Fail(ImportStatus::kFailed, opt_.csv_path + ": файл не прочитан (" + std::strerror(rc) + ")");
+    return Fail(ImportStatus::kFailed, opt_.csv_path + ": файл не прочитан: " + SystemError(rc));
   std::string_view bytes = file_.bytes();
   EncodingGuess g = DetectEncoding(bytes);
   if (opt_.encoding) {
@@ -392,9 +408,9 @@ void Import::Append(const CsvRow& in, WorkArea& out) {
 bool Import::BuildAside() {
   Context& ctx = session_->ctx();
   scratch_ = ScratchDirFor(cur_, period_);
-  if (DirResult d = StartScratch(scratch_); !d.ok()) return FailAside(d.file + ": " + std::strerror(d.error));
+  if (DirResult d = StartScratch(scratch_); !d.ok()) return FailAside(d.file + ": " + SystemError(d.error));
   if (DirResult d = CopyPeriodFiles(ctx, period_dir_, scratch_, PeriodIndexFiles(ctx)); !d.ok())
-    return FailAside(d.file + ": " + std::strerror(d.error));
+    return FailAside(d.file + ": " + SystemError(d.error));
   if (opt_.probe) opt_.probe("copied");
   {
     WorkAreas w;
@@ -450,7 +466,7 @@ bool Import::IndexAside() {
 void Import::Commit() {
   std::string kept;
   if (DirResult d = CommitScratch(session_->ctx(), scratch_, period_dir_, cur_, period_, &kept); !d.ok()) {
-    FailAside(d.file + ": " + std::strerror(d.error));
+    FailAside(d.file + ": " + SystemError(d.error));
     return;
   }
   held_.area(1).Close();
