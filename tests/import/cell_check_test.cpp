@@ -1,36 +1,40 @@
-// Cells read as a field's value: the spellings of dates and numbers that
-// spreadsheets write, two-digit years as the program reads them.
+// Cells read as asset fields: the date spellings of spreadsheets, with the
+// century of a two-digit year decided as the program decides it, and the
+// numbers as a Russian spreadsheet writes them.
+#include "tools/import/cell_check.h"
+
 #include <gtest/gtest.h>
 
 #include "runtime/platform/cp866.h"
-#include "tools/import/cell_check.h"
 
 namespace velt::tools {
 namespace {
 
-TEST(CellCheck, DatesInTheirSpellings) {
+TEST(CellValue, DatesInEverySpellingAndTheCenturyOfTwoDigitYears) {
   const FieldDesc date{"DATE_IN", FieldType::kDate, 8, 0};
-  const struct {
+  struct Case {
     const char* cell;
-    int y, m, d;  // y 0: refused
-  } cases[] = {
-      {"15.03.2020", 2020, 3, 15}, {"15/03/2020", 2020, 3, 15}, {"2020-03-15", 2020, 3, 15},
-      {"20200315", 2020, 3, 15},   {"15.03.20", 2020, 3, 15},   {"15.03.49", 2049, 3, 15},
-      {"15.03.50", 1950, 3, 15},   {"15.03.96", 1996, 3, 15},   {"31.02.2020", 0, 0, 0},
-      {"2020-13-01", 0, 0, 0},     {"март 2020", 0, 0, 0},
+    const char* dtos;  // nullptr: refused
   };
-  for (const auto& c : cases) {
+  const Case cases[] = {
+      {"15.06.2026", "20260615"}, {"15/06/2026", "20260615"}, {"2026-06-15", "20260615"},
+      {"20260615", "20260615"},
+      // dd.mm.yy: 50..99 in the 1900s, 00..49 in the 2000s.
+      {"15.06.26", "20260615"},   {"01.01.00", "20000101"},   {"31.12.49", "20491231"},
+      {"01.01.50", "19500101"},   {"31.12.99", "19991231"},
+      {"31.02.2026", nullptr},    {"2026-13-01", nullptr},    {"15.6.2026", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
     Value v;
     std::string why;
-    const bool ok = CellValue(Utf8ToCp866(c.cell), date, &v, &why);
-    EXPECT_EQ(ok, c.y != 0) << c.cell << ": " << why;
-    if (ok && c.y) {
-      EXPECT_EQ(v.date(), Date::FromYmd(c.y, c.m, c.d)) << c.cell;
-    }
+    const bool ok = CellValue(c.cell, date, &v, &why);
+    ASSERT_EQ(ok, c.dtos != nullptr) << why;
+    if (ok) EXPECT_EQ(v.date().ToDtos(), c.dtos);
   }
 }
 
-TEST(CellCheck, NumbersAsARussianSpreadsheetWritesThem) {
+TEST(CellValue, NumbersAsARussianSpreadsheetWritesThem) {
   const FieldDesc amount{"DEBET", FieldType::kNumeric, 14, 2};
   const struct {
     const char* cell;
