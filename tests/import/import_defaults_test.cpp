@@ -1,7 +1,8 @@
 // What a row leaves out: the months in service from the date put into
 // service (to the period's month), the residual and the year's opening
-// residual DEBET − KREDIT, the tax cost DEBET; every other number 0, never
-// blank. A value the row gives wins, 0 included.
+// residual DEBET − KREDIT, the tax cost DEBET, in service (so that it is
+// charged); every other number 0, never blank. A value the row gives wins,
+// 0 and "нет" included.
 #include "import_fixture.h"
 
 namespace velt::month_test {
@@ -24,25 +25,25 @@ TEST_F(ImportTest, ValuesARowLeavesOutAreDerivedAndNumbersAreNeverBlank) {
     ASSERT_TRUE(areas.Create(table, fields).ok());
   }
   const ImportResult r = Import(Write(
-      "NUMBER;DATE_IN;DEBET;KREDIT;MONTHS;YEARSALDO;TAXCOST\n"
-      "20001;15.11.2026;1200;200;;;\n"      // put into service last month
-      "20002;01.12.2026;1000;0;;;\n"        // this month
-      "20003;10.01.2025;500;100;7;450;480\n"  // everything given
-      "20004;;300;;;;\n"                    // no date
-      "20005;01.01.2027;100;0;;;\n"         // a date after the month
-      "20006;15.06.2020;100;0;0;;\n"));     // a given 0
+      "NUMBER;DATE_IN;DEBET;KREDIT;MONTHS;YEARSALDO;TAXCOST;IN_SERVICE\n"
+      "20001;15.11.2026;1200;200;;;;\n"        // put into service last month
+      "20002;01.12.2026;1000;0;;;;\n"          // this month
+      "20003;10.01.2025;500;100;7;450;480;нет\n"  // everything given
+      "20004;;300;;;;;\n"                      // no date
+      "20005;01.01.2027;100;0;;;;\n"           // a date after the month
+      "20006;15.06.2020;100;0;0;;;\n"));       // a given 0
   ASSERT_EQ(r.status, ImportStatus::kImported) << Why(r);
   auto reg = Register(table);
   const struct {
     double number;
-    const char *months, *saldo, *yearsaldo, *taxcost;
+    const char *months, *saldo, *yearsaldo, *taxcost, *in_service;
   } want[] = {
-      {20001, "   1", "       1000.00", "       1000.00", "       1200.00"},
-      {20002, "   0", "       1000.00", "       1000.00", "       1000.00"},
-      {20003, "   7", "        400.00", "        450.00", "        480.00"},
-      {20004, "   0", "        300.00", "        300.00", "        300.00"},
-      {20005, "   0", "        100.00", "        100.00", "        100.00"},
-      {20006, "   0", "        100.00", "        100.00", "        100.00"},
+      {20001, "   1", "       1000.00", "       1000.00", "       1200.00", "T"},
+      {20002, "   0", "       1000.00", "       1000.00", "       1000.00", "T"},
+      {20003, "   7", "        400.00", "        450.00", "        480.00", "F"},
+      {20004, "   0", "        300.00", "        300.00", "        300.00", "T"},
+      {20005, "   0", "        100.00", "        100.00", "        100.00", "T"},
+      {20006, "   0", "        100.00", "        100.00", "        100.00", "T"},
   };
   for (const auto& w : want) {
     SCOPED_TRACE(w.number);
@@ -51,6 +52,7 @@ TEST_F(ImportTest, ValuesARowLeavesOutAreDerivedAndNumbersAreNeverBlank) {
     EXPECT_EQ(rec["SALDO"], w.saldo);
     EXPECT_EQ(rec["YEARSALDO"], w.yearsaldo);
     EXPECT_EQ(rec["TAXCOST"], w.taxcost);
+    EXPECT_EQ(rec["IN_SERVICE"], w.in_service);
   }
   // The bytes: a number the file does not name is stored as 0, not blanks.
   WithTable(table, [&](WorkArea& a) {

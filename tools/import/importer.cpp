@@ -127,7 +127,7 @@ class Import {
   int rows_ = 0;
   Status write_;  // the first failure of a write into the copy
   int f_number_ = -1, f_date_in_ = -1, f_months_ = -1, f_debet_ = -1, f_kredit_ = -1;
-  int f_saldo_ = -1, f_yearsaldo_ = -1, f_taxcost_ = -1;
+  int f_saldo_ = -1, f_yearsaldo_ = -1, f_taxcost_ = -1, f_in_service_ = -1;
 
   // Per row, reused.
   std::vector<Value> values_;
@@ -242,6 +242,8 @@ bool Import::Lock() {
   f_months_ = numeric("MONTHS"), f_debet_ = numeric("DEBET"), f_kredit_ = numeric("KREDIT");
   f_saldo_ = numeric("SALDO"), f_yearsaldo_ = numeric("YEARSALDO"), f_taxcost_ = numeric("TAXCOST");
   f_date_in_ = reg.FieldIndex("DATE_IN");
+  f_in_service_ = reg.FieldIndex("IN_SERVICE");
+  if (f_in_service_ >= 0 && fields_[static_cast<std::size_t>(f_in_service_)].type != FieldType::kLogical) f_in_service_ = -1;
   if (f_date_in_ >= 0 && fields_[static_cast<std::size_t>(f_date_in_)].type != FieldType::kDate) f_date_in_ = -1;
   return true;
 }
@@ -287,7 +289,9 @@ bool Import::MapHeader() {
 
 bool Import::Reject() {
   std::stable_sort(result_.errors.begin(), result_.errors.end(),
-                   [](const ImportError& a, const ImportError& b) { return a.row < b.row; });
+                   [](const ImportError& a, const ImportError& b) {
+                     return a.row != b.row ? a.row < b.row : a.cell < b.cell;
+                   });
   result_.status = ImportStatus::kRejected;
   return false;
 }
@@ -367,8 +371,8 @@ void Import::CheckNumber(const CsvRow& in) {
 }
 
 // What the row leaves out: the months in service from DATE_IN to the
-// period's month, the residuals DEBET − KREDIT, the tax cost DEBET; any
-// other number 0, so that no number is stored blank.
+// period's month, the residuals DEBET − KREDIT, the tax cost DEBET, in
+// service; any other number 0, so that no number is stored blank.
 void Import::FillLeftOut() {
   auto num = [&](int f) {
     return f >= 0 && values_[static_cast<std::size_t>(f)].is_num() ? values_[static_cast<std::size_t>(f)].num() : 0.0;
@@ -385,6 +389,10 @@ void Import::FillLeftOut() {
   derive(f_saldo_, num(f_debet_) - num(f_kredit_));
   derive(f_yearsaldo_, num(f_debet_) - num(f_kredit_));
   derive(f_taxcost_, num(f_debet_));
+  // An asset taken on is in service unless the file says otherwise: a blank
+  // would read as "on conservation", and nothing would ever be charged.
+  if (f_in_service_ >= 0 && !given_[static_cast<std::size_t>(f_in_service_)])
+    values_[static_cast<std::size_t>(f_in_service_)] = Value::Bool(true);
   for (std::size_t f = 0; f < fields_.size(); ++f)
     if (fields_[f].type == FieldType::kNumeric && !values_[f].is_num())
       values_[f] = Value::Num(0, fields_[f].width, fields_[f].decimals);

@@ -11,7 +11,7 @@
 //
 // Values a row leaves out: MONTHS counts the months in service from
 // DATE_IN to the period's month; SALDO and YEARSALDO are DEBET − KREDIT;
-// TAXCOST is DEBET; every other number is 0.
+// TAXCOST is DEBET; IN_SERVICE is true; every other number is 0.
 #pragma once
 
 #include <functional>
