@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -10,7 +9,6 @@
 #include <stdexcept>
 
 #include "core/memvars.h"
-#include "core/months_in_service.h"
 #include "core/period.h"
 #include "periods/period_files.h"
 #include "periods/period_paths.h"
@@ -23,6 +21,7 @@
 #include "tools/import/cell_check.h"
 #include "tools/import/column_map.h"
 #include "tools/import/csv_reader.h"
+#include "tools/import/left_out_values.h"
 #include "tools/import/mapped_file.h"
 #include "tools/import/program_session.h"
 
@@ -52,11 +51,6 @@ std::string SystemError(int err) {
     default: ru = "ошибка системы"; break;
   }
   return std::string(ru) + " (" + std::strerror(err) + ")";
-}
-
-double Rounded(double x, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  return std::round(x * scale) / scale + 0.0;
 }
 
 // One run of the import, in the steps it takes.
@@ -97,7 +91,6 @@ class Import {
   void ReadValues(const CsvRow& in);
   void CheckCodes(const CsvRow& in);
   void CheckNumber(const CsvRow& in);
-  void FillLeftOut();
   void Append(const CsvRow& in, WorkArea& out);
   bool Reject();
 
@@ -126,8 +119,8 @@ class Import {
   std::vector<std::pair<double, int>> numbers_;          // number, line
   int rows_ = 0;
   Status write_;  // the first failure of a write into the copy
-  int f_number_ = -1, f_date_in_ = -1, f_months_ = -1, f_debet_ = -1, f_kredit_ = -1;
-  int f_saldo_ = -1, f_yearsaldo_ = -1, f_taxcost_ = -1, f_in_service_ = -1;
+  int f_number_ = -1;
+  std::unique_ptr<LeftOutValues> left_out_;
 
   // Per row, reused.
   std::vector<Value> values_;
@@ -235,16 +228,7 @@ bool Import::Lock() {
     for (reg.GoTop(); !reg.Eof(); reg.Skip(1)) existing_.push_back(reg.GetNum(f_number_));
     std::sort(existing_.begin(), existing_.end());
   }
-  auto numeric = [&](const char* name) {
-    const int f = reg.FieldIndex(name);
-    return f >= 0 && fields_[static_cast<std::size_t>(f)].type == FieldType::kNumeric ? f : -1;
-  };
-  f_months_ = numeric("MONTHS"), f_debet_ = numeric("DEBET"), f_kredit_ = numeric("KREDIT");
-  f_saldo_ = numeric("SALDO"), f_yearsaldo_ = numeric("YEARSALDO"), f_taxcost_ = numeric("TAXCOST");
-  f_date_in_ = reg.FieldIndex("DATE_IN");
-  f_in_service_ = reg.FieldIndex("IN_SERVICE");
-  if (f_in_service_ >= 0 && fields_[static_cast<std::size_t>(f_in_service_)].type != FieldType::kLogical) f_in_service_ = -1;
-  if (f_date_in_ >= 0 && fields_[static_cast<std::size_t>(f_date_in_)].type != FieldType::kDate) f_date_in_ = -1;
+  left_out_ = std::make_unique<LeftOutValues>(fields_, open_year_, open_month_);
   return true;
 }
 
@@ -309,7 +293,7 @@ void Import::TakeRow(const CsvRow& in, WorkArea& out) {
   CheckCodes(in);
   CheckNumber(in);
   if (!result_.errors.empty() || result_.more_errors > 0 || !write_.ok()) return;
-  FillLeftOut();
+  left_out_->Fill(&values_, given_);
   Append(in, out);
 }
 
@@ -368,34 +352,6 @@ void Import::CheckNumber(const CsvRow& in) {
                                      " уже есть в реестре; дайте другой номер или удалите строку");
   else
     numbers_.emplace_back(n, in.line);
-}
-
-// What the row leaves out: the months in service from DATE_IN to the
-// period's month, the residuals DEBET − KREDIT, the tax cost DEBET, in
-// service; any other number 0, so that no number is stored blank.
-void Import::FillLeftOut() {
-  auto num = [&](int f) {
-    return f >= 0 && values_[static_cast<std::size_t>(f)].is_num() ? values_[static_cast<std::size_t>(f)].num() : 0.0;
-  };
-  auto derive = [&](int f, double x) {
-    if (f < 0 || given_[static_cast<std::size_t>(f)]) return;
-    const FieldDesc& fd = fields_[static_cast<std::size_t>(f)];
-    values_[static_cast<std::size_t>(f)] = Value::Num(Rounded(x, fd.decimals), fd.width, fd.decimals);
-  };
-  if (f_months_ >= 0) {
-    const Value& d = f_date_in_ >= 0 ? values_[static_cast<std::size_t>(f_date_in_)] : Value();
-    derive(f_months_, MonthsInService(d.is_date() ? d.date() : Date(), open_year_, open_month_).value_or(0));
-  }
-  derive(f_saldo_, num(f_debet_) - num(f_kredit_));
-  derive(f_yearsaldo_, num(f_debet_) - num(f_kredit_));
-  derive(f_taxcost_, num(f_debet_));
-  // An asset taken on is in service unless the file says otherwise: a blank
-  // would read as "on conservation", and nothing would ever be charged.
-  if (f_in_service_ >= 0 && !given_[static_cast<std::size_t>(f_in_service_)])
-    values_[static_cast<std::size_t>(f_in_service_)] = Value::Bool(true);
-  for (std::size_t f = 0; f < fields_.size(); ++f)
-    if (fields_[f].type == FieldType::kNumeric && !values_[f].is_num())
-      values_[f] = Value::Num(0, fields_[f].width, fields_[f].decimals);
 }
 
 void Import::Append(const CsvRow& in, WorkArea& out) {
