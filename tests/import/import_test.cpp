@@ -83,6 +83,19 @@ TEST_F(ImportTest, EveryKindOfFaultIsListedWithRowAndColumn) {
   EXPECT_EQ(r.errors[0].column, "COLOUR");
 }
 
+// The empty columns and rows a spreadsheet saves around the table are no
+// faults; a value under an empty header is.
+TEST_F(ImportTest, EmptyColumnsAndRowsAroundTheTableAreLeftOut) {
+  ImportResult r = Import(Write("NUMBER;NAME;;\n20001;Стол;;\n;;;\n20002;Стул;;\n;;;\n"));
+  ASSERT_EQ(r.status, ImportStatus::kImported) << Why(r);
+  EXPECT_EQ(r.rows, 2);
+  r = Import(Write("NUMBER;NAME;;\n20003;Шкаф;;\n20004;Полка;5;\n"));
+  ASSERT_EQ(r.status, ImportStatus::kRejected);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].row, 3);
+  EXPECT_EQ(r.errors[0].cell, 2);
+}
+
 // The corrected file lands whole; the program then shows the assets in the
 // order of asset numbers (order 1), not in the order of the file.
 TEST_F(ImportTest, CorrectedFileImportsAllRowsAndTheJournalShowsThemInOrder) {

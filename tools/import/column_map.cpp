@@ -121,7 +121,10 @@ std::vector<Column> MapColumns(const std::vector<std::string>& header, const std
     Column col;
     if (auto it = names.find(Key(header[c])); it != names.end()) col = it->second;
     const int cell = static_cast<int>(c);
-    if (col.field < 0) {
+    if (Key(header[c]).empty()) {
+      // The empty columns a spreadsheet saves after the last one.
+      col.unnamed = true;
+    } else if (col.field < 0) {
       faults->push_back({cell, "в таблице основных средств нет такого поля, и на карточке нет такой надписи; "
                                "назовите столбец именем поля (NUMBER, NAME, DEBET, ...) или надписью карточки, "
                                "или удалите его"});

@@ -36,6 +36,7 @@ struct Dictionary {
 struct Column {
   int field = -1;         // field index in the asset table; -1 not known
   bool name_of = false;   // the dictionary name of `field`, not stored
+  bool unnamed = false;   // no header text: its cells must be empty
 };
 
 struct ColumnFault {

@@ -57,7 +57,7 @@ class CsvReader {
   std::string unquoted_;  // a quoted cell with its doubled quotes made single
 };
 
-// The whole of a small text at once (tests, and the error of the quoting).
+// The whole of a small text at once.
 struct CsvData {
   Encoding encoding = Encoding::kUtf8;
   char separator = ',';

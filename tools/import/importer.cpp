@@ -283,6 +283,11 @@ bool Import::Reject() {
 // One row: its values read and checked, and appended to `out` while no
 // fault has been found anywhere.
 void Import::TakeRow(const CsvRow& in, WorkArea& out) {
+  // A line of separators only is the blank row a spreadsheet saves.
+  if (in.faults.empty() &&
+      std::all_of(in.cells.begin(), in.cells.end(),
+                  [](const std::string& c) { return c.find_first_not_of(" \t") == std::string::npos; }))
+    return;
   for (const CellFault& f : in.faults) Error(f.line, f.cell, f.why);
   if (in.cells.size() != header_.cells.size()) {
     Error(in.line, -1, "в строке " + std::to_string(in.cells.size()) + " ячеек, а в заголовке " +
@@ -303,6 +308,11 @@ void Import::ReadValues(const CsvRow& in) {
   std::string why;
   for (std::size_t c = 0; c < in.cells.size(); ++c) {
     const Column& col = columns_[c];
+    if (col.unnamed) {
+      if (in.cells[c].find_first_not_of(" \t") != std::string::npos)
+        Error(in.line, static_cast<int>(c), "значение в столбце без заголовка; назовите столбец или удалите значение");
+      continue;
+    }
     if (col.name_of) continue;
     const std::size_t f = static_cast<std::size_t>(col.field);
     Value v;
