@@ -65,5 +65,28 @@ TEST_F(ImportTest, ValuesARowLeavesOutAreDerivedAndNumbersAreNeverBlank) {
   EXPECT_EQ(reg[20004]["KREDIT"], "          0.00");
 }
 
+// The program charges an imported asset of last month in this month's
+// calculation, as it would one typed on the card.
+TEST_F(ImportTest, AnImportedAssetOfLastMonthIsChargedByF4) {
+  WithTable(Month("2026.12/velt.dbf"), [](WorkArea& a) {
+    for (a.GoTop(); !a.Eof(); a.Skip(1)) ASSERT_TRUE(a.Delete().ok());
+    ASSERT_TRUE(a.Pack().ok());
+  });
+  const ImportResult r = Import(Write("NUMBER;SPECIES;NORMA;DEBET;DATE_IN\n20001;4;12;120000;15.11.2026\n"));
+  ASSERT_EQ(r.status, ImportStatus::kImported) << Why(r);
+  Copy c;
+  c.ThenKeys({key::kF4});
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "Сделать pачет?"_cp));
+    return Keys{key::kEnter};
+  });
+  c.Then([&] { return kLeave; });
+  Run(c);
+  const Table postings = ReadWhole(Month("2026.12/oborot.dbf"));
+  ASSERT_EQ(postings.rows.size(), 1u);
+  EXPECT_EQ(postings.Num(0, "NUMBER"), 20001);
+  EXPECT_NEAR(postings.Num(0, "SUMMA"), 1200, 0.001);  // 120 000.00 x 12% / 12
+}
+
 }  // namespace
 }  // namespace velt::month_test
