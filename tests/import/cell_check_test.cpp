@@ -55,5 +55,22 @@ TEST(CellValue, NumbersAsARussianSpreadsheetWritesThem) {
   }
 }
 
+TEST(CellValue, YesAndNoAsSpreadsheetsWriteThem) {
+  const FieldDesc flag{"IN_SERVICE", FieldType::kLogical, 1, 0};
+  const struct {
+    const char* cell;
+    int want;  // 1 true, 0 false, -1 refused
+  } cases[] = {{"да", 1}, {"Нет", 0}, {"ИСТИНА", 1}, {"ЛОЖЬ", 0}, {"T", 1}, {"false", 0}, {"1", 1}, {"", 0}, {"может", -1}};
+  for (const auto& c : cases) {
+    Value v;
+    std::string why;
+    const bool ok = CellValue(Utf8ToCp866(c.cell), flag, &v, &why);
+    EXPECT_EQ(ok, c.want >= 0) << c.cell << ": " << why;
+    if (ok) {
+      EXPECT_EQ(v.log(), c.want == 1) << c.cell;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velt::tools

@@ -62,6 +62,7 @@ TEST(TextEncoding, CellsBecomeCp866AndABadByteIsNamed) {
       {"Windows-1251", k1251, Encoding::kWindows1251, true, k866, 0, ""},
       {"CP866 as it is", k866, Encoding::kCp866, true, k866, 0, ""},
       {"typographic quotes and dashes", "«Станок» — №5", Encoding::kUtf8, true, Utf8ToCp866("\"Станок\" - №5"), 0, ""},
+      {"thin spaces between digits", "1\u202F234\u2009567", Encoding::kUtf8, true, "1 234 567", 0, ""},
       {"1251 quotes", "\xAB\xD1\xF2\xEE\xEB\xBB", Encoding::kWindows1251, true, Utf8ToCp866("\"Стол\""), 0, ""},
       {"invalid UTF-8", "Ст\xD0", Encoding::kUtf8, false, "", 4, "UTF-8"},
       {"a lone continuation byte", "ab\x80" "c", Encoding::kUtf8, false, "", 2, "UTF-8"},

@@ -78,12 +78,11 @@ bool ReadDate(const std::string& s, Date* d) {
 }
 
 bool ReadLogical(const std::string& s, bool* b) {
-  std::string u;
-  for (char c : s) u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const std::string utf = Cp866ToUtf8(u);
-  for (const char* t : {"T", "Y", "1", "TRUE", "YES", "Д", "ДА", "д", "да"})
+  const std::string utf = Cp866ToUtf8(Cp866Upper(s));
+  // ИСТИНА and ЛОЖЬ are what a Russian spreadsheet writes for its logical values.
+  for (const char* t : {"T", "Y", "1", "TRUE", "YES", "Д", "ДА", "ИСТИНА"})
     if (utf == t) return *b = true, true;
-  for (const char* f : {"F", "N", "0", "FALSE", "NO", "Н", "НЕТ", "н", "нет"})
+  for (const char* f : {"F", "N", "0", "FALSE", "NO", "Н", "НЕТ", "ЛОЖЬ"})
     if (utf == f) return *b = false, true;
   return false;
 }

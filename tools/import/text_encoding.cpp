@@ -96,6 +96,9 @@ bool Append866(char32_t cp, std::string* out) {
       return true;
     case 0x00AD:  // the soft hyphen is not seen
       return true;
+    case 0x2009: case 0x202F:  // thin spaces that group digits
+      *out += ' ';
+      return true;
     default:
       break;
   }
