@@ -19,7 +19,7 @@ std::string Trim(const std::string& s) {
 }
 
 // Numbers as a Russian spreadsheet writes them too: "1 234,50".
-bool ReadNumber(const std::string& text, const FieldDesc& f, double* x, std::string* why) {
+bool ReadNumber(const std::string& text, const FieldDesc& f, double* x, std::string* why, std::string* bytes) {
   std::string s;
   for (char c : text)
     if (c != ' ' && c != '\xFF') s += c;  // blanks and CP866's no-break space group digits
@@ -42,10 +42,12 @@ bool ReadNumber(const std::string& text, const FieldDesc& f, double* x, std::str
     *why = "больше " + std::to_string(f.decimals) + " знаков после запятой: " + s + "; округлите до " + std::to_string(f.decimals);
     return false;
   }
-  if (!NumberFits(*x, f.width, f.decimals)) {
+  char buf[64];  // formatted in place: no string per cell
+  if (f.width <= 0 || f.width > static_cast<int>(sizeof buf) || !FormatNumberInto(*x, f.width, f.decimals, buf)) {
     *why = "число " + s + " не помещается в поле (" + std::to_string(f.width) + " знаков, из них " + std::to_string(f.decimals) + " после запятой); проверьте его";
     return false;
   }
+  if (bytes) bytes->assign(buf, static_cast<std::size_t>(f.width));
   return true;
 }
 
@@ -89,7 +91,7 @@ bool ReadLogical(const std::string& s, bool* b) {
 
 }  // namespace
 
-bool CellValue(const std::string& cell, const FieldDesc& f, Value* out, std::string* why) {
+bool CellValue(const std::string& cell, const FieldDesc& f, Value* out, std::string* why, std::string* bytes) {
   const std::string s = f.type == FieldType::kChar || f.type == FieldType::kMemo ? cell : Trim(cell);
   switch (f.type) {
     case FieldType::kChar: {
@@ -120,9 +122,10 @@ bool CellValue(const std::string& cell, const FieldDesc& f, Value* out, std::str
       double x = 0;
       if (s.empty()) {
         *out = Value::Num(0, f.width, f.decimals);
+        if (bytes) *bytes = FormatNumber(0, f.width, f.decimals);
         return true;
       }
-      if (!ReadNumber(s, f, &x, why)) return false;
+      if (!ReadNumber(s, f, &x, why, bytes)) return false;
       *out = Value::Num(x, f.width, f.decimals);
       return true;
     }

@@ -125,6 +125,8 @@ class Import {
   // Per row, reused.
   std::vector<Value> values_;
   std::vector<char> given_;
+  std::vector<char> has_bytes_;      // bytes_[f] holds field f as stored
+  std::vector<std::string> bytes_;
 };
 
 void Import::Error(int line, int cell, std::string message) {
@@ -305,6 +307,8 @@ void Import::TakeRow(const CsvRow& in, WorkArea& out) {
 void Import::ReadValues(const CsvRow& in) {
   values_.assign(fields_.size(), Value());
   given_.assign(fields_.size(), 0);
+  has_bytes_.assign(fields_.size(), 0);
+  bytes_.resize(fields_.size());
   std::string why;
   for (std::size_t c = 0; c < in.cells.size(); ++c) {
     const Column& col = columns_[c];
@@ -316,12 +320,13 @@ void Import::ReadValues(const CsvRow& in) {
     if (col.name_of) continue;
     const std::size_t f = static_cast<std::size_t>(col.field);
     Value v;
-    if (!CellValue(in.cells[c], fields_[f], &v, &why)) {
+    if (!CellValue(in.cells[c], fields_[f], &v, &why, fields_[f].type == FieldType::kNumeric ? &bytes_[f] : nullptr)) {
       Error(in.line, static_cast<int>(c), why);
       continue;
     }
     values_[f] = std::move(v);
     given_[f] = in.cells[c].find_first_not_of(" \t") != std::string::npos;
+    has_bytes_[f] = given_[f] && fields_[f].type == FieldType::kNumeric;
   }
 }
 
@@ -368,7 +373,8 @@ void Import::Append(const CsvRow& in, WorkArea& out) {
   write_ = out.AppendBlank();
   for (std::size_t f = 0; write_.ok() && f < fields_.size(); ++f) {
     if (values_[f].is_nil()) continue;
-    write_ = out.Put(static_cast<int>(f), values_[f]);
+    // A number the file gave is stored in the bytes its check formatted.
+    write_ = has_bytes_[f] ? out.PutRaw(static_cast<int>(f), bytes_[f]) : out.Put(static_cast<int>(f), values_[f]);
     if (!write_.ok() && write_.info().gen_code == gen::kDataWidth) {
       // Only a derived value can be too wide: the given ones were checked.
       Error(in.line, -1, "вычисленное значение поля " + FieldTitle(fields_[f], info_[f]) +
