@@ -3,6 +3,8 @@
 //   velt_import DIR [--period YYYY.MM] [--encoding NAME] FILE.csv
 // Exit status: 0 imported, 1 usage or failure, 2 rows rejected (nothing
 // written), 3 the period is open in the program.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -97,7 +99,16 @@ int main(int argc, char** argv) {
       if (p == point) std::raise(SIGKILL);
     };
   }
+  if (::isatty(STDERR_FILENO)) {
+    // On a terminal the line is rewritten in place and cleared at the end.
+    opt.progress = [](long rows) {
+      if (rows < 0) std::fprintf(stderr, "\rСтрою индексы...                    ");
+      else std::fprintf(stderr, "\rПрочитано строк: %ld", rows);
+      std::fflush(stderr);
+    };
+  }
   velt::tools::ImportResult r = velt::tools::ImportAssets(opt);
+  if (opt.progress) std::fprintf(stderr, "\r%40s\r", "");
   using velt::tools::ImportStatus;
   switch (r.status) {
     case ImportStatus::kImported:

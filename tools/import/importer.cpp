@@ -398,7 +398,11 @@ bool Import::BuildAside() {
     if (Status s = a.Use(scratch_ + "/" + main_dbf_); !s.ok())
       return FailAside(Cp866ToUtf8(s.info().description + " " + s.info().filename));
     CsvRow row;
-    while (reader_->Next(&row)) TakeRow(row, a);
+    long read = 0;
+    while (reader_->Next(&row)) {
+      TakeRow(row, a);
+      if ((++read & 0xFFFF) == 0 && opt_.progress) opt_.progress(read);
+    }
     if (!write_.ok()) {
       a.Close();
       return FailAside(scratch_ + "/" + Cp866ToUtf8(main_dbf_) + ": " + Cp866ToUtf8(write_.info().description));
@@ -430,6 +434,7 @@ bool Import::BuildAside() {
 
 bool Import::IndexAside() {
   Context& ctx = session_->ctx();
+  if (opt_.progress) opt_.progress(-1);
   PointPathsAt(ctx, scratch_);
   OPENDBF(ctx);
   CREATENTX(ctx, /*log=*/true);

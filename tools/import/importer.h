@@ -29,6 +29,9 @@ struct ImportOptions {
   std::string period;    // "YYYY.MM"; empty = the open month (I->T_DATE)
   std::string csv_path;
   std::optional<Encoding> encoding;  // empty: decided by the bytes
+  // Progress of a long run: the rows read so far (every 65,536 rows), then
+  // -1 when the indexes are being built.
+  std::function<void(long rows)> progress;
   // Test hook: called at the named steps of the write ("copied", "checked",
   // "appended", "indexed", and the commit's own points).
   std::function<void(std::string_view)> probe;
