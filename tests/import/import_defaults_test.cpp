@@ -13,25 +13,25 @@ using tools::ImportStatus;
 
 TEST_F(ImportTest, ValuesARowLeavesOutAreDerivedAndNumbersAreNeverBlank) {
   // The register with the fields of the two books, as a newer installation has it.
-  const std::string table = Month("2026.12/velt.dbf");
+  const std::string table = Open("velt.dbf");
   std::vector<FieldDesc> fields;
   WithTable(table, [&](WorkArea& a) { fields = a.Fields(); });
   for (const char* f : {"YEARSALDO", "TAXCOST", "LIQVALUE"}) fields.push_back({f, FieldType::kNumeric, 14, 2});
   fields.push_back({"LIFE", FieldType::kNumeric, 4, 0});
   stdfs::remove(table);
-  stdfs::remove(Month("2026.12/velt.dbt"));
+  stdfs::remove(Open("velt.dbt"));
   {
     WorkAreas areas;
     ASSERT_TRUE(areas.Create(table, fields).ok());
   }
   const ImportResult r = Import(Write(
       "NUMBER;DATE_IN;DEBET;KREDIT;MONTHS;YEARSALDO;TAXCOST;IN_SERVICE\n"
-      "20001;15.11.2026;1200;200;;;;\n"        // put into service last month
-      "20002;01.12.2026;1000;0;;;;\n"          // this month
-      "20003;10.01.2025;500;100;7;450;480;нет\n"  // everything given
-      "20004;;300;;;;;\n"                      // no date
-      "20005;01.01.2027;100;0;;;;\n"           // a date after the month
-      "20006;15.06.2020;100;0;0;;;\n"));       // a given 0
+      "20001;" + DayOfMonth(15, -1) + ";1200;200;;;;\n"   // put into service last month
+      "20002;" + DayOfMonth(1, 0) + ";1000;0;;;;\n"       // this month
+      "20003;10.01.2025;500;100;7;450;480;нет\n"            // everything given
+      "20004;;300;;;;;\n"                                // no date
+      "20005;" + DayOfMonth(1, 1) + ";100;0;;;;\n"        // a date after the month
+      "20006;15.06.2020;100;0;0;;;\n"));                 // a given 0
   ASSERT_EQ(r.status, ImportStatus::kImported) << Why(r);
   auto reg = Register(table);
   const struct {
@@ -68,11 +68,11 @@ TEST_F(ImportTest, ValuesARowLeavesOutAreDerivedAndNumbersAreNeverBlank) {
 // The program charges an imported asset of last month in this month's
 // calculation, as it would one typed on the card.
 TEST_F(ImportTest, AnImportedAssetOfLastMonthIsChargedByF4) {
-  WithTable(Month("2026.12/velt.dbf"), [](WorkArea& a) {
+  WithTable(Open("velt.dbf"), [](WorkArea& a) {
     for (a.GoTop(); !a.Eof(); a.Skip(1)) ASSERT_TRUE(a.Delete().ok());
     ASSERT_TRUE(a.Pack().ok());
   });
-  const ImportResult r = Import(Write("NUMBER;SPECIES;NORMA;DEBET;DATE_IN\n20001;4;12;120000;15.11.2026\n"));
+  const ImportResult r = Import(Write("NUMBER;SPECIES;NORMA;DEBET;DATE_IN\n20001;4;12;120000;" + DayOfMonth(15, -1) + "\n"));
   ASSERT_EQ(r.status, ImportStatus::kImported) << Why(r);
   Copy c;
   c.ThenKeys({key::kF4});
@@ -82,7 +82,7 @@ TEST_F(ImportTest, AnImportedAssetOfLastMonthIsChargedByF4) {
   });
   c.Then([&] { return kLeave; });
   Run(c);
-  const Table postings = ReadWhole(Month("2026.12/oborot.dbf"));
+  const Table postings = ReadWhole(Open("oborot.dbf"));
   ASSERT_EQ(postings.rows.size(), 1u);
   EXPECT_EQ(postings.Num(0, "NUMBER"), 20001);
   EXPECT_NEAR(postings.Num(0, "SUMMA"), 1200, 0.001);  // 120 000.00 x 12% / 12

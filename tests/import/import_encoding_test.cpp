@@ -39,7 +39,7 @@ std::string To1251(const std::string& utf8) {
 }
 
 TEST_F(ImportTest, EachSpreadsheetEncodingGivesTheSameRegister) {
-  const auto before = Register(Month("2026.12/velt.dbf"));
+  const auto before = Register(Open("velt.dbf"));
   const struct {
     const char* what;
     std::string bytes;
@@ -58,13 +58,13 @@ TEST_F(ImportTest, EachSpreadsheetEncodingGivesTheSameRegister) {
     const ImportResult r = Import(Write(c.bytes));
     ASSERT_EQ(r.status, ImportStatus::kImported) << Why(r);
     EXPECT_EQ(r.encoding, c.encoding);
-    auto now = Register(Month("2026.12/velt.dbf"));
+    auto now = Register(Open("velt.dbf"));
     ASSERT_EQ(now.size(), before.size() + 2);
     EXPECT_EQ(Cp866ToUtf8(now[20001]["NAME"]), "Станок \"Токарь\" №5            ");
     EXPECT_EQ(Cp866ToUtf8(now[20002]["NAME"]), "Ёмкость                       ");
     EXPECT_EQ(now[20002]["DEBET"], "        700.00");
     // Back to the register before, for the next spelling.
-    WithTable(Month("2026.12/velt.dbf"), [](WorkArea& a) {
+    WithTable(Open("velt.dbf"), [](WorkArea& a) {
       for (a.GoTop(); !a.Eof(); a.Skip(1))
         if (a.GetNum(a.FieldIndex("NUMBER")) > 20000) {
           ASSERT_TRUE(a.Delete().ok());

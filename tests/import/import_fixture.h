@@ -4,6 +4,7 @@
 // whole, memo texts included.
 #pragma once
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -36,6 +37,16 @@ class ImportTest : public MonthTest {
     EXPECT_EQ(stdfs::current_path(), elsewhere) << "the import moved the process";
     stdfs::current_path(dir);
     return r;
+  }
+  // A file of the open period ("velt.dbf" -> ".../YYYY.MM/velt.dbf").
+  std::string Open(const std::string& name) const { return (period / name).string(); }
+  // dd.mm.yyyy of `day` in the month `shift` months from the open period's.
+  std::string DayOfMonth(int day, int shift) const {
+    const std::string p = period.filename().string();
+    const int m = std::stoi(p.substr(0, 4)) * 12 + std::stoi(p.substr(5, 2)) - 1 + shift;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", day, m % 12 + 1, m / 12);
+    return buf;
   }
   static std::string Why(const tools::ImportResult& r) {
     return r.errors.empty() ? r.failure : std::to_string(r.errors[0].row) + ": " + r.errors[0].message;
