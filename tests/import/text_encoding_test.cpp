@@ -32,6 +32,7 @@ TEST(TextEncoding, TheSetIsToldByTheBytes) {
        Encoding::kWindows1251, 0},
       {"CP866", "1;" + k866 + "\n", true, Encoding::kCp866, 0},
       {"UTF-16", std::string("\xFF\xFE" "N\0U\0", 6), false, Encoding::kUtf8, 0},
+      {"a workbook", std::string("PK\x03\x04\x14\0\x06\0", 8) + "[Content_Types].xml", false, Encoding::kUtf8, 0},
       {"neither: box drawing and symbols", "1,\xB0\xB1\xB2\xB3\xB4\xBA\xBC\xBD\xBE\xBF\n", false, Encoding::kUtf8, 0},
   };
   for (const Case& c : cases) {

@@ -161,8 +161,9 @@ bool Import::Read() {
     if (g.encoding != Encoding::kUtf8) g.bom = 0;
   }
   if (!g.ok)
-    return Fail(ImportStatus::kFailed, opt_.csv_path + ": " + g.why + "; " + kSaveHint +
-                                           " (или укажите кодировку: --encoding utf-8, windows-1251 или cp866)");
+    return Fail(ImportStatus::kFailed,
+                opt_.csv_path + ": " + g.why + "; " + kSaveHint +
+                    (g.workbook ? "" : " (или укажите кодировку: --encoding utf-8, windows-1251 или cp866)"));
   result_.encoding = g.encoding;
   reader_ = std::make_unique<CsvReader>(bytes.substr(g.bom), g.encoding);
   if (!reader_->Next(&header_)) {

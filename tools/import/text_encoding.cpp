@@ -141,6 +141,13 @@ EncodingGuess DetectEncoding(std::string_view bytes) {
     g.bom = 3;
     return g;
   }
+  if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4) ||
+      bytes.substr(0, 4) == std::string_view("\xD0\xCF\x11\xE0", 4)) {
+    g.ok = false;
+    g.workbook = true;
+    g.why = "это книга электронной таблицы (xlsx, ods или xls), а не текст CSV";
+    return g;
+  }
   if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
     g.ok = false;
     g.why = "файл в кодировке UTF-16 (\"Юникод\")";

@@ -24,6 +24,7 @@ struct EncodingGuess {
   Encoding encoding = Encoding::kUtf8;
   std::size_t bom = 0;  // bytes of a UTF-8 byte-order mark to skip
   std::string why;      // !ok: what the file looks like (UTF-8)
+  bool workbook = false;  // !ok: a spreadsheet's own file, no text at all
 };
 
 // UTF-8 when most bytes above 0x7F form valid sequences of the characters
