@@ -11,6 +11,7 @@
 #include "dictionaries/glossary.h"
 #include "formula/formula_functions.h"
 #include "periods/archive.h"
+#include "periods/month_check_screen.h"
 #include "periods/month_functions.h"
 #include "periods/oborot_window.h"
 #include "periods/period_keys.h"
@@ -57,6 +58,7 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterCalculationFunctions(t);
   RegisterTotalsFunctions(t);
   RegisterMonthFunctions(t);
+  RegisterMonthCheckFunctions(t);
   InstallPeriodJournalKeys(ctx);
   RegisterReportFunctions(t);
   InstallReportHooks(ctx);
@@ -66,6 +68,7 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   h.mark_recall = [](Context& c) { MARKRECALL(c); };
   h.init_filter = [](Context& c) { INITFILTER(c); };
   h.raschet = [](Context& c) { RASCHET(c); };
+  h.inpvelt = [](Context& c) { INPVELT(c); };
   h.menu_boxes[6] = MENUARHIV;
 }
 
