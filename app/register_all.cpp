@@ -1,6 +1,7 @@
 #include "app/register_all.h"
 
 #include "cards/card_form.h"
+#include "cards/card_history.h"
 #include "cards/filter_apply.h"
 #include "cards/menu_index.h"
 #include "cards/select_functions.h"
@@ -51,6 +52,7 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
     MENUDICT(c, y1, x1, y2, x2);
   };
   RegisterCardFunctions(t);
+  RegisterHistoryFunctions(t);
   InstallCardJournalKeys(ctx);
   InstallSelection(ctx);
   InstallIndexMenu(ctx);
