@@ -105,7 +105,9 @@ void ShowPostings(Context& ctx, const HistoryMonth& m) {
   const int rows = std::min<int>(static_cast<int>(texts.size()), 16);
   dialog::ColorScope color(con, core::TextVar(ctx, "CDICT"));
   BOXTENJ(ctx, y - rows / 2 - 1, x - 20, y - rows / 2 + rows, x + 19, core::TextVar(ctx, "IBOX"));
-  const std::string title = std::string(kPostingsTitle) + AllTrim(HistoryMonthLabel(ctx, m.month)) + " ";
+  const std::string title = std::string(kPostingsTitle) +
+                            AllTrim(core::ArrayText(ctx, "MONTH", m.month.month())) + " " +
+                            std::to_string(m.month.year()) + " ";
   con.SetColor(core::TextVar(ctx, "CL"));
   con.Write(y - rows / 2 - 1, dialog::Pos(x - title.size() / 2.0), title);
   con.SetColor(core::TextVar(ctx, "CDICT"));
