@@ -6,6 +6,7 @@
 #include "reports/print_engine.h"
 #include "reports/report_support.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/value/number_rules.h"
 #include "ui/common/area_roles.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/format/value_format.h"
@@ -15,6 +16,23 @@ namespace {
 
 constexpr std::string_view kTemplate = "history.prn";
 constexpr std::string_view kNoTemplate = "Нет шаблона печати history.prn"_cp;
+
+// Amounts in the amount format's width and decimals, rounded as a field
+// stores them; the configuration record is only read.
+class Amounts {
+ public:
+  explicit Amounts(Context& ctx) {
+    WorkArea& cfg = ctx.areas().area(area::kConfig);
+    if (const int f = cfg.used() ? cfg.FieldIndex("FORMAT") : -1; f >= 0) {
+      width_ = cfg.Field(f).width;
+      decimals_ = cfg.Field(f).decimals;
+    }
+  }
+  Value Of(double x) const { return Value::Num(RoundHalfAway(x, decimals_), width_, decimals_); }
+
+ private:
+  int width_ = 14, decimals_ = 2;
+};
 
 }  // namespace
 
@@ -36,23 +54,23 @@ void HISTLPT1(Context& ctx) {
                            "HDIVISION", "HPDEBET", "HPKREDIT", "HPSUMMA", "HCOUNT"})
     proc.Private(name);
   SetVar(ctx, "HCOUNT", Value::Int(static_cast<int64_t>(h.months.size())));
-  AmountRounder round(ctx);
+  const Amounts round(ctx);
   const std::string heading = TemplateSection(tmpl, 1), month = TemplateSection(tmpl, 2);
   const std::string posting = TemplateSection(tmpl, 3), end = TemplateSection(tmpl, 4);
   std::string text = STRFRM(ctx, heading);
   for (const HistoryMonth& m : h.months) {
     SetVar(ctx, "HMONTH", Value::Char(HistoryMonthLabel(ctx, m.month)));
     SetVar(ctx, "HFIRST", Value::Bool(m.first));
-    SetVar(ctx, "HDEBET", round.Round(m.debet));
-    SetVar(ctx, "HKREDIT", round.Round(m.kredit));
-    SetVar(ctx, "HCHARGE", round.Round(m.charge));
-    SetVar(ctx, "HSALDO", round.Round(m.saldo));
+    SetVar(ctx, "HDEBET", round.Of(m.debet));
+    SetVar(ctx, "HKREDIT", round.Of(m.kredit));
+    SetVar(ctx, "HCHARGE", round.Of(m.charge));
+    SetVar(ctx, "HSALDO", round.Of(m.saldo));
     SetVar(ctx, "HDIVISION", Value::Num(m.division, 0));
     text += STRFRM(ctx, month);
     for (const HistoryPosting& p : m.Others(h.depreciation_account)) {
       SetVar(ctx, "HPDEBET", Value::Num(p.debet, 0));
       SetVar(ctx, "HPKREDIT", Value::Num(p.kredit, 0));
-      SetVar(ctx, "HPSUMMA", round.Round(p.summa));
+      SetVar(ctx, "HPSUMMA", round.Of(p.summa));
       text += STRFRM(ctx, posting);
     }
   }

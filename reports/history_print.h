@@ -8,7 +8,8 @@
 //   HDEBET, HKREDIT, HCHARGE, HSALDO, HDIVISION   the month's figures
 //   HPDEBET, HPKREDIT, HPSUMMA                    the posting of section 3
 //   HCOUNT    the number of months
-// Amounts are rounded in the amount format, as every report rounds them.
+// Amounts carry the amount format's width and decimals (I->FORMAT, only
+// read), rounded half away from zero.
 #pragma once
 
 #include "runtime/expr/context.h"
