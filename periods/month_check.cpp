@@ -87,7 +87,9 @@ class Checker {
     out_ = &out;
     number_ = assets_.GetNum(f_.number);
     const double debet = assets_.GetNum(f_.debet), kredit = assets_.GetNum(f_.kredit);
-    const double residual = debet - kredit;
+    // Rounded as the fields hold amounts, so that a residual equal to
+    // LIQVALUE is not taken as below it.
+    const double residual = RoundHalfAway(debet - kredit, assets_.Field(f_.debet).decimals);
     const double liq = Num(f_.liqvalue);
     const bool in_service = f_.in_service < 0 || assets_.Get(f_.in_service).log();
     const double months = Num(f_.months);

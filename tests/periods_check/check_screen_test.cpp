@@ -2,7 +2,12 @@
 // the line's card and comes back to the list checked again, an empty list
 // says so; the month switch stops at the check's question, goes on after Да,
 // and after Нет shows the list and keeps the open month and its date.
+#include <fstream>
+#include <iterator>
+
 #include "month_fixture.h"
+#include "runtime/console/printer.h"
+#include "runtime/platform/printer_port.h"
 #include "periods/month_check_screen.h"
 
 namespace velt::month_test {
@@ -73,6 +78,39 @@ TEST_F(CheckScreenTest, EnterOpensTheLinesCardAndTheListIsCheckedAgain) {
     return kLeave;
   });
   Run(c);
+}
+
+// F5 prints the list: a heading with the month, the lines, the count.
+TEST_F(CheckScreenTest, F5PrintsTheList) {
+  Copy c;
+  const std::string printer = (dir / "printer.prn").string();
+  c.ctx->console().printer().SetPort(std::make_unique<PrinterPort>(printer));
+  c.ThenKeys({key::AltOf('P')});
+  c.Then([&] {
+    EXPECT_TRUE(Listed(c, "    22 TWO"));
+    return Keys{key::kF5};
+  });
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "Печатать?"_cp));
+    return Keys{key::kEnter};
+  });
+  c.Then([&] {
+    EXPECT_TRUE(Listed(c, "    22 TWO"));
+    return Keys{key::kEsc};
+  });
+  c.Then([&] { return kLeave; });
+  Run(c);
+  c.ctx->console().printer().EndJob();
+  std::ifstream in(printer, std::ios::binary);
+  const std::string printed = Cp866ToUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
+  EXPECT_EQ(printed.rfind("ПРОВЕРКА МЕСЯЦА ДЕКАБРЬ 2026\r\n", 0), 0u) << printed;
+  // The card's line as the screen shows it, 78 columns.
+  const std::size_t at = printed.find("     22 TWO ");
+  ASSERT_NE(at, std::string::npos) << printed;
+  const std::string line = Utf8ToCp866(printed.substr(at, printed.find("\r\n", at) - at));
+  EXPECT_EQ(line.size(), 78u);
+  EXPECT_EQ(line.substr(29), Utf8ToCp866("месяцев в эксплуатации 5, по дате") + std::string(15, ' ') + "2");
+  EXPECT_NE(printed.find("Замечаний: 1\r\n"), std::string::npos) << printed;
 }
 
 // F8 to January, Да: the check's question ("Нет" first). Да switches; Нет
