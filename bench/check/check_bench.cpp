@@ -122,6 +122,22 @@ double TimeCheck(int n) {
     Must(w.AppendBlank());
     Must(w.Put(0, Value::Num(acc, 3, 0)));
   }
+  // The card looks DIVISION and SPECIES up, as the standard card does.
+  Must(a.Create("division.dic", {N("D1", 3), C("D2", 30)}));
+  Must(w.Use("division.dic"));
+  for (int d = 1; d <= 7; ++d) {
+    Must(w.AppendBlank());
+    Must(w.Put(0, Value::Num(d, 3, 0)));
+  }
+  auto array = [&](const char* name, std::vector<std::string> items) {
+    Value v = Value::NewArray(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) v.array()->items[i] = Value::Char(items[i]);
+    ctx.vars().SetPublic(name, v);
+  };
+  array("ACCO_FLD", {"DIVISION", "SPECIES"});
+  array("ACCO_NAM", {"Division", "Species"});
+  array("ACCO_DBF", {"division.dic", "species.dic"});
+  array("ACCO_COD", {"D1", "D1"});
   Must(w.Use("come.vlt"));
   const char* formulas[][3] = {{"0", "0", "a = inr(debet * norma / 12); iif(a, 0, a / 100)"},
                                {"44", "2", "inr(debet * 0.1) / 100"},
