@@ -245,18 +245,15 @@ class Checker {
     }
     if (f_.taxlife >= 0) {
       const double life = assets_.GetNum(f_.taxlife);
-      const TaxRange r{it->second.life_min, it->second.life_max};
-      if (life < r.min || (r.max > 0 && life > r.max))
-        Add(std::string(kTaxLifeOutside) + Whole(group) + " (" + Whole(r.min) + "-" +
-                (r.max > 0 ? Whole(r.max) : std::string()) + ")",
+      const month_check::TaxGroup& g = it->second;
+      if (life < g.life_min || (g.life_max > 0 && life > g.life_max))
+        Add(std::string(kTaxLifeOutside) + Whole(group) + " (" + Whole(g.life_min) + "-" +
+                (g.life_max > 0 ? Whole(g.life_max) : std::string()) + ")",
             Whole(life));
     }
     if (f_.taxmethod >= 0 && assets_.GetNum(f_.taxmethod) == 2 && group >= 8 && group <= 10)
       Add(kTaxNonLinear, Whole(group), /*warning=*/true);
   }
-  struct TaxRange {
-    double min, max;
-  };
 
   void Codes() {
     for (std::size_t i = 0; i < d_.dictionaries.size(); ++i) {
