@@ -183,3 +183,28 @@ TEST_F(HistoryTest, OnScreenFromTheCardAndPrinted) {
 
 }  // namespace
 }  // namespace velt::check_test
+
+namespace velt::check_test {
+namespace {
+
+// A month whose asset table cannot be read is named, the others still shown;
+// a directory that only looks like a month is no month.
+TEST(History, AnUnreadableMonthIsNamedAndTheOthersShown) {
+  CheckProgram p([](const std::string& work, const std::string& period) {
+    stdfs::copy(period, work + "/2026.10");
+    stdfs::create_directory(work + "/2026.11");
+    std::ofstream(work + "/2026.11/velt.dbf") << "not a table";
+    stdfs::create_directory(work + "/2026.13");
+    stdfs::copy(period, work + "/replaced.2026.09");
+  });
+  p.GoToAsset(1001);
+  const AssetHistory h = LoadAssetHistory(p.ctx());
+  ASSERT_EQ(h.months.size(), 2u);
+  EXPECT_EQ(PeriodName(h.months[0].month), "2026.12");
+  EXPECT_EQ(PeriodName(h.months[1].month), "2026.10");
+  EXPECT_TRUE(h.months[1].first);
+  EXPECT_EQ(h.unread, std::vector<std::string>{"2026.11"});
+}
+
+}  // namespace
+}  // namespace velt::check_test
