@@ -53,6 +53,7 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   };
   RegisterCardFunctions(t);
   RegisterHistoryFunctions(t);
+  InstallHistoryJournalKey(ctx);
   InstallCardJournalKeys(ctx);
   InstallSelection(ctx);
   InstallIndexMenu(ctx);

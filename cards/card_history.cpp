@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/journal_keys.h"
 #include "core/memvars.h"
 #include "periods/period_support.h"
 #include "runtime/console/key_codes.h"
@@ -187,6 +188,13 @@ void HISTVELT(Context& ctx) {
     }
   }
   RestoreScreen(ctx, screen);
+}
+
+void InstallHistoryJournalKey(Context& ctx) {
+  AddJournalKey(ctx, key::AltOf('H'), [](Context& c) {
+    // The blank record past the end of an empty journal has no history.
+    if (!c.areas().area(area::kAssets).Eof()) HISTVELT(c);
+  });
 }
 
 void RegisterHistoryFunctions(FunctionTable& table) {

@@ -33,5 +33,7 @@ std::span<const KeyLegend> HistoryKeys();
 
 // Registers HISTVELT.
 void RegisterHistoryFunctions(FunctionTable& table);
+// Alt-H in the journal: the history of the asset under the cursor.
+void InstallHistoryJournalKey(Context& ctx);
 
 }  // namespace velt

@@ -80,6 +80,23 @@ TEST_F(CheckScreenTest, EnterOpensTheLinesCardAndTheListIsCheckedAgain) {
   Run(c);
 }
 
+// Alt-H in the journal: the history of the asset under the cursor.
+TEST_F(CheckScreenTest, AltHShowsTheHistoryOfTheAssetUnderTheCursor) {
+  Copy c;
+  c.ThenKeys({key::kDown, key::AltOf('H')});
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, " И С Т О Р И Я   К А Р Т О Ч К И "_cp));
+    EXPECT_TRUE(RowHas(c, 1, "Инв. N 22  TWO"_cp));
+    EXPECT_TRUE(RowHas(c, 3, "*ДЕКАБРЬ  2026        2400.00           0.00        24.00"_cp));
+    return Keys{key::kEsc};
+  });
+  c.Then([&] {
+    EXPECT_FALSE(ScreenHas(c, " И С Т О Р И Я "_cp));
+    return kLeave;
+  });
+  Run(c);
+}
+
 // F5 prints the list: a heading with the month, the lines, the count.
 TEST_F(CheckScreenTest, F5PrintsTheList) {
   Copy c;

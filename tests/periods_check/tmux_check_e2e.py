@@ -34,7 +34,7 @@ def main():
 
         keys("F10", "Left", "Left", "Enter")  # " Сервис ", wrapping left from " Учет "
         wait_for("Пpовеpка месяца")
-        keys("End", "Enter")
+        keys("End", "Up", "Enter")           # the last but one: the check
         wait_for("П Р О В Е Р К А   М Е С Я Ц А")
         wait_for("расчет F4 не выполнен, карточек")
         keys("Enter")                         # the month's line has no card
