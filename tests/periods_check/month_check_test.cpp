@@ -88,7 +88,9 @@ TEST(MonthCheck, EveryPlantedFaultGivesExactlyItsLine) {
   p.Set(4002, "DATE_IN", Value::DateV(Date()));
   p.Set(4004, "DATE_IN", Value::DateV(Date::FromYmd(2027, 3, 10)));
   p.Set(4005, "METHOD", Value::Int(2));
+  p.Set(4005, "LIFE", Value::Int(0));
   p.Set(4006, "METHOD", Value::Int(5));
+  p.Set(4006, "OUTPUTALL", Value::Num(0, 3));
   p.Set(4007, "DIVISION", Value::Int(77));
   p.Set(5002, "TAXGROUP", Value::Int(11));
   p.Set(5003, "TAXGROUP", Value::Int(3));
@@ -98,7 +100,7 @@ TEST(MonthCheck, EveryPlantedFaultGivesExactlyItsLine) {
   p.Set(6001, "TAXMETHOD", Value::Int(2));
   // F4 on every card but 1003; then 1004 changed after it.
   p.CalculateAllBut({1003});
-  p.Set(1004, "NORMA", Value::Num(3, 2));
+  p.Set(1004, "DEBET", Value::Num(4300000, 2));
   test_support::AppendPostings(p.period(), {{4008, 99, 1, 100}, {9999, 1, 8, 500}});
   // A posting formula that fails on 1002 alone.
   {
@@ -115,7 +117,7 @@ TEST(MonthCheck, EveryPlantedFaultGivesExactlyItsLine) {
   const std::vector<Expected> want = {
       {"1002", "ошибка в формуле расчета 19", "позиция *"},
       {"1003", "нет начисления (F4 не выполнен)", "8225.00"},
-      {"1004", "начислено 8875.00, по формуле", "10650.00"},
+      {"1004", "начислено 8875.00, по формуле", "8958.33"},
       {"2001", "износ больше стоимости", "-100.00"},
       {"2002", "остаток ниже ликвидационной", "369294.32"},
       {"3001", "стоимость не больше нуля", "0.00"},
