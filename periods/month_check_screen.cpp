@@ -33,8 +33,9 @@ constexpr std::string_view kSwitchAsk = "Замечаний проверки: %d
 constexpr KeyLegend kLegend[] = {
     {"Enter", "Карточка"_cp}, {"F5", "Печать"_cp}, {"ESC", "Выход"_cp}};
 
-// Column widths of a line: mark, number, name, problem, figure.
-constexpr std::size_t kNumberW = 7, kNameW = 21, kProblemW = 35, kFigureW = 14;
+// Column widths of a line: a mark, then the number, the name, the problem
+// and the figure, each but the last followed by a blank (78 in all).
+constexpr std::size_t kNumberW = 6, kNameW = 18, kProblemW = 39, kFigureW = 12;
 
 std::string Fit(std::string s, std::size_t w, bool right = false) {
   if (s.size() > w) s.resize(w);
@@ -156,8 +157,11 @@ void ShowList(Context& ctx, std::vector<CheckLine> lines) {
 }  // namespace
 
 std::string CheckLineText(const CheckLine& l) {
-  return std::string(l.warning ? "?" : " ") + Fit(l.number, kNumberW - 1, true) + " " +
-         Fit(l.name, kNameW - 1) + " " + Fit(l.problem, kProblemW) + Fit(l.figure, kFigureW, true);
+  // A figure is never cut: a longer one takes its room from the problem.
+  const std::size_t figure = std::max(kFigureW, l.figure.size());
+  const std::size_t problem = kProblemW + kFigureW - std::min(figure, kProblemW + kFigureW);
+  return std::string(l.warning ? "?" : " ") + Fit(l.number, kNumberW, true) + " " +
+         Fit(l.name, kNameW) + " " + Fit(l.problem, problem) + Fit(l.figure, figure, true);
 }
 
 std::span<const KeyLegend> MonthCheckKeys() { return kLegend; }

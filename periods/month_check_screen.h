@@ -30,7 +30,8 @@ void CHECKMONTH(Context& ctx);
 bool CheckBeforeSwitch(Context& ctx);
 
 // One line of the list (78 characters): a "?" on a warning, the number, the
-// name, the problem and the figure, each cut to its column.
+// name, the problem and the figure, each cut to its column but the figure,
+// which takes room from the problem when it is longer.
 std::string CheckLineText(const CheckLine& line);
 
 // The keys of the list, as its bottom row shows them.

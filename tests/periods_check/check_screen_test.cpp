@@ -126,7 +126,7 @@ TEST_F(CheckScreenTest, F5PrintsTheList) {
   ASSERT_NE(at, std::string::npos) << printed;
   const std::string line = Utf8ToCp866(printed.substr(at, printed.find("\r\n", at) - at));
   EXPECT_EQ(line.size(), 78u);
-  EXPECT_EQ(line.substr(29), Utf8ToCp866("месяцев в эксплуатации 5, по дате") + std::string(15, ' ') + "2");
+  EXPECT_EQ(line.substr(27), Utf8ToCp866("месяцев в эксплуатации 5, по дате") + std::string(17, ' ') + "2");
   EXPECT_NE(printed.find("Замечаний: 1\r\n"), std::string::npos) << printed;
 }
 

@@ -7,6 +7,7 @@
 
 #include "check_fixture.h"
 #include "periods/month_check.h"
+#include "periods/month_check_screen.h"
 
 namespace velt::check_test {
 namespace {
@@ -179,6 +180,24 @@ TEST(MonthCheck, SeesCardsOutsideTheSelection) {
   ASSERT_TRUE(a.GoTop().ok());
   ExpectLines(CheckMonth(p.ctx()), {{"1001", "месяцев в эксплуатации 1, по дате", "487"}}, a);
   EXPECT_EQ(a.FilterText(), "NUMBER<>1001");
+}
+
+// A line is 78 columns; a figure wider than its column is never cut, the
+// problem gives way; a long name is cut.
+TEST(MonthCheck, ALineKeepsItsFigureWhole) {
+  struct Case {
+    std::string figure;
+    std::size_t problem_shown;
+  };
+  for (const Case& k : {Case{"12.00", 39}, Case{"123456789012345.67", 33}}) {
+    CheckLine l{1, "4001", std::string(30, 'N'), std::string(45, 'P'), k.figure, true};
+    const std::string text = CheckLineText(l);
+    EXPECT_EQ(text.size(), 78u) << text;
+    EXPECT_EQ(text.substr(0, 8), "?  4001 ");
+    EXPECT_EQ(text.substr(8, 19), std::string(18, 'N') + " ");
+    EXPECT_EQ(text.find_last_of('P') - 27 + 1, k.problem_shown);
+    EXPECT_EQ(text.substr(78 - k.figure.size()), k.figure);
+  }
 }
 
 }  // namespace
