@@ -60,19 +60,27 @@ check_peer() {
   [ "$(sqlite3 "$TMP/p.db" "select count(*) from sqlite_master where type='index'")" -eq 4 ] || { echo "sqlite3 indexes missing"; exit 1; }
 }
 
-ours=() peer=()
+# CPU time (user + system) beside wall time: the import also waits for its
+# files to reach the disk before the new period is put into place, which a
+# loaded machine stretches; sqlite3 here never syncs.
+cpu() { awk '{print $1 + $2}' "$TMP/cpu.txt"; }
+ours=() peer=() ours_cpu=() peer_cpu=()
 for run in 1 2 3 4 5; do
   fresh
-  t0=$(now); "$BUILD/tools/velt_import" "$TMP/w" "$TMP/assets.csv" >"$TMP/out.txt"; t1=$(now)
+  t0=$(now); /usr/bin/time -f '%U %S' -o "$TMP/cpu.txt" "$BUILD/tools/velt_import" "$TMP/w" "$TMP/assets.csv" >"$TMP/out.txt"; t1=$(now)
   check_velt
   ours+=("$(awk "BEGIN{print $t1 - $t0}")")
+  ours_cpu+=("$(cpu)")
   fresh
-  t0=$(now); sqlite3 "$TMP/p.db" <"$TMP/peer.sql" >/dev/null 2>"$TMP/peer.err"; t1=$(now)
+  t0=$(now); /usr/bin/time -f '%U %S' -o "$TMP/cpu.txt" sqlite3 "$TMP/p.db" <"$TMP/peer.sql" >/dev/null 2>"$TMP/peer.err"; t1=$(now)
   check_peer
   peer+=("$(awk "BEGIN{print $t1 - $t0}")")
+  peer_cpu+=("$(cpu)")
 done
 imp=$(printf '%s\n' "${ours[@]}" | median)
 sq=$(printf '%s\n' "${peer[@]}" | median)
+imp_cpu=$(printf '%s\n' "${ours_cpu[@]}" | median)
+sq_cpu=$(printf '%s\n' "${peer_cpu[@]}" | median)
 fresh
 ours_kb=$(/usr/bin/python3 "$HERE/peak_anon.py" "$BUILD/tools/velt_import" "$TMP/w" "$TMP/assets.csv")
 fresh
@@ -100,10 +108,13 @@ fc=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 2p)
 ratio=$(awk "BEGIN{printf \"%.2f\", $imp / $sq}")
 mratio=$(awk "BEGIN{printf \"%.2f\", $ours_kb / ($peer_kb > 0 ? $peer_kb : 1)}")
 printf 'import of %d rows: %.2f s, sqlite3 .import + 4 indexes %.2f s (ratio %s, goal <= 1.0)\n' "$ROWS" "$imp" "$sq" "$ratio"
+cratio=$(awk "BEGIN{printf \"%.2f\", $imp_cpu / $sq_cpu}")
+printf 'import of %d rows: CPU %.2f s, sqlite3 %.2f s (ratio %s)\n' "$ROWS" "$imp_cpu" "$sq_cpu" "$cratio"
 printf 'import of %d rows: peak RssAnon %s MB, sqlite3 %s MB (goal <= 64 MB)\n' "$ROWS" "$ours_mb" "$peer_mb"
 printf '12-month forecast of %d assets: %.2f s (goal < 5 s)\n' "$FROWS" "$fc"
 if [ -n "${VELT_BENCH_RESULTS:-}" ]; then
   printf 'import %d rows vs sqlite3 .import+4 indexes (s)|%.2f|%.2f|%s|ratio <= 1.0\n' "$ROWS" "$imp" "$sq" "$ratio" >>"$VELT_BENCH_RESULTS"
+  printf 'import %d rows, CPU user+sys (s)|%.2f|%.2f|%s|reported beside the wall time\n' "$ROWS" "$imp_cpu" "$sq_cpu" "$cratio" >>"$VELT_BENCH_RESULTS"
   printf 'import %d rows, peak RssAnon (MB)|%s|%s|%s|<= 64 MB\n' "$ROWS" "$ours_mb" "$peer_mb" "$mratio" >>"$VELT_BENCH_RESULTS"
   printf 'forecast 12 months x %d assets (s)|%.2f|-|-|< 5 s\n' "$FROWS" "$fc" >>"$VELT_BENCH_RESULTS"
 fi
