@@ -189,8 +189,11 @@ bool ToCp866(std::string_view in, Encoding e, std::string* out, std::size_t* at,
     const unsigned char c = static_cast<unsigned char>(in[i]);
     if (c < 0x80) {
       if (Control(c)) return *at = i, *why = ControlWhy(c), false;
-      *out += static_cast<char>(c);
-      ++i;
+      // A run of plain characters is taken at once.
+      std::size_t j = i + 1;
+      while (j < in.size() && static_cast<unsigned char>(in[j]) >= 0x20 && static_cast<unsigned char>(in[j]) < 0x7F) ++j;
+      out->append(in.data() + i, j - i);
+      i = j;
       continue;
     }
     char32_t cp = 0;
