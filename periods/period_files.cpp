@@ -139,8 +139,11 @@ DirResult CopyPeriodFiles(Context& ctx, const std::string& src, const std::strin
 }
 
 DirResult RemoveTree(const std::string& dir) {
-  if (!fs::Exists(dir)) return {};
-  if (!fs::IsDirectory(dir)) return {fs::EraseFile(dir), dir};
+  // A symbolic link is removed as the link: what it points at may lie
+  // anywhere and is never ours to delete.
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0) return errno == ENOENT ? DirResult{} : DirResult{errno, dir};
+  if (!S_ISDIR(st.st_mode)) return {::unlink(dir.c_str()) == 0 ? 0 : errno, dir};
   DIR* d = ::opendir(dir.c_str());
   if (!d) return {errno, dir};
   std::vector<std::string> names;
@@ -149,11 +152,8 @@ DirResult RemoveTree(const std::string& dir) {
     if (name != "." && name != "..") names.push_back(name);
   }
   ::closedir(d);
-  for (const std::string& name : names) {
-    std::string path = fs::JoinPath(dir, name);
-    DirResult r = fs::IsDirectory(path) ? RemoveTree(path) : DirResult{fs::EraseFile(path), path};
-    if (!r.ok()) return r;
-  }
+  for (const std::string& name : names)
+    if (DirResult r = RemoveTree(fs::JoinPath(dir, name)); !r.ok()) return r;
   return {fs::RemoveDir(dir), dir};
 }
 
