@@ -67,6 +67,7 @@ void RegisterCoreFunctions(FunctionTable& t) {
   });
   t.Register("CREATEDBF", Procedure(&CREATEDBF));
   t.Register("OPENDBF", Procedure(&OPENDBF));
+  t.Register("COUNTMARKS", Procedure(&COUNTMARKS));
   t.Register("CREATENTX", [](Context& ctx, Args a) {
     bool log = !a.empty() && a[0].is_bool() && a[0].log();
     CREATENTX(ctx, log);
