@@ -1,0 +1,139 @@
+#include "periods/posting_stage.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "periods/switch_probe.h"
+#include "runtime/platform/file_io.h"
+#include "runtime/platform/file_system.h"
+
+namespace velt {
+namespace {
+
+// A free name beside `target` of the form of an atomic write's temporary;
+// the empty file made to hold the name is left in place.
+std::string TempNameBeside(const std::string& target, int* err) {
+  std::string templ = fs::JoinPath(fs::DirName(target), "." + fs::BaseName(target) + ".XXXXXX");
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  int fd = ::mkostemp(buf.data(), O_CLOEXEC);
+  if (fd < 0) {
+    *err = errno;
+    return {};
+  }
+  ::close(fd);
+  *err = 0;
+  return buf.data();
+}
+
+int SyncPath(const std::string& path) {
+  int fd = fs::OpenFd(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int rc = fs::DataSync(fd);
+  ::close(fd);
+  return rc;
+}
+
+std::string Reason(const std::string& file, int err) {
+  return fs::BaseName(file) + ": " + std::strerror(err);
+}
+
+bool IsFileFault(int gen_code) {
+  switch (gen_code) {
+    case gen::kCreate:
+    case gen::kOpen:
+    case gen::kClose:
+    case gen::kRead:
+    case gen::kWrite:
+    case gen::kCorruption:
+    case gen::kAppendLock:
+    case gen::kLock:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+PostingStage::~PostingStage() {
+  if (!committed_) Discard();
+}
+
+void PostingStage::Discard() {
+  if (!stage_dbf_.empty()) ::unlink(stage_dbf_.c_str());
+  if (!stage_ntx_.empty()) ::unlink(stage_ntx_.c_str());
+  stage_dbf_.clear();
+  stage_ntx_.clear();
+}
+
+bool PostingStage::Prepare(const std::string& dbf, const std::string& ntx, std::string* why) {
+  WorkAreas& areas = ctx_.areas();
+  std::optional<std::string> table = areas.Resolve(dbf);
+  if (!table) {
+    *why = dbf + ": " + std::strerror(ENOENT);
+    return false;
+  }
+  dbf_ = *table;
+  // The index lies where the engine looks for it; a missing one is built
+  // beside the table, where the open of the table's directory finds it.
+  std::optional<std::string> index = areas.Resolve(ntx);
+  ntx_ = index ? *index : fs::JoinPath(fs::DirName(dbf_), fs::BaseName(ntx));
+  int err = 0;
+  stage_dbf_ = TempNameBeside(dbf_, &err);
+  if (err == 0) stage_ntx_ = TempNameBeside(ntx_, &err);
+  // Copies keep the files' times: the copied index agrees with the copied
+  // table and is not rebuilt.
+  if (err == 0) err = fs::CopyFile(dbf_, stage_dbf_);
+  if (err == 0 && index) err = fs::CopyFile(ntx_, stage_ntx_);
+  if (err == 0 && !index) ::unlink(stage_ntx_.c_str());  // built on the copy at its open
+  if (err == 0) err = ProbeAt(ctx_, "calc-staged");
+  if (err != 0) {
+    *why = Reason(dbf_, err);
+    Discard();
+    return false;
+  }
+  return true;
+}
+
+bool PostingStage::Commit(std::string* why) {
+  int rc = SyncPath(stage_dbf_);
+  const bool have_index = fs::Exists(stage_ntx_);
+  if (rc == 0 && have_index) rc = SyncPath(stage_ntx_);
+  if (rc == 0) rc = ProbeAt(ctx_, "calc-written");
+  if (rc != 0) {
+    *why = Reason(dbf_, rc);
+    return false;
+  }
+  if (int r = fs::RenameFile(stage_dbf_, dbf_)) {
+    *why = Reason(dbf_, r);
+    return false;
+  }
+  stage_dbf_.clear();
+  committed_ = true;  // the table is the new one from here on
+  ProbeAt(ctx_, "calc-table");
+  // Should this rename fail, the old index stays beside the new table; it
+  // does not agree with it and is rebuilt at its next open.
+  if (have_index && fs::RenameFile(stage_ntx_, ntx_) != 0) ::unlink(stage_ntx_.c_str());
+  stage_ntx_.clear();
+  fs::SyncDirOf(dbf_);
+  return true;
+}
+
+FileFaultWatch::FileFaultWatch(Context& ctx) : ctx_(ctx), handler_(ctx.error_handler()) {
+  ctx_.set_error_handler([this](Context& c, const ErrorInfo& e) {
+    ErrorResult r = handler_ ? handler_(c, e) : ErrorResult{};
+    if (r.action != ErrorResult::Action::kRetry && IsFileFault(e.gen_code) && first_.empty())
+      first_ = e.filename.empty() ? e.description : e.filename + ": " + e.description;
+    return r;
+  });
+}
+
+FileFaultWatch::~FileFaultWatch() { ctx_.set_error_handler(std::move(handler_)); }
+
+}  // namespace velt
