@@ -13,6 +13,7 @@
 #include "periods/archive.h"
 #include "periods/month_functions.h"
 #include "periods/oborot_window.h"
+#include "periods/period_files.h"
 #include "periods/period_keys.h"
 #include "periods/raschet.h"
 #include "periods/summavelt.h"
@@ -64,6 +65,7 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   // Calls from a library to one above it (ui/hooks/feature_hooks.h).
   FeatureHooks& h = Hooks(ctx);
   h.mark_recall = [](Context& c) { MARKRECALL(c); };
+  h.recover_interrupted = RecoverInterruptedWork;
   h.init_filter = [](Context& c) { INITFILTER(c); };
   h.raschet = [](Context& c) { RASCHET(c); };
   h.menu_boxes[6] = MENUARHIV;

@@ -210,6 +210,7 @@ void StartUp(Context& ctx, const StartUpOptions& o) {
 
   ctx.vars().SetPublic("CUR_PATH", Value::Char(o.cur_path.empty() ? GETDIR() : o.cur_path));
   SetUpPeriodDirectory(ctx, o.make_dir);
+  RunStep(ctx, Hooks(ctx).recover_interrupted, "RECOVER");
   if (o.open_tables) OpenTables(ctx, WantsIndexRebuild(o.param1));
 }
 

@@ -211,12 +211,26 @@ DirResult CommitScratch(Context& ctx, const std::string& scratch, const std::str
   return {};
 }
 
+namespace {
+
+// ".new.YYYY.MM" exactly: the name ScratchDirFor gives.
+bool IsScratchName(const std::string& name) {
+  if (name.size() != kScratchPrefix.size() + 7 || name.rfind(kScratchPrefix, 0) != 0) return false;
+  const std::string p = name.substr(kScratchPrefix.size());
+  for (std::size_t i = 0; i < p.size(); ++i)
+    if (i == 4 ? p[i] != '.' : (p[i] < '0' || p[i] > '9')) return false;
+  return true;
+}
+
+}  // namespace
+
 void RecoverScratchDirs(const std::string& cur_path) {
   const std::string dir = cur_path.empty() ? std::string("/") : cur_path;
   for (const std::string& name : fs::FindFiles(dir, "*", /*with_dirs=*/true)) {
-    if (name.rfind(kScratchPrefix, 0) != 0) continue;
+    if (!IsScratchName(name)) continue;
     const std::string path = fs::JoinPath(dir, name);
-    if (!fs::IsDirectory(path)) continue;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;  // no link
     if (fs::Exists(fs::JoinPath(path, std::string(kBuildingMark)))) {
       RemoveTree(path);
     } else {
@@ -224,6 +238,15 @@ void RecoverScratchDirs(const std::string& cur_path) {
       fs::RenameFile(path, KeptDirFor(cur_path, period));
     }
   }
+}
+
+void RecoverInterruptedWork(Context& ctx) {
+  const Value* cur = ctx.vars().Find("CUR_PATH");
+  const Value* bal = ctx.vars().Find("BAL_PATH");
+  const std::string work = cur && cur->is_char() ? cur->str() : std::string();
+  RecoverScratchDirs(work);
+  fs::RemoveLeftoverTemps(work.empty() ? std::string("/") : work);
+  if (bal && bal->is_char() && !bal->str().empty()) fs::RemoveLeftoverTemps(bal->str());
 }
 
 }  // namespace velt
