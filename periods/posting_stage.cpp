@@ -43,6 +43,14 @@ std::string Reason(const std::string& file, int err) {
   return fs::BaseName(file) + ": " + std::strerror(err);
 }
 
+// The file a fault names, as the user knows it: a copy or a temporary
+// ".oborot.dbf.XXXXXX" is named "oborot.dbf".
+std::string ShownName(const std::string& path) {
+  std::string name = fs::BaseName(path);
+  while (fs::IsAtomicTemp(name)) name = name.substr(1, name.size() - 8);
+  return name;
+}
+
 bool IsFileFault(int gen_code) {
   switch (gen_code) {
     case gen::kCreate:
@@ -129,7 +137,8 @@ FileFaultWatch::FileFaultWatch(Context& ctx) : ctx_(ctx), handler_(ctx.error_han
   ctx_.set_error_handler([this](Context& c, const ErrorInfo& e) {
     ErrorResult r = handler_ ? handler_(c, e) : ErrorResult{};
     if (r.action != ErrorResult::Action::kRetry && IsFileFault(e.gen_code) && first_.empty())
-      first_ = e.filename.empty() ? e.description : e.filename + ": " + e.description;
+      // The fault itself was shown by the handler: the file is enough here.
+      first_ = e.filename.empty() ? std::string("?") : ShownName(e.filename);
     return r;
   });
 }

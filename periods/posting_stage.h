@@ -56,7 +56,7 @@ class FileFaultWatch {
   FileFaultWatch(const FileFaultWatch&) = delete;
   FileFaultWatch& operator=(const FileFaultWatch&) = delete;
   bool any() const { return !first_.empty(); }
-  // The file and description of the first fault given up.
+  // The name of the file of the first fault given up.
   const std::string& first() const { return first_; }
 
  private:
