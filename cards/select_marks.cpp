@@ -83,8 +83,8 @@ std::string SELEKT(Context& ctx, bool log, int fld_ptr, double y1, double x1, do
   const uint32_t recno = a.RecNo();
   if (upper.IsEmpty()) upper = lower;
   long delta = MarkRange(ctx, a, a.FieldIndex(field), log, lower, upper);
-  // Unmarking marks left by an interrupted run must not take the count below
-  // 0: at -1 the journal would show "Помечено -1" and Del would act on the
+  // Unmarking marks the counter never saw must not take the count below 0:
+  // at -1 the journal would show "Помечено -1" and Del would act on the
   // marked records only, deleting nothing when none is left.
   select::SetMarkCount(ctx, std::max(0L, select::MarkCount(ctx) + delta));
   ctx.Check([&] { return a.Goto(recno); });
