@@ -1,6 +1,7 @@
 #include "periods/posting_stage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,20 +16,45 @@
 namespace velt {
 namespace {
 
-// A free name beside `target` of the form of an atomic write's temporary;
-// the empty file made to hold the name is left in place.
-std::string TempNameBeside(const std::string& target, int* err) {
+// A free name beside `target` of the form of an atomic write's temporary,
+// and the new empty file of that name open for writing (`*fd`).
+std::string TempNameBeside(const std::string& target, int* fd, int* err) {
   std::string templ = fs::JoinPath(fs::DirName(target), "." + fs::BaseName(target) + ".XXXXXX");
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
-  int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-  if (fd < 0) {
+  *fd = ::mkostemp(buf.data(), O_CLOEXEC);
+  if (*fd < 0) {
     *err = errno;
     return {};
   }
-  ::close(fd);
   *err = 0;
   return buf.data();
+}
+
+// Copies `src` into the open `out`, keeping the file's time and mode (the
+// copied index then agrees with the copied table). Nothing is forced to
+// disk here: Commit does it once, before the renames.
+int CopyInto(const std::string& src, int out) {
+  int in = fs::OpenFd(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  std::vector<char> buf(1 << 20);
+  int rc = 0;
+  int64_t at = 0;
+  for (;;) {
+    int64_t r = fs::Io().Read(in, buf.data(), buf.size());
+    if (r < 0) rc = static_cast<int>(-r);
+    if (r <= 0) break;
+    if ((rc = fs::PWriteAll(out, buf.data(), static_cast<std::size_t>(r), at)) != 0) break;
+    at += r;
+  }
+  struct stat st;
+  if (rc == 0 && ::fstat(in, &st) == 0) {
+    ::fchmod(out, st.st_mode & 07777);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+  }
+  ::close(in);
+  return rc;
 }
 
 int SyncPath(const std::string& path) {
@@ -92,13 +118,13 @@ bool PostingStage::Prepare(const std::string& dbf, const std::string& ntx, std::
   // beside the table, where the open of the table's directory finds it.
   std::optional<std::string> index = areas.Resolve(ntx);
   ntx_ = index ? *index : fs::JoinPath(fs::DirName(dbf_), fs::BaseName(ntx));
-  int err = 0;
-  stage_dbf_ = TempNameBeside(dbf_, &err);
-  if (err == 0) stage_ntx_ = TempNameBeside(ntx_, &err);
-  // Copies keep the files' times: the copied index agrees with the copied
-  // table and is not rebuilt.
-  if (err == 0) err = fs::CopyFile(dbf_, stage_dbf_);
-  if (err == 0 && index) err = fs::CopyFile(ntx_, stage_ntx_);
+  int err = 0, table_fd = -1, index_fd = -1;
+  stage_dbf_ = TempNameBeside(dbf_, &table_fd, &err);
+  if (err == 0) stage_ntx_ = TempNameBeside(ntx_, &index_fd, &err);
+  if (err == 0) err = CopyInto(dbf_, table_fd);
+  if (err == 0 && index) err = CopyInto(ntx_, index_fd);
+  if (table_fd >= 0) ::close(table_fd);
+  if (index_fd >= 0) ::close(index_fd);
   if (err == 0 && !index) ::unlink(stage_ntx_.c_str());  // built on the copy at its open
   if (err == 0) err = ProbeAt(ctx_, "calc-staged");
   if (err != 0) {
