@@ -95,6 +95,10 @@ bool IsFileFault(int gen_code) {
 
 }  // namespace
 
+std::vector<std::string> PostingStage::names() const {
+  return {fs::BaseName(dbf_), fs::BaseName(ntx_)};
+}
+
 PostingStage::~PostingStage() {
   if (!committed_) Discard();
 }
@@ -106,8 +110,15 @@ void PostingStage::Discard() {
   stage_ntx_.clear();
 }
 
-bool PostingStage::Prepare(const std::string& dbf, const std::string& ntx, std::string* why) {
+// A name without an extension takes the kind's, as the engine's opens do.
+std::string WithExtension(const std::string& name, const char* ext) {
+  return fs::BaseName(name).find('.') == std::string::npos ? name + ext : name;
+}
+
+bool PostingStage::Prepare(const std::string& dbf_name, const std::string& ntx_name,
+                           std::string* why) {
   WorkAreas& areas = ctx_.areas();
+  const std::string dbf = WithExtension(dbf_name, ".dbf"), ntx = WithExtension(ntx_name, ".ntx");
   std::optional<std::string> table = areas.Resolve(dbf);
   if (!table) {
     *why = dbf + ": " + std::strerror(ENOENT);
@@ -159,12 +170,16 @@ bool PostingStage::Commit(std::string* why) {
   return true;
 }
 
-FileFaultWatch::FileFaultWatch(Context& ctx) : ctx_(ctx), handler_(ctx.error_handler()) {
+FileFaultWatch::FileFaultWatch(Context& ctx, std::vector<std::string> files)
+    : ctx_(ctx), handler_(ctx.error_handler()), files_(std::move(files)) {
   ctx_.set_error_handler([this](Context& c, const ErrorInfo& e) {
     ErrorResult r = handler_ ? handler_(c, e) : ErrorResult{};
-    if (r.action != ErrorResult::Action::kRetry && IsFileFault(e.gen_code) && first_.empty())
-      // The fault itself was shown by the handler: the file is enough here.
-      first_ = e.filename.empty() ? std::string("?") : ShownName(e.filename);
+    if (r.action == ErrorResult::Action::kRetry || !IsFileFault(e.gen_code) || !first_.empty())
+      return r;
+    // The fault itself was shown by the handler: the file is enough here.
+    const std::string name = ShownName(e.filename);
+    for (const std::string& f : files_)
+      if (fs::NamesEqual(name, f)) first_ = name;
     return r;
   });
 }

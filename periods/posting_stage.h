@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runtime/expr/context.h"
 
@@ -27,6 +28,8 @@ class PostingStage {
   // False, with the reason, when the table is missing or cannot be copied:
   // nothing is staged then. Probe point "calc-staged" after the copies.
   bool Prepare(const std::string& dbf, const std::string& ntx, std::string* why);
+  // The names of the table and the index replaced (after Prepare).
+  std::vector<std::string> names() const;
   const std::string& dbf() const { return stage_dbf_; }
   const std::string& ntx() const { return stage_ntx_; }
 
@@ -45,13 +48,15 @@ class PostingStage {
   bool committed_ = false;
 };
 
-// Notes, while it lives, every fault of a file the user gave up on (the
-// handler answered anything but "Повторить"): a posting that did not reach
-// the copy means the copy is not the month's postings. The handler in place
-// still shows and answers each fault.
+// Notes, while it lives, every fault the user gave up on (the handler
+// answered anything but "Повторить") of one of `files` (names; their copies
+// and temporaries count as they): a posting that did not reach the copy
+// means the copy is not the month's postings. The handler in place still
+// shows and answers each fault; faults of other files (a dictionary) are
+// not noted.
 class FileFaultWatch {
  public:
-  explicit FileFaultWatch(Context& ctx);
+  FileFaultWatch(Context& ctx, std::vector<std::string> files);
   ~FileFaultWatch();
   FileFaultWatch(const FileFaultWatch&) = delete;
   FileFaultWatch& operator=(const FileFaultWatch&) = delete;
@@ -62,6 +67,7 @@ class FileFaultWatch {
  private:
   Context& ctx_;
   ErrorHandlerFn handler_;
+  std::vector<std::string> files_;
   std::string first_;
 };
 

@@ -350,7 +350,7 @@ bool RunCalculation(Context& ctx, std::string* not_written) {
     if (not_written) *not_written = why;
     return true;
   }
-  FileFaultWatch faults(ctx);
+  FileFaultWatch faults(ctx, stage.names());
   areas.Select(area::kOborot);
   bool ob_open = ctx.Check([&] { return ob.Use(stage.dbf()); }) &&
                  ctx.Check([&] { return ob.OpenIndex(stage.ntx(), "str(NUMBER)+str(DEBET)+str(KREDIT)"); });
