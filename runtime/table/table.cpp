@@ -970,9 +970,11 @@ void Table::StampIndexes(bool releasing) {
   // length was written by another program the index never saw (an append
   // without the lock): such an index gets no stamp and is rebuilt at the
   // next open.
-  const int64_t ours = static_cast<int64_t>(dbf_.header().header_length) +
-                       static_cast<int64_t>(st.records) * dbf_.record_length();
-  const bool file_ours = st.size == ours || st.size == ours + 1;
+  // (Bytes after the last whole record, an end mark or a writer's padding,
+  // do not count.)
+  const int64_t body = st.size - static_cast<int64_t>(dbf_.header().header_length);
+  const bool file_ours =
+      body >= 0 && body / std::max(1, dbf_.record_length()) == static_cast<int64_t>(st.records);
   for (auto& idx : indexes_) {
     if (dbf_.shared() && idx.ntx->HeldElsewhere()) continue;
     TableStamp held = st;
