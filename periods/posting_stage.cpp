@@ -77,6 +77,11 @@ std::string ShownName(const std::string& path) {
   return name;
 }
 
+// A name without an extension takes the kind's, as the engine's opens do.
+std::string WithExtension(const std::string& name, const char* ext) {
+  return fs::BaseName(name).find('.') == std::string::npos ? name + ext : name;
+}
+
 bool IsFileFault(int gen_code) {
   switch (gen_code) {
     case gen::kCreate:
@@ -110,11 +115,6 @@ void PostingStage::Discard() {
   stage_ntx_.clear();
 }
 
-// A name without an extension takes the kind's, as the engine's opens do.
-std::string WithExtension(const std::string& name, const char* ext) {
-  return fs::BaseName(name).find('.') == std::string::npos ? name + ext : name;
-}
-
 bool PostingStage::Prepare(const std::string& dbf_name, const std::string& ntx_name,
                            std::string* why) {
   WorkAreas& areas = ctx_.areas();
@@ -132,14 +132,15 @@ bool PostingStage::Prepare(const std::string& dbf_name, const std::string& ntx_n
   int err = 0, table_fd = -1, index_fd = -1;
   stage_dbf_ = TempNameBeside(dbf_, &table_fd, &err);
   if (err == 0) stage_ntx_ = TempNameBeside(ntx_, &index_fd, &err);
+  const std::string* failed = &dbf_;
   if (err == 0) err = CopyInto(dbf_, table_fd);
-  if (err == 0 && index) err = CopyInto(ntx_, index_fd);
+  if (err == 0 && index && (err = CopyInto(ntx_, index_fd)) != 0) failed = &ntx_;
   if (table_fd >= 0) ::close(table_fd);
   if (index_fd >= 0) ::close(index_fd);
   if (err == 0 && !index) ::unlink(stage_ntx_.c_str());  // built on the copy at its open
   if (err == 0) err = ProbeAt(ctx_, "calc-staged");
   if (err != 0) {
-    *why = Reason(dbf_, err);
+    *why = Reason(*failed, err);
     Discard();
     return false;
   }
