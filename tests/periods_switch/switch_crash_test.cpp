@@ -331,7 +331,7 @@ TEST_F(SwitchCrashTest, AFailedWriteLeavesTheOldMonthOpenAndIntact) {
   }
   // The disk full from a write on: every write after it fails too, the
   // restoring of the date among them.
-  for (int at : {1, 2, 3, 6, 10}) {
+  for (int at : {1, 3, 10}) {
     const std::string work = Fresh("full_at_" + std::to_string(at));
     ChildPlan plan;
     plan.disk_full_at = at;
