@@ -1,6 +1,7 @@
 #include "app/register_all.h"
 
 #include "cards/card_form.h"
+#include "cards/card_history.h"
 #include "cards/filter_apply.h"
 #include "cards/menu_index.h"
 #include "cards/select_functions.h"
@@ -11,8 +12,10 @@
 #include "dictionaries/glossary.h"
 #include "formula/formula_functions.h"
 #include "periods/archive.h"
+#include "periods/month_check_screen.h"
 #include "periods/month_functions.h"
 #include "periods/oborot_window.h"
+#include "periods/period_files.h"
 #include "periods/period_keys.h"
 #include "periods/raschet.h"
 #include "periods/summavelt.h"
@@ -50,6 +53,8 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
     MENUDICT(c, y1, x1, y2, x2);
   };
   RegisterCardFunctions(t);
+  RegisterHistoryFunctions(t);
+  InstallHistoryJournalKey(ctx);
   InstallCardJournalKeys(ctx);
   InstallSelection(ctx);
   InstallIndexMenu(ctx);
@@ -57,6 +62,7 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterCalculationFunctions(t);
   RegisterTotalsFunctions(t);
   RegisterMonthFunctions(t);
+  RegisterMonthCheckFunctions(t);
   InstallPeriodJournalKeys(ctx);
   RegisterReportFunctions(t);
   InstallReportHooks(ctx);
@@ -64,8 +70,10 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   // Calls from a library to one above it (ui/hooks/feature_hooks.h).
   FeatureHooks& h = Hooks(ctx);
   h.mark_recall = [](Context& c) { MARKRECALL(c); };
+  h.recover_interrupted = RecoverInterruptedWork;
   h.init_filter = [](Context& c) { INITFILTER(c); };
   h.raschet = [](Context& c) { RASCHET(c); };
+  h.inpvelt = [](Context& c) { INPVELT(c); };
   h.menu_boxes[6] = MENUARHIV;
 }
 
