@@ -63,6 +63,7 @@ WINDOWS = {
     "F10": "Словарь",
     "Ins": "Новую каpточку?",
     "Del": "Лицевые счета?",
+    "F1": "Любая клавиша - возврат",
 }
 CALCULATOR = "К А Л Ь К У Л Я Т О Р"
 FIRST, LAST = "│   1001 │", "│   8002 │"  # the first and the last asset's number
@@ -153,13 +154,17 @@ def main():
         subprocess.run([INSTALL, inst], check=True, capture_output=True)
         T.start_velt(VELT, inst, env="LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=%s" % TERM, width=80,
                      height=24)
-        wait(lambda s: "В Е Д О М О С Т Ь" in s and FIRST in s, "the journal")
+        out = wait(lambda s: "В Е Д О М О С Т Ь" in s and FIRST in s, "the journal")
+        help_offered = "F1-Помощь" in out
         for family, keys in FAMILIES.items():
             for key, seq in keys.items():
-                if key in WINDOWS:
+                if key in WINDOWS and key != "F1":
                     window(family, key, seq)
-            # F1 opens nothing from the journal here: nothing may come of it.
-            quiet(family + " F1", keys["F1"])
+            # F1: its help window where the journal offers it, else nothing.
+            if help_offered:
+                window(family, "F1", keys["F1"])
+            else:
+                quiet(family + " F1", keys["F1"])
             moves(family, keys)
         for seq in UNKNOWN:
             quiet("an unknown sequence %r" % seq[1:], seq)
