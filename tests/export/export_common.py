@@ -16,7 +16,7 @@ except ImportError as e:  # the Debian packages python3-dbfread, python3-openpyx
 
 def install(install_tool, root):
     work = os.path.join(root, "inst")
-    subprocess.run([install_tool, work], check=True, capture_output=True)
+    subprocess.run([install_tool, "--period", "2026.12", work], check=True, capture_output=True)
     return work
 
 

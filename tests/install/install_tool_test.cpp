@@ -18,7 +18,10 @@ class InstallToolTest : public ::testing::Test {
     stdfs::remove_all(dir_, ec);
   }
   std::string Target() const { return dir_ + "/inst"; }
-  ToolRun Run(const std::string& args) { return RunTool(args + " '" + Target() + "'", dir_); }
+  // The sample installation's own month, which these cases read.
+  ToolRun Run(const std::string& args) {
+    return RunTool("--period 2026.12 " + args + " '" + Target() + "'", dir_);
+  }
 
   std::string dir_;
 };
@@ -50,7 +53,7 @@ TEST_F(InstallToolTest, ASecondRunRefusesUnlessForced) {
 
   ToolRun again = Run("");
   EXPECT_EQ(again.exit_code, 1);
-  EXPECT_NE(again.err.find("already holds an installation"), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find("уже есть установка"), std::string::npos) << again.err;
   EXPECT_NE(again.err.find("--force"), std::string::npos);
   EXPECT_EQ(ReadTable(Target() + "/config.vlt").Num(0, "REGIM_SORT"), 2);
   EXPECT_TRUE(stdfs::exists(ntx));
