@@ -4,6 +4,9 @@
 // calculation (RunCalculation, over every asset or the marked ones) and the
 // month-end carry-over (CarryOver) run exactly as F4 and F8 run them. The
 // real data is only read.
+//
+// The months are streamed: each asset's line goes to the sink as soon as its
+// month is carried over, so memory does not grow with months x assets.
 #pragma once
 
 #include <cstdio>
@@ -27,17 +30,31 @@ struct PairTotal {
 };
 
 struct AssetMonth {
-  std::string period;
+  std::string_view period;
   double number = 0;
-  std::string_view name;    // UTF-8, held by the ForecastResult's `names`
+  std::string_view name;    // UTF-8; valid only during the sink's call
   double charge = 0;        // ASUMMA after the carry-over: the month's depreciation
   double accumulated = 0;   // KREDIT: depreciation to date
   double residual = 0;      // SALDO
+  // The tax book, where the asset table keeps it (TAXSUMMA and TAXKREDIT):
+  // the month's tax charge (what the carry-over added to TAXKREDIT) and the
+  // tax depreciation to date.
+  double tax_charge = 0, tax_accumulated = 0;
+};
+
+// Where the forecast's figures go as they are computed. `tax` says whether
+// the asset lines carry the tax book; it is known before the first line.
+class ForecastSink {
+ public:
+  virtual ~ForecastSink() = default;
+  virtual void Begin(bool tax) { (void)tax; }
+  // False stops the forecast (a write failed).
+  virtual bool Pair(const PairTotal& p) = 0;
+  virtual bool Asset(const AssetMonth& a) = 0;
 };
 
 struct ForecastResult {
   ForecastResult() = default;
-  // Moved, never copied: the asset lines view the names it holds.
   ForecastResult(ForecastResult&&) = default;
   ForecastResult& operator=(ForecastResult&&) = default;
   ForecastResult(const ForecastResult&) = delete;
@@ -45,16 +62,39 @@ struct ForecastResult {
 
   bool ok = false;
   std::string failure;  // UTF-8
+  bool tax = false;     // the asset lines carry the tax book
+  // Filled by Forecast(options) only; with a sink of one's own they stay empty.
   std::vector<PairTotal> pairs;
   std::vector<AssetMonth> assets;
-  std::deque<std::string> names;  // each asset's name once per spelling
+  std::deque<std::string> names, periods;  // what the asset lines view
 };
 
+// Every figure into `sink`; the result says whether it worked.
+ForecastResult Forecast(const ForecastOptions& opt, ForecastSink& sink);
+// Every figure kept in the result (small registers, tests).
 ForecastResult Forecast(const ForecastOptions& opt);
 
-// Both tables as CSV (UTF-8, comma, a blank line between them).
+// The CSV (UTF-8, comma): the asset lines as they come, then a blank line
+// and the postings per month and account pair (a few lines a month, kept
+// until the end). Written to `f` in pieces of about a megabyte.
+class CsvForecastSink : public ForecastSink {
+ public:
+  explicit CsvForecastSink(std::FILE* f);
+  void Begin(bool tax) override;
+  bool Pair(const PairTotal& p) override;
+  bool Asset(const AssetMonth& a) override;
+  // The pairs' table and whatever is still buffered; false when a write failed.
+  bool Finish();
+
+ private:
+  bool Flush();
+  std::FILE* f_;
+  bool tax_ = false;
+  std::string buf_;
+  std::vector<PairTotal> pairs_;
+};
+
+// The whole CSV text of a kept result.
 std::string ForecastCsv(const ForecastResult& r);
-// The same text written to `f` piece by piece; false when a write failed.
-bool WriteForecastCsv(const ForecastResult& r, std::FILE* f);
 
 }  // namespace velt::tools
