@@ -38,18 +38,18 @@ ForecastResult Failed(std::string why) {
   return r;
 }
 
-bool IsIndex(const stdfs::path& p) {
-  std::string e = p.extension().string();
-  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return e == ".ntx";
-}
-
-// Regular files of `src` into `dst` (index files left out: rebuilt there).
+// Regular files of `src` into `dst`, each with its time of last change: an
+// index whose table is unchanged is then taken as it stands instead of being
+// built again (one that does not match its table is rebuilt, as at any start).
 void CopyFiles(const stdfs::path& src, const stdfs::path& dst) {
   stdfs::create_directories(dst);
-  for (const auto& e : stdfs::directory_iterator(src))
-    if (e.is_regular_file() && !IsIndex(e.path()))
-      stdfs::copy_file(e.path(), dst / e.path().filename(), stdfs::copy_options::overwrite_existing);
+  for (const auto& e : stdfs::directory_iterator(src)) {
+    if (!e.is_regular_file()) continue;
+    const stdfs::path to = dst / e.path().filename();
+    stdfs::copy_file(e.path(), to, stdfs::copy_options::overwrite_existing);
+    std::error_code ec;
+    stdfs::last_write_time(to, stdfs::last_write_time(e.path()), ec);
+  }
 }
 
 Date NextMonth(const Date& d) {
