@@ -73,7 +73,7 @@ Status FieldsOfStructure(const SourceTable& st, std::vector<FieldDesc>* out) {
   int cn = col("FIELD_NAME"), ct = col("FIELD_TYPE"), cl = col("FIELD_LEN"), cd = col("FIELD_DEC");
   if (cn < 0 || ct < 0 || cl < 0 || cd < 0)
     return SourceError(st.source_path, 0,
-                       "not a structure table (FIELD_NAME, FIELD_TYPE, FIELD_LEN, FIELD_DEC)");
+                       "это не таблица структуры (нужны FIELD_NAME, FIELD_TYPE, FIELD_LEN, FIELD_DEC)");
   for (std::size_t r = 0; r < st.rows.size(); ++r) {
     const auto& row = st.rows[r];
     std::string decl = row[static_cast<std::size_t>(cn)] + ":" + row[static_cast<std::size_t>(ct)];
@@ -85,7 +85,7 @@ Status FieldsOfStructure(const SourceTable& st, std::vector<FieldDesc>* out) {
     if (!ParseFieldDecl(decl, &f, &why)) return SourceError(st.source_path, st.row_lines[r], why);
     out->push_back(f);
   }
-  if (out->empty()) return SourceError(st.source_path, 0, "structure without fields");
+  if (out->empty()) return SourceError(st.source_path, 0, "в структуре нет полей");
   return Status::Ok();
 }
 
@@ -105,7 +105,7 @@ Status Prepare(SourceTable t, const std::vector<SourceTable>& work, const std::s
     const SourceTable* st = FindByName(work, t.structure);
     if (!st)
       return SourceError(t.source_path, 0,
-                         "structure file " + t.structure + " is not among the sources");
+                         "файла структуры " + t.structure + " нет среди исходных файлов");
     Status s = FieldsOfStructure(*st, &t.fields);
     if (!s.ok()) return s;
   }
@@ -114,7 +114,7 @@ Status Prepare(SourceTable t, const std::vector<SourceTable>& work, const std::s
     auto it = std::find_if(t.fields.begin(), t.fields.end(),
                            [&](const FieldDesc& f) { return f.name == c; });
     if (it == t.fields.end())
-      return SourceError(t.source_path, 0, "column " + c + " is not a field of the table");
+      return SourceError(t.source_path, 0, "столбца " + c + " нет среди полей таблицы");
     index.push_back(static_cast<int>(it - t.fields.begin()));
   }
   Prepared p;
@@ -161,17 +161,17 @@ Status Prepare(SourceTable t, const std::vector<SourceTable>& work, const std::s
 // The working date in the first record of config.vlt.
 Status PeriodOf(const std::vector<SourceTable>& work, Date* period) {
   const SourceTable* cfg = FindByName(work, "config.vlt");
-  if (!cfg) return SourceError("work/config.vlt.csv", 0, "the main configuration table is missing");
+  if (!cfg) return SourceError("work/config.vlt.csv", 0, "нет главной таблицы настройки");
   auto it = std::find(cfg->columns.begin(), cfg->columns.end(), "T_DATE");
   if (it == cfg->columns.end() || cfg->rows.empty())
-    return SourceError(cfg->source_path, 0, "T_DATE of the first record names the period");
+    return SourceError(cfg->source_path, 0, "месяц задается полем T_DATE первой записи");
   std::size_t c = static_cast<std::size_t>(it - cfg->columns.begin());
   Value v;
   std::string why;
   FieldDesc date{"T_DATE", FieldType::kDate, 8, 0};
   if (!CellToValue(date, cfg->rows[0][c], &v, &why) || v.is_nil())
     return SourceError(cfg->source_path, cfg->row_lines[0],
-                       "T_DATE: " + (why.empty() ? "empty" : why));
+                       "T_DATE: " + (why.empty() ? std::string("пусто") : why));
   *period = v.date();
   return Status::Ok();
 }
@@ -269,7 +269,7 @@ Status Install(const InstallOptions& options, InstallResult* result) {
   for (SourceTable& t : period) {
     if (FindByName(work, t.target))
       return SourceError(t.source_path, 0,
-                         "a period table must not share its name with a working-directory file");
+                         "таблица месяца не может называться так же, как файл рабочего каталога");
     Prepared p;
     s = Prepare(t, work, period_dir, options.samples, shift, &p);
     if (!s.ok()) return s;
