@@ -36,7 +36,7 @@ class CsvWriter : public SheetWriter {
   bool Start(const std::string& dir, std::string* error) {
     dir_ = dir;
     if (!fs::IsDirectory(dir) && fs::MakeDir(dir) != 0 && !fs::IsDirectory(dir)) {
-      *error = dir + ": " + SystemText(errno);
+      *error = dir + ": " + SystemText(errno) + "; укажите каталог, который можно создать или записать";
       return false;
     }
     return true;

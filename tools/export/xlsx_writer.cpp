@@ -19,7 +19,7 @@ class XlsxWriter : public SheetWriter {
     // The temporary beside the target proves the directory writable; the
     // library writes the workbook over it, and Commit renames it into place.
     if (int rc = target_.Create(file)) {
-      *error = file + ": " + SystemText(rc);
+      *error = file + ": " + SystemText(rc) + "; проверьте, что каталог есть и доступен для записи";
       return false;
     }
     lxw_workbook_options options = {};
