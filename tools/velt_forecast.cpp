@@ -110,6 +110,15 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // On a terminal, each month as it is done: a large register takes a while.
+  if (::isatty(STDERR_FILENO)) {
+    const int months = opt.months;
+    opt.progress = [months](const std::string& period, int done) {
+      std::fprintf(stderr, "\rvelt_forecast: месяц %s готов (%d из %d)", period.c_str(), done, months);
+      if (done == months) std::fprintf(stderr, "\n");
+      std::fflush(stderr);
+    };
+  }
   velt::tools::CsvForecastSink sink(f);
   velt::tools::ForecastResult r = velt::tools::Forecast(opt, sink);
   const bool written = r.ok && sink.Finish();

@@ -240,6 +240,7 @@ ForecastResult Forecast(const ForecastOptions& opt, ForecastSink& sink) {
         }
         if (!sink.Asset(am)) return Failed("прогноз не записывается: " + std::string(std::strerror(errno)));
       }
+      if (opt.progress) opt.progress(label, m + 1);
       // The next month: its date, and the emptied turnover table's index afresh.
       date = NextMonth(date);
       StoreWorkingDate(ctx, date);

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ struct ForecastOptions {
   int months = 1;
   bool marked = false;   // only the assets marked in the journal
   std::string keep_dir;  // tests: the scratch working directory is left here
+  // Called as each month is done ("YYYY.MM", months done so far).
+  std::function<void(const std::string& period, int done)> progress;
 };
 
 struct PairTotal {
