@@ -40,6 +40,15 @@ def sheet_rows(path, name):
     return rows
 
 
+def sheet_formats(path, name):
+    """The number format of each column's first data cell."""
+    wb = openpyxl.load_workbook(path, read_only=True)
+    row = next(wb[name].iter_rows(min_row=2, max_row=2))
+    out = [c.number_format for c in row]
+    wb.close()
+    return out
+
+
 def check(cond, what):
     if not cond:
         sys.exit("FAILED: " + what)

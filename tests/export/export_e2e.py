@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from tmux_session import Tmux  # noqa: E402
-from export_common import check, export, install, period_of, scratch, sheet_rows, table
+from export_common import check, export, install, period_of, scratch, sheet_formats, sheet_rows, table
 
 VELT, INSTALL, EXPORT = (os.path.abspath(a) for a in sys.argv[1:4])
 T = Tmux("velt_export_e2e", key_pause=0.1)
@@ -120,6 +120,16 @@ def main():
             check(not latin, "%s sheet headed by field names %r" % (name, latin))
         check(prow[0][:4] == ["Инвентарный номер", "Счет дебета", "Счет кредита", "Сумма"], "postings head %r" % prow[0])
         check(head[-2:] == ["Месяцев в эксплуатации", "Примечание"], "assets head ends %r" % head[-2:])
+
+        # Codes and accounts as the numbers they are, amounts with two decimals.
+        for name, sheet_head, want in (("Основные средства", head, {"Подразделение": "General",
+                                                                   "Балансовая стоимость": "0.00"}),
+                                       ("Проводки", prow[0], {"Счет дебета": "General", "Счет кредита": "General",
+                                                             "Сумма": "0.00"})):
+            formats = sheet_formats(xlsx, name)
+            for column, fmt in want.items():
+                got = formats[sheet_head.index(column)]
+                check(got == fmt, "%s, %s: format %r, want %r" % (name, column, got, fmt))
 
         def read_csv(name, delimiter, folder="csv"):
             with open(os.path.join(root, folder, name), "rb") as f:
