@@ -1,6 +1,6 @@
 // velt_forecast: the depreciation of the coming months, computed on a
 // scratch copy exactly as the monthly calculation and the month switch do.
-//   velt_forecast DIR --months N [--marked] [--csv FILE]
+//   velt_forecast DIR --months N [--marked] [--csv FILE] [--jobs N]
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@ mode_t CurrentUmask() {
 
 void Usage(std::FILE* out) {
   std::fprintf(out,
-               "Использование: velt_forecast КАТАЛОГ --months N [--marked] [--csv ФАЙЛ]\n"
+               "Использование: velt_forecast КАТАЛОГ --months N [--marked] [--csv ФАЙЛ] [--jobs N]\n"
                "  Прогноз амортизации на N месяцев вперед: для каждого месяца проводки\n"
                "  расчета по парам счетов и по каждому объекту начисление, накопленная\n"
                "  амортизация и остаточная стоимость после перевода месяца (и налоговые\n"
@@ -34,9 +34,11 @@ void Usage(std::FILE* out) {
                "  --months N    сколько месяцев (1 и больше)\n"
                "  --marked      только объекты, отмеченные в журнале\n"
                "  --csv ФАЙЛ    записать в ФАЙЛ (UTF-8, запятая); иначе на стандартный вывод\n"
+               "  --jobs N      процессов для большой картотеки (по умолчанию по ее размеру,\n"
+               "                не больше 8; 1 - все в одном процессе)\n"
                "  --help, --version  эта справка / версия\n"
                "\n"
-               "Usage: velt_forecast DIR --months N [--marked] [--csv FILE]\n"
+               "Usage: velt_forecast DIR --months N [--marked] [--csv FILE] [--jobs N]\n"
                "  The depreciation of the next N months: per month the postings of the\n"
                "  calculation per account pair and, per asset, the charge, the accumulated\n"
                "  depreciation and the residual value after the month switch (and the tax\n"
@@ -45,6 +47,8 @@ void Usage(std::FILE* out) {
                "  --months N    how many months (1 or more)\n"
                "  --marked      only the assets marked in the journal\n"
                "  --csv FILE    write to FILE (UTF-8, comma); else to standard output\n"
+               "  --jobs N      processes for a large register (default: by its size, at\n"
+               "                most 8; 1 does it all in one process)\n"
                "  --help, --version  this help / the version\n");
 }
 
@@ -75,6 +79,11 @@ int main(int argc, char** argv) {
       const long n = std::strtol(argv[++i], &end, 10);
       if (*end != 0 || n < 1 || n > 1200) return Refuse("--months: нужно число месяцев от 1 до 1200");
       opt.months = static_cast<int>(n);
+    } else if (a == "--jobs" && i + 1 < argc) {
+      char* end = nullptr;
+      const long n = std::strtol(argv[++i], &end, 10);
+      if (*end != 0 || n < 1 || n > 64) return Refuse("--jobs: нужно число процессов от 1 до 64");
+      opt.jobs = static_cast<int>(n);
     } else if (a == "--marked") {
       opt.marked = true;
     } else if (a == "--csv" && i + 1 < argc) {

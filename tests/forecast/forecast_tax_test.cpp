@@ -77,16 +77,22 @@ TEST_F(ForecastTaxTest, TaxChargeAndAccumulatedFollowTheCharge) {
   for (const tools::AssetMonth& a : r.assets) {
     SCOPED_TRACE(a.period);
     EXPECT_NEAR(a.tax_charge, a.tax_accumulated - before, 0.001);
-    if (added && !carried) EXPECT_NEAR(a.tax_charge, 7.5, 0.001);
+    if (added && !carried) {
+      EXPECT_NEAR(a.tax_charge, 7.5, 0.001);
+    }
     before = a.tax_accumulated;
   }
-  if (added && !carried) EXPECT_NEAR(r.assets.back().tax_accumulated, 222.5, 0.001);
+  if (added && !carried) {
+    EXPECT_NEAR(r.assets.back().tax_accumulated, 222.5, 0.001);
+  }
 
   const std::string csv = tools::ForecastCsv(r);
   EXPECT_EQ(csv.rfind("PERIOD,NUMBER,NAME,CHARGE,TAXCHARGE,TAXACCUM,ACCUMULATED,RESIDUAL\n", 0), 0u) << csv;
   std::ostringstream first;
   first << "2026.12,9902,\"Tax\",10.00," << (added && !carried ? "7.50,207.50," : "");
-  if (added && !carried) EXPECT_NE(csv.find(first.str()), std::string::npos) << csv;
+  if (added && !carried) {
+    EXPECT_NE(csv.find(first.str()), std::string::npos) << csv;
+  }
 }
 
 TEST_F(ForecastTaxTest, WithoutTheTaxFieldsNoTaxColumns) {

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cerrno>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "runtime/expr/eval_error.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/value/number_rules.h"
+#include "tools/forecast/forecast_shares.h"
 #include "tools/import/program_session.h"
 #include "ui/common/area_roles.h"
 
@@ -38,18 +40,58 @@ ForecastResult Failed(std::string why) {
   return r;
 }
 
-// Regular files of `src` into `dst`, each with its time of last change: an
-// index whose table is unchanged is then taken as it stands instead of being
-// built again (one that does not match its table is rebuilt, as at any start).
-void CopyFiles(const stdfs::path& src, const stdfs::path& dst) {
+// Regular files of `src` into `dst` (but `skip`), each with its time of last
+// change: an index whose table is unchanged is then taken as it stands
+// instead of being built again (one that does not match its table is
+// rebuilt, as at any start).
+void CopyFiles(const stdfs::path& src, const stdfs::path& dst, const std::string& skip = {}) {
   stdfs::create_directories(dst);
   for (const auto& e : stdfs::directory_iterator(src)) {
     if (!e.is_regular_file()) continue;
+    if (!skip.empty() && e.path().filename() == skip) continue;
     const stdfs::path to = dst / e.path().filename();
     stdfs::copy_file(e.path(), to, stdfs::copy_options::overwrite_existing);
     std::error_code ec;
     stdfs::last_write_time(to, stdfs::last_write_time(e.path()), ec);
   }
+}
+
+bool IsIndex(const stdfs::path& p) {
+  std::string e = p.extension().string();
+  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e == ".ntx";
+}
+
+// The table `from` written to `to` with only its records [first, end)
+// (1-based), as the table engine lays out a table: the header with the new
+// count, the records, the end-of-file byte. Copied in pieces of a megabyte.
+bool KeepRecords(const std::string& from, const std::string& to, uint32_t first, uint32_t end) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) return false;
+  unsigned char head[32];
+  bool ok = std::fread(head, 1, 32, in) == 32;
+  const uint32_t count = head[4] | head[5] << 8 | head[6] << 16 | static_cast<uint32_t>(head[7]) << 24;
+  const std::size_t header = head[8] | head[9] << 8, record = head[10] | head[11] << 8;
+  std::string buf(header, '\0');
+  ok = ok && record > 0 && std::fseek(in, 0, SEEK_SET) == 0 && std::fread(buf.data(), 1, header, in) == header;
+  end = std::min(end, count + 1);
+  const std::size_t n = end > first ? end - first : 0;
+  for (int i = 0; i < 4; ++i) buf[4 + i] = static_cast<char>((n >> (8 * i)) & 0xff);
+  std::FILE* out = ok ? std::fopen(to.c_str(), "wb") : nullptr;
+  ok = out && std::fwrite(buf.data(), 1, buf.size(), out) == buf.size() &&
+       std::fseek(in, static_cast<long>(header + (first - 1) * record), SEEK_SET) == 0;
+  const std::size_t per = std::max<std::size_t>(1, (1u << 20) / record);
+  for (std::size_t done = 0; ok && done < n;) {
+    const std::size_t take = std::min(per, n - done);
+    buf.resize(take * record);
+    ok = std::fread(buf.data(), 1, buf.size(), in) == buf.size() &&
+         std::fwrite(buf.data(), 1, buf.size(), out) == buf.size();
+    done += take;
+  }
+  std::fclose(in);
+  if (!out) return false;
+  ok = ok && std::fputc(0x1A, out) != EOF;
+  return std::fclose(out) == 0 && ok;
 }
 
 Date NextMonth(const Date& d) {
@@ -117,6 +159,12 @@ ForecastResult Forecast(const ForecastOptions& opt) {
 }
 
 ForecastResult Forecast(const ForecastOptions& opt, ForecastSink& sink) {
+  const std::vector<ShareOfWork> shares = PlanShares(opt);
+  if (!shares.empty()) return ForecastInShares(opt, shares, sink, &ForecastInOneProcess);
+  return ForecastInOneProcess(opt, sink);
+}
+
+ForecastResult ForecastInOneProcess(const ForecastOptions& opt, ForecastSink& sink) {
   if (opt.months < 1) return Failed("число месяцев (--months) должно быть 1 или больше");
   std::error_code ec;
   const stdfs::path work = stdfs::absolute(opt.work_dir, ec);
@@ -146,7 +194,17 @@ ForecastResult Forecast(const ForecastOptions& opt, ForecastSink& sink) {
     const stdfs::path real_period = work / stdfs::path(period_dir).filename();
     if (!stdfs::is_directory(real_period))
       return Failed(real_period.string() + ": нет каталога открытого месяца; проверьте рабочую дату в config.vlt");
-    CopyFiles(real_period, period_dir);
+    const bool share = opt.end_record > opt.first_record;
+    const std::string main_dbf = VarText(ctx, "MAINDBF");
+    CopyFiles(real_period, period_dir, share ? main_dbf : std::string());
+    if (share) {
+      const std::string table = (stdfs::path(period_dir) / main_dbf).string();
+      if (!KeepRecords((real_period / main_dbf).string(), table, opt.first_record, opt.end_record))
+        return Failed(table + ": доля картотеки не записывается во временную копию; проверьте место на диске");
+      // The copied indexes describe the whole table: built again for the share.
+      for (const auto& e : stdfs::directory_iterator(period_dir))
+        if (IsIndex(e.path())) stdfs::remove(e.path(), ec);
+    }
     session.OpenTables();
 
     WorkAreas& areas = ctx.areas();
@@ -206,12 +264,17 @@ ForecastResult Forecast(const ForecastOptions& opt, ForecastSink& sink) {
         if (Status s = ob.Use(obor); !s.ok())
           return Failed(obor + ": таблица проводок месяца " + label + " не читается");
         const int fd = ob.FieldIndex("DEBET"), fk = ob.FieldIndex("KREDIT"), fs = ob.FieldIndex("SUMMA");
-        std::map<std::pair<double, double>, double> totals;
+        // Summed exactly, in the amount's last decimal: the totals do not
+        // depend on the order of the postings (nor on how the work is shared).
+        const int decimals = fs >= 0 ? ob.Field(fs).decimals : 2;
+        const double scale = std::pow(10.0, decimals);
+        std::map<std::pair<double, double>, long long> totals;
         for (ob.GoTop(); !ob.Eof(); ob.Skip(1))
-          if (!ob.Deleted()) totals[{ob.GetNum(fd), ob.GetNum(fk)}] += ob.GetNum(fs);
-        for (const auto& [k, v] : totals)
-          if (!sink.Pair({label, k.first, k.second, RoundHalfAway(v, 2)}))
-            return Failed("прогноз не записывается: " + std::string(std::strerror(errno)));
+          if (!ob.Deleted()) totals[{ob.GetNum(fd), ob.GetNum(fk)}] += std::llround(ob.GetNum(fs) * scale);
+        for (const auto& [k, units] : totals) {
+          PairTotal p{label, k.first, k.second, RoundHalfAway(static_cast<double>(units) / scale, 2), units, decimals};
+          if (!sink.Pair(p)) return Failed("прогноз не записывается: " + std::string(std::strerror(errno)));
+        }
         ob.Close();
       }
 
@@ -305,7 +368,9 @@ void AppendQuoted(std::string& s, std::string_view t) {
   s += '"';
 }
 
-void AppendAssetLine(std::string& s, const AssetMonth& a, bool tax) {
+}  // namespace
+
+void AppendForecastLine(std::string& s, const AssetMonth& a, bool tax) {
   s += a.period;
   s += ',';
   s += std::to_string(static_cast<long long>(a.number));
@@ -325,6 +390,8 @@ void AppendAssetLine(std::string& s, const AssetMonth& a, bool tax) {
   AppendAmount(s, a.residual);
   s += '\n';
 }
+
+namespace {
 
 void AppendHeader(std::string& s, bool tax) {
   s += tax ? "PERIOD,NUMBER,NAME,CHARGE,TAXCHARGE,TAXACCUM,ACCUMULATED,RESIDUAL\n"
@@ -362,7 +429,12 @@ bool CsvForecastSink::Pair(const PairTotal& p) {
 }
 
 bool CsvForecastSink::Asset(const AssetMonth& a) {
-  AppendAssetLine(buf_, a, tax_);
+  AppendForecastLine(buf_, a, tax_);
+  return buf_.size() < kChunk || Flush();
+}
+
+bool CsvForecastSink::Lines(std::string_view text) {
+  buf_ += text;
   return buf_.size() < kChunk || Flush();
 }
 
@@ -380,7 +452,7 @@ bool CsvForecastSink::Finish() {
 std::string ForecastCsv(const ForecastResult& r) {
   std::string s;
   AppendHeader(s, r.tax);
-  for (const AssetMonth& a : r.assets) AppendAssetLine(s, a, r.tax);
+  for (const AssetMonth& a : r.assets) AppendForecastLine(s, a, r.tax);
   AppendPairs(s, r.pairs);
   return s;
 }

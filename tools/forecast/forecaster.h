@@ -9,6 +9,7 @@
 // month is carried over, so memory does not grow with months x assets.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -25,11 +26,21 @@ struct ForecastOptions {
   std::string keep_dir;  // tests: the scratch working directory is left here
   // Called as each month is done ("YYYY.MM", months done so far).
   std::function<void(const std::string& period, int done)> progress;
+  // Processes sharing the work: 0 as many as the register's size and the
+  // machine's processors make worth it (up to 8), 1 this process alone.
+  // Each takes a run of records of its own; see forecast_shards.h.
+  int jobs = 0;
+  // A share of the work: the records [first_record, end_record) of the
+  // asset table only (1-based; 0, 0 = every record).
+  uint32_t first_record = 0, end_record = 0;
 };
 
 struct PairTotal {
   std::string period;  // "YYYY.MM" of the month calculated
   double debet = 0, kredit = 0, total = 0;
+  // The total exactly: a count of the amount field's last decimal.
+  long long units = 0;
+  int decimals = 2;
 };
 
 struct AssetMonth {
@@ -72,8 +83,12 @@ struct ForecastResult {
   std::deque<std::string> names, periods;  // what the asset lines view
 };
 
-// Every figure into `sink`; the result says whether it worked.
+// Every figure into `sink`; the result says whether it worked. The work is
+// shared out among processes where that gives the same figures
+// (forecast_shares.h).
 ForecastResult Forecast(const ForecastOptions& opt, ForecastSink& sink);
+// The same in this process alone, over every record or opt's share.
+ForecastResult ForecastInOneProcess(const ForecastOptions& opt, ForecastSink& sink);
 // Every figure kept in the result (small registers, tests).
 ForecastResult Forecast(const ForecastOptions& opt);
 
@@ -86,6 +101,8 @@ class CsvForecastSink : public ForecastSink {
   void Begin(bool tax) override;
   bool Pair(const PairTotal& p) override;
   bool Asset(const AssetMonth& a) override;
+  // Asset lines already written as CSV (by AppendForecastLine).
+  bool Lines(std::string_view text);
   // The pairs' table and whatever is still buffered; false when a write failed.
   bool Finish();
 
@@ -96,6 +113,9 @@ class CsvForecastSink : public ForecastSink {
   std::string buf_;
   std::vector<PairTotal> pairs_;
 };
+
+// One asset line of the CSV, as the sink writes it.
+void AppendForecastLine(std::string& s, const AssetMonth& a, bool tax);
 
 // The whole CSV text of a kept result.
 std::string ForecastCsv(const ForecastResult& r);
