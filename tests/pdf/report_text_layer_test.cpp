@@ -1,5 +1,5 @@
 // Every report of the print menu printed to a file and to a PDF document:
-// poppler reads the document's text without a warning, and the text is the
+// a reader apart from the writer extracts the text without a warning, and it is the
 // printer file's, line for line.
 #include <gtest/gtest.h>
 
