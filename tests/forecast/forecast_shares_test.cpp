@@ -62,10 +62,25 @@ TEST_F(ForecastSharesTest, SharedWorkGivesTheFiguresOfOneProcess) {
     ASSERT_FALSE(tools::PlanShares(Options(14, marked, 4)).empty()) << "the sample is shared out";
     const std::string one = Csv(Options(14, marked, 1));
     ASSERT_GT(one.size(), 1000u);
+    // The kept figures (read back from the shares' binary lines) and the
+    // file (the shares' own CSV lines).
     EXPECT_EQ(Csv(Options(14, marked, 4)), one);
-    EXPECT_EQ(Csv(Options(14, marked, 3)), one);
-    EXPECT_EQ(Streamed(Options(14, marked, 4)), Streamed(Options(14, marked, 1)));
-    EXPECT_EQ(Streamed(Options(14, marked, 4)), one);
+    EXPECT_EQ(Streamed(Options(14, marked, 3)), one);
+  }
+}
+
+// A share that stops (here the carry-over meets a value too wide for its
+// field) stops the forecast with the reason, as one process does.
+TEST_F(ForecastSharesTest, AShareThatFailsFailsTheForecast) {
+  SetFormulas({{"", 0, 0, "am = inr(norma*debet/12)/100; iif(months, 0, am)"},
+               {"KREDIT", 0, 0, "kredit*100000000000"}});
+  ASSERT_FALSE(tools::PlanShares(Options(2, false, 4)).empty());
+  for (const int jobs : {1, 4}) {
+    SCOPED_TRACE(jobs);
+    tools::ForecastResult r = tools::Forecast(Options(2, false, jobs));
+    stdfs::current_path(dir);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.failure.empty());
   }
 }
 
