@@ -288,6 +288,18 @@ std::vector<ShareOfWork> PlanShares(const ForecastOptions& opt) {
 
 ForecastResult ForecastInShares(const ForecastOptions& opt, const std::vector<ShareOfWork>& shares,
                                 ForecastSink& sink, OneProcessForecast one) {
+  // The shares' scratch copies under one directory of their own, removed at
+  // the end whatever became of them.
+  std::string root = (stdfs::temp_directory_path() / "velt_forecast_shares.XXXXXX").string();
+  if (!::mkdtemp(root.data()))
+    return Failed(root + ": не удалось создать временный каталог; проверьте TMPDIR и место на диске");
+  struct RemoveRoot {
+    std::string path;
+    ~RemoveRoot() {
+      std::error_code ec;
+      stdfs::remove_all(path, ec);
+    }
+  } remove_root{root};
   std::vector<Child> children(shares.size());
   // A CSV sink takes the lines as the shares wrote them.
   CsvForecastSink* csv = dynamic_cast<CsvForecastSink*>(&sink);
@@ -318,6 +330,7 @@ ForecastResult ForecastInShares(const ForecastOptions& opt, const std::vector<Sh
       part.jobs = 1;
       part.first_record = shares[i].first;
       part.end_record = shares[i].end;
+      part.scratch_root = root;
       ShareSink out(data, fds[1], csv != nullptr);
       part.progress = [&out](const std::string& period, int) { out.Month(period); };
       const ForecastResult r = one(part, out);

@@ -180,7 +180,8 @@ ForecastResult ForecastInOneProcess(const ForecastOptions& opt, ForecastSink& si
     tmp.path = stdfs::absolute(opt.keep_dir).string();
     tmp.keep = true;
   } else {
-    std::string pattern = (stdfs::temp_directory_path() / "velt_forecast.XXXXXX").string();
+    const stdfs::path scratch = opt.scratch_root.empty() ? stdfs::temp_directory_path() : stdfs::path(opt.scratch_root);
+    std::string pattern = (scratch / "velt_forecast.XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
       return Failed(pattern + ": не удалось создать временный каталог; проверьте TMPDIR и место на диске");
     tmp.path = pattern;

@@ -33,6 +33,8 @@ struct ForecastOptions {
   // A share of the work: the records [first_record, end_record) of the
   // asset table only (1-based; 0, 0 = every record).
   uint32_t first_record = 0, end_record = 0;
+  // Where the scratch copy is made ("" = the system's temporary directory).
+  std::string scratch_root;
 };
 
 struct PairTotal {
