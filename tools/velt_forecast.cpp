@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "runtime/platform/cp866.h"
+#include "runtime/platform/dos_error.h"
 #include "runtime/platform/program_version.h"
 #include "tools/forecast/forecaster.h"
 
@@ -61,6 +64,9 @@ int Refuse(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that stops early (`| head`) makes a write fail, and the
+  // forecast ends as on a full disk, its scratch copies removed.
+  std::signal(SIGPIPE, SIG_IGN);
   velt::tools::ForecastOptions opt;
   opt.months = 0;
   std::string csv, dir;
@@ -115,7 +121,7 @@ int main(int argc, char** argv) {
     if (f) ::fchmod(fd, 0644 & ~CurrentUmask());
     if (!f) {
       std::fprintf(stderr, "velt_forecast: %s: файл не создается (%s); проверьте каталог и права\n", csv.c_str(),
-                   std::strerror(errno));
+                   velt::Cp866ToUtf8(velt::SystemErrorText(errno)).c_str());
       return 1;
     }
   }

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "runtime/platform/cp866.h"
+#include "runtime/platform/dos_error.h"
 #include "runtime/table/work_areas.h"
 #include "runtime/value/number_rules.h"
 
@@ -321,7 +323,7 @@ ForecastResult ForecastInShares(const ForecastOptions& opt, const std::vector<Sh
     const int data = ScratchFile();
     if (data < 0 || ::pipe2(fds, O_CLOEXEC) != 0) {
       if (data >= 0) ::close(data);
-      return stop_all("не удалось начать часть прогноза: " + std::string(std::strerror(errno)));
+      return stop_all("не удалось начать часть прогноза: " + velt::Cp866ToUtf8(velt::SystemErrorText(errno)));
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -341,7 +343,7 @@ ForecastResult ForecastInShares(const ForecastOptions& opt, const std::vector<Sh
     children[i].pid = pid;
     children[i].pipe = fds[0];
     children[i].data = data;
-    if (pid < 0) return stop_all("не удалось начать часть прогноза: " + std::string(std::strerror(errno)));
+    if (pid < 0) return stop_all("не удалось начать часть прогноза: " + velt::Cp866ToUtf8(velt::SystemErrorText(errno)));
   }
 
   // A message the parent does not expect: the share's own end, with its reason.
@@ -398,7 +400,7 @@ ForecastResult ForecastInShares(const ForecastOptions& opt, const std::vector<Sh
       const double scale = std::pow(10.0, total.second);
       PairTotal p{label, key.first, key.second, RoundHalfAway(static_cast<double>(total.first) / scale, 2),
                   total.first, total.second};
-      if (!sink.Pair(p)) return stop_all("прогноз не записывается: " + std::string(std::strerror(errno)));
+      if (!sink.Pair(p)) return stop_all("прогноз не записывается: " + velt::Cp866ToUtf8(velt::SystemErrorText(errno)));
     }
     // Each share's lines of the month, in record order.
     AssetMonth am;
@@ -414,7 +416,7 @@ ForecastResult ForecastInShares(const ForecastOptions& opt, const std::vector<Sh
                   static_cast<off_t>(to - from));
       c.read = to;
       if (csv) {
-        if (!csv->Lines(buf)) return stop_all("прогноз не записывается: " + std::string(std::strerror(errno)));
+        if (!csv->Lines(buf)) return stop_all("прогноз не записывается: " + velt::Cp866ToUtf8(velt::SystemErrorText(errno)));
         continue;
       }
       for (std::size_t at = 0; at + 6 * sizeof(double) + 2 <= buf.size();) {
@@ -432,7 +434,7 @@ ForecastResult ForecastInShares(const ForecastOptions& opt, const std::vector<Sh
         am.tax_accumulated = x[5];
         am.name = std::string_view(buf.data() + at, n);
         at += n;
-        if (!sink.Asset(am)) return stop_all("прогноз не записывается: " + std::string(std::strerror(errno)));
+        if (!sink.Asset(am)) return stop_all("прогноз не записывается: " + velt::Cp866ToUtf8(velt::SystemErrorText(errno)));
       }
     }
     if (opt.progress) opt.progress(label, m + 1);

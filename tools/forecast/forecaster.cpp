@@ -24,6 +24,7 @@
 #include "periods/raschet.h"
 #include "runtime/expr/eval_error.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/platform/dos_error.h"
 #include "runtime/value/number_rules.h"
 #include "tools/forecast/forecast_shares.h"
 #include "tools/import/program_session.h"
@@ -274,7 +275,7 @@ ForecastResult ForecastInOneProcess(const ForecastOptions& opt, ForecastSink& si
           if (!ob.Deleted()) totals[{ob.GetNum(fd), ob.GetNum(fk)}] += std::llround(ob.GetNum(fs) * scale);
         for (const auto& [k, units] : totals) {
           PairTotal p{label, k.first, k.second, RoundHalfAway(static_cast<double>(units) / scale, 2), units, decimals};
-          if (!sink.Pair(p)) return Failed("прогноз не записывается: " + std::string(std::strerror(errno)));
+          if (!sink.Pair(p)) return Failed("прогноз не записывается: " + velt::Cp866ToUtf8(velt::SystemErrorText(errno)));
         }
         ob.Close();
       }
@@ -302,7 +303,7 @@ ForecastResult ForecastInOneProcess(const ForecastOptions& opt, ForecastSink& si
           am.tax_charge = RoundHalfAway(am.tax_accumulated - tax_before[rec], 2);
           tax_before[rec] = am.tax_accumulated;
         }
-        if (!sink.Asset(am)) return Failed("прогноз не записывается: " + std::string(std::strerror(errno)));
+        if (!sink.Asset(am)) return Failed("прогноз не записывается: " + velt::Cp866ToUtf8(velt::SystemErrorText(errno)));
       }
       if (opt.progress) opt.progress(label, m + 1);
       // The next month: its date, and the emptied turnover table's index afresh.
