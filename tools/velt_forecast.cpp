@@ -106,8 +106,6 @@ int main(int argc, char** argv) {
   if (dir.empty()) return Refuse("не указан рабочий каталог");
   if (opt.months < 1) return Refuse("не указано число месяцев (--months N)");
   opt.work_dir = dir;
-  // The forecast works from inside its scratch copy: a relative output path
-  // is taken from where the tool was started.
   // The file is written as the months are computed, under a temporary name
   // beside it, and takes its name at the end: a failed forecast leaves an
   // earlier file of that name as it was.
