@@ -123,10 +123,11 @@ Value FormulaEngine::FORMULA(CompiledFormula& f) {
 
 bool FormulaEngine::RunProgram(const FormulaProgram& p, Num* out) {
   using Op = FormulaProgram::Op;
+  // Raw room: every entry is written before it is read.
   constexpr int kSmall = 32;
-  Num small[kSmall];
+  alignas(Num) unsigned char small[kSmall * sizeof(Num)];
   std::vector<Num> large;
-  Num* st = small;
+  Num* st = reinterpret_cast<Num*>(small);
   if (p.max_stack > kSmall) {
     large.resize(static_cast<std::size_t>(p.max_stack));
     st = large.data();
