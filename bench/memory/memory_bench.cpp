@@ -17,11 +17,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/support/bench_program.h"
+#include "periods/month_switch.h"
 #include "core/memvars.h"
 #include "core/start_up.h"
 #include "runtime/console/key_codes.h"
@@ -176,9 +178,14 @@ int main(int argc, char** argv) {
     Must(assets.used() && assets.RecCount() == static_cast<uint32_t>(n), "start: the assets");
     Must(assets.IndexCount() == 4, "start: the four journal orders built");
 
+    // A script that runs dry means a stage took other keys than planned.
+    const std::function<int()> dry = [&]() -> int {
+      for (int r = 0; r <= 24; ++r) std::fprintf(stderr, "%s\n", screen.RowUtf8(r).c_str());
+      Fail("the key script ran dry after " + std::to_string(stages.size()) + " stages");
+    };
     // Mark all: '+' on the number column (the first after the mark column),
     // from 1 to the highest number.
-    bool marked = false, posted = false, totals = false;
+    bool marked = false, posted = false, totals = false, switched = false;
     std::string totals_row;
     screen.PushKeys({key::kRight, '+'});
     screen.PushKeys(Keys("1"));
@@ -214,18 +221,31 @@ int main(int argc, char** argv) {
     });
     screen.PushKeys({' '});
     screen.PushCheckpoint([&] { stage("F3"); });
-    screen.PushKeys({key::kEsc, key::kEnter});
-    // A script that runs dry means a stage took other keys than planned.
-    screen.set_on_exhausted([&]() -> int {
-      for (int r = 0; r <= 24; ++r) std::fprintf(stderr, "%s\n", screen.RowUtf8(r).c_str());
-      Fail("the key script ran dry after " + std::to_string(stages.size()) + " stages");
+    // The month switch with the standard carry-over, into the next month.
+    screen.PushCheckpoint([&] {
+      const std::string p = inst.period.substr(inst.period.size() - 7);
+      const int y = std::atoi(p.c_str()), m = std::atoi(p.c_str() + 5);
+      const Date from = Date::FromYmd(y, m, 1);
+      const Date to = m == 12 ? Date::FromYmd(y + 1, 1, 1) : Date::FromYmd(y, m + 1, 1);
+      const SwitchOutcome o = SwitchMonth(ctx, from, to);
+      if (!o.ok) std::fprintf(stderr, "switch %d -> %d failed\n", m, to.month());
+      char next[16];
+      std::snprintf(next, sizeof next, "/%04d.%02d", to.year(), to.month());
+      WorkAreas check;
+      switched = o.ok && check.area(1).Use(inst.work + next + "/velt.dbf").ok() &&
+                 check.area(1).RecCount() == static_cast<uint32_t>(n);
+      check.CloseAll();
+      stage("switch");
     });
+    screen.PushKeys({key::kEsc, key::kEnter});
+    screen.set_on_exhausted(dry);
     MainLoop(ctx);
     Must(screen.ScriptEmpty(), "the key script was not used up");
     Must(marked, "mark all: MARK is not " + std::to_string(n));
     Must(posted, "F4: not one posting per asset");
     Must(totals, "F3: no turnover in the totals window: " + totals_row);
-    Must(stages.size() == 4, "not every stage ran");
+    Must(switched, "switch: the new month is not open with every asset");
+    Must(stages.size() == 5, "not every stage ran");
   }
 
   std::printf("assets: %d\n", n);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Anonymous memory of the program's path (start-up with the index builds,
-# mark all, F4, F3) over registers of 100,000 and 1,000,000 assets
+# mark all, F4, F3, the month switch) over registers of 100,000 and 1,000,000 assets
 # (VELT_BENCH_MEMORY_ASSETS overrides the list), one process per register.
-# The figure held to the goal is the highest RssAnon seen through the four
+# The figure held to the goal is the highest RssAnon seen through the five
 # stages: pages mapped from the table files are page cache and do not count.
 # Lines "measure|velt|peer|ratio|goal" go to VELT_BENCH_RESULTS with the goal
 # as the peer.
@@ -23,7 +23,7 @@ for n in $SIZES; do
   hwm=$(echo "$out" | awk -F'|' '/^stage\|F3\|/ {printf "%.1f", $5 / 1024}')
   ratio=$(awk -v a="$peak" -v b="$goal" 'BEGIN{printf "%.2f", a/b}')
   echo "  peak RssAnon through the path: $peak MB (goal <= $goal MB), after F3: $after MB, VmHWM: $hwm MB"
-  echo "peak RssAnon, start..F3, $n assets (MB)|$peak|$goal|$ratio|<= $goal MB: ratio <= 1" >>"$RESULTS"
+  echo "peak RssAnon, start..switch, $n assets (MB)|$peak|$goal|$ratio|<= $goal MB: ratio <= 1" >>"$RESULTS"
   echo "RssAnon after F3, $n assets (MB)|$after|$goal|$(awk -v a="$after" -v b="$goal" 'BEGIN{printf "%.2f", a/b}')|<= $goal MB: ratio <= 1" >>"$RESULTS"
   echo "VmHWM through F3, $n assets (MB, table pages included)|$hwm|-|-|reported only" >>"$RESULTS"
 done
