@@ -144,15 +144,19 @@ std::unordered_map<std::string, std::vector<uint32_t>> GroupMembers(Context& ctx
 // Prints the report's sections group by group; false once printing stops.
 class GroupPrinter {
  public:
+  // The template's sections are split once; `form_feed` ends a group and
+  // the grand total.
   GroupPrinter(Context& ctx, const GroupedReport& r, const FigureNames& names,
-               const std::string* sec, ReportAsset& asset, int asset_area)
-      : ctx_(ctx), r_(r), names_(names), sec_(sec), asset_(asset), asset_area_(asset_area),
-        group_(r.totals.size()), grand_(r.totals.size(), 0.0) {}
+               const std::string* sec, const std::string& form_feed, ReportAsset& asset,
+               int asset_area)
+      : ctx_(ctx), r_(r), names_(names), heading_(sec[1] + sec[2]), line_(sec[3]),
+        footing_(sec[4] + form_feed), grand_total_(sec[1] + sec[5] + form_feed), asset_(asset),
+        asset_area_(asset_area), group_(r.totals.size()), grand_(r.totals.size(), 0.0) {}
 
   // The group's heading, with its totals at 0.
   bool Heading() {
     ctx_.areas().Select(area::kGroup);
-    printing_ = MPRINTS(ctx_, STRFRM(ctx_, sec_[1] + sec_[2]));
+    printing_ = MPRINTS(ctx_, heading_.Fill(ctx_));
     std::fill(group_.begin(), group_.end(), 0.0);
     for (const std::string& name : names_.i) SetVar(ctx_, name, asset_.Amount(0));
     ctx_.areas().Select(asset_area_);
@@ -162,7 +166,7 @@ class GroupPrinter {
   bool Asset() {
     std::vector<Value> d = r_.per_asset(asset_);
     for (std::size_t k = 0; k < d.size() && k < names_.d.size(); ++k) SetVar(ctx_, names_.d[k], d[k]);
-    printing_ = MPRINTS(ctx_, STRFRM(ctx_, sec_[3]));
+    printing_ = MPRINTS(ctx_, line_.Fill(ctx_));
     for (std::size_t k = 0; k < group_.size(); ++k) {
       group_[k] += d[k].is_num() ? d[k].num() : 0;
       SetVar(ctx_, names_.i[k], asset_.Amount(group_[k]));
@@ -170,25 +174,25 @@ class GroupPrinter {
     return printing_;
   }
   // The group's footing with its totals rounded, added to the grand total.
-  bool Footing(const std::string& form_feed) {
+  bool Footing() {
     for (std::size_t k = 0; k < group_.size(); ++k) {
       Value rounded = asset_.rounder.Round(group_[k]);
       SetVar(ctx_, names_.i[k], rounded);
       group_[k] = rounded.num();
     }
     ctx_.areas().Select(area::kGroup);
-    printing_ = MPRINTS(ctx_, STRFRM(ctx_, sec_[4] + form_feed));
+    printing_ = MPRINTS(ctx_, footing_.Fill(ctx_));
     for (std::size_t k = 0; k < group_.size(); ++k) {
       grand_[k] += group_[k];
       SetVar(ctx_, names_.s[k], asset_.Amount(grand_[k]));
     }
     return printing_;
   }
-  void GrandTotal(const std::string& form_feed) {
+  void GrandTotal() {
     for (std::size_t k = 0; k < grand_.size(); ++k)
       SetVar(ctx_, names_.s[k], asset_.rounder.Round(grand_[k]));
     ctx_.areas().Select(area::kGroup);
-    MPRINTS(ctx_, STRFRM(ctx_, sec_[1] + sec_[5] + form_feed));
+    MPRINTS(ctx_, grand_total_.Fill(ctx_));
   }
   bool printing() const { return printing_; }
 
@@ -196,7 +200,7 @@ class GroupPrinter {
   Context& ctx_;
   const GroupedReport& r_;
   const FigureNames& names_;
-  const std::string* sec_;
+  const TemplateForm heading_, line_, footing_, grand_total_;
   ReportAsset& asset_;
   int asset_area_;
   std::vector<double> group_, grand_;
@@ -270,7 +274,7 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
   const auto members = st.single_group
                            ? std::unordered_map<std::string, std::vector<uint32_t>>{}
                            : GroupMembers(ctx, assets, f_group, user_cond);
-  GroupPrinter out(ctx, r, names, sec, asset, asset_area);
+  GroupPrinter out(ctx, r, names, sec, st.form_feed, asset, asset_area);
 
   if (st.single_group) {
     // One group, the journal's current asset's, under the user's filter;
@@ -279,7 +283,7 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
     const Value code = assets.Get(f_group);
     ctx.Check([&] { return dict.GoTop(); });
     if (dict.Eof()) {
-      out.GrandTotal(st.form_feed);
+      out.GrandTotal();
     } else {
       while (!dict.Eof() && !SameCode(dict.Get(f_d1), code))
         if (!ctx.Check([&] { return dict.Skip(1); })) break;
@@ -288,7 +292,7 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
         while (!assets.Eof() && out.Asset())
           if (!ctx.Check([&] { return assets.Skip(1); })) break;
       }
-      if (out.printing()) out.Footing(st.form_feed);
+      if (out.printing()) out.Footing();
     }
     areas.Select(asset_area);
     return;
@@ -304,10 +308,10 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
           if (!ctx.Check([&] { return assets.Goto(recno); }) || !out.Asset()) break;
     }
     if (!out.printing()) break;
-    out.Footing(st.form_feed);
+    out.Footing();
     if (!ctx.Check([&] { return dict.Skip(1); })) break;
   }
-  if (out.printing()) out.GrandTotal(st.form_feed);
+  if (out.printing()) out.GrandTotal();
   areas.Select(asset_area);
 }
 
