@@ -3,11 +3,13 @@
 // and the summary totals over the same register.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "formula/formula_engine.h"
 #include "formula/formula_functions.h"
@@ -123,10 +125,27 @@ int main(int argc, char** argv) {
   RunCalculation(ctx);
   double again = Seconds(t0);
 
+  // F3 side by side with cat reading the same two tables, alternating, so
+  // that both see the page cache alike; medians of five.
   RegisterTotals totals;
-  t0 = std::chrono::steady_clock::now();
-  ComputeTotals(ctx, &totals);
-  double sum = Seconds(t0);
+  const std::string cat = "cat '" + (dir / "velt.dbf").string() + "' '" +
+                          (dir / "oborot.dbf").string() + "' > /dev/null";
+  std::vector<double> sums, cats;
+  for (int round = 0; round < 5; ++round) {
+    totals = RegisterTotals{};
+    t0 = std::chrono::steady_clock::now();
+    ComputeTotals(ctx, &totals);
+    sums.push_back(Seconds(t0));
+    t0 = std::chrono::steady_clock::now();
+    if (std::system(cat.c_str()) != 0) {
+      std::fprintf(stderr, "bench: %s failed\n", cat.c_str());
+      return 1;
+    }
+    cats.push_back(Seconds(t0));
+  }
+  std::sort(sums.begin(), sums.end());
+  std::sort(cats.begin(), cats.end());
+  const double sum = sums[2], cat_time = cats[2];
 
   a.Select(8);
   Must(a.current().Use("oborot.dbf"));
@@ -145,6 +164,7 @@ int main(int argc, char** argv) {
               first);
   std::printf("RASCHET again into the full table:    %.3f s (goal: <= sqlite3)\n", again);
   std::printf("SUMMAVELT totals:                     %.3f s (goal < 1 s)\n", sum);
+  std::printf("cat of the two tables:                %.3f s\n", cat_time);
   std::printf("charged %.2f, receipts %.2f\n", totals.charged, totals.receipts);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
