@@ -98,10 +98,12 @@ void AppendPosting(WorkArea& w, int number, int debet, int kredit, const char* s
 // do not: repeated pairs, negative and blank amounts, deleted postings (they
 // count: the marks are deleted marks), numbers past the flat table of counts,
 // a number shown 300 times, postings of numbers not in the register, an
-// account listed twice, and a filter on the journal.
+// account listed twice, and a filter on the journal. The last register's
+// turnover is long enough to be shared out among threads, its blank
+// amounts read the general way between the blocks.
 TEST(TotalsAgainstTheGeneralPath, RandomRegistersAndTheirEdges) {
   const int accounts[] = {1, 2, 8, 20, 26, 83, 99};
-  for (unsigned seed = 1; seed <= 4; ++seed) {
+  for (unsigned seed = 1; seed <= 5; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
     PeriodFixture f;
@@ -120,7 +122,8 @@ TEST(TotalsAgainstTheGeneralPath, RandomRegistersAndTheirEdges) {
       ASSERT_TRUE(w.AppendBlank().ok());
       ASSERT_TRUE(w.Put(0, Value::Num(83, 3, 0)).ok());  // listed twice
       ASSERT_TRUE(w.Use("oborot.dbf").ok());
-      for (int i = 0; i < 2000; ++i) {
+      const int postings = seed == 5 ? 60000 : 2000;
+      for (int i = 0; i < postings; ++i) {
         const int number = rng() % 20 == 0 ? 500 + static_cast<int>(rng() % 50)
                                             : assets[rng() % assets.size()].number;
         const int d = accounts[rng() % 7], k = accounts[rng() % 7];
