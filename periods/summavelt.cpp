@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "periods/amount_units.h"
+#include "runtime/table/plain_number.h"
 #include "periods/period_support.h"
 #include "runtime/platform/cp866.h"
 #include "periods/scratch_guard.h"
@@ -270,6 +271,86 @@ class TurnoverPass final : public WorkArea::RecordVisitor, public WorkArea::Bloc
   std::vector<Slot> slots_;
 };
 
+// The register's pass over assets in record order (no order, no filter):
+// the number's key and the two balances read from the bytes, on helper
+// threads for a long table, and taken in record order, so the balances are
+// summed in the very order of a walk. An asset the bytes do not decide
+// stops the pass; the caller reads it the general way.
+class AssetPass final : public WorkArea::RecordVisitor, public WorkArea::BlockVisitor {
+ public:
+  TurnoverPass::Field number, debet, kredit;
+  ShownCounts* shown = nullptr;
+  double* opening = nullptr;
+  double* wear_opening = nullptr;
+
+  bool Visit(const char* rec) override {
+    Asset a;
+    if (!Read(rec, &a)) return true;
+    Add(a);
+    return false;
+  }
+  WorkArea::BlockVisitor* blocks() override { return this; }
+  void PrepareSlots(unsigned n) override { slots_.resize(n); }
+  uint32_t Decide(unsigned slot, const char* first, uint32_t n, uint32_t stride) override {
+    std::vector<Asset>& out = slots_[slot];
+    out.clear();
+    uint32_t i = 0;
+    for (const char* rec = first; i < n; ++i, rec += stride) {
+      Asset a;
+      if (!Read(rec, &a)) break;
+      out.push_back(a);
+    }
+    return i;
+  }
+  void Take(unsigned slot) override {
+    for (const Asset& a : slots_[slot]) Add(a);
+  }
+
+ private:
+  struct Asset {
+    int64_t number;
+    double debet, kredit;
+  };
+  bool Read(const char* rec, Asset* a) const {
+    const char* n = rec + number.offset;
+    const char* d = rec + debet.offset;
+    const char* k = rec + kredit.offset;
+    return AmountUnits(std::string_view(n, number.width), number.decimals, &a->number) &&
+           Balance(d, debet.width, &a->debet) && Balance(k, kredit.width, &a->kredit);
+  }
+  // A balance as the engine reads it: the plain spelling, or blanks for 0.
+  static bool Balance(const char* p, uint32_t width, double* out) {
+    if (ParsePlainNumber(p, p + width, out)) return true;
+    for (uint32_t i = 0; i < width; ++i)
+      if (p[i] != ' ') return false;
+    *out = 0;
+    return true;
+  }
+  void Add(const Asset& a) {
+    shown->Add(a.number);
+    *opening += a.debet;
+    *wear_opening += a.kredit;
+  }
+  std::vector<std::vector<Asset>> slots_;
+};
+
+// Whether a pass over the bytes is still worth starting: one that stops
+// soon after it starts (records the bytes do not decide, close together)
+// costs more than the records it reads; after a few such, the loop reads
+// every record the general way.
+class PassWorth {
+ public:
+  bool on() const { return short_runs_ < kShortRuns; }
+  void StoppedAt(uint32_t from, uint32_t at) {
+    if (at - from < kLongRun) ++short_runs_;
+  }
+
+ private:
+  static constexpr uint32_t kLongRun = 8192;
+  static constexpr int kShortRuns = 8;
+  int short_runs_ = 0;
+};
+
 // Skip(1) as ctx.Check runs it, the handler called only when the step
 // fails: the failed step counts as Check's first try, a retry steps again.
 bool SkipChecked(Context& ctx, WorkArea& a) {
@@ -350,6 +431,14 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
     int f_num = FieldOrThrow(assets, "NUMBER");
     int f_deb = FieldOrThrow(assets, "DEBET");
     int f_kre = FieldOrThrow(assets, "KREDIT");
+    AssetPass pass;
+    PassWorth worth;
+    pass.number = TurnoverPass::FieldOf(assets, f_num);
+    pass.debet = TurnoverPass::FieldOf(assets, f_deb);
+    pass.kredit = TurnoverPass::FieldOf(assets, f_kre);
+    pass.shown = &shown;
+    pass.opening = &r.opening;
+    pass.wear_opening = &r.wear_opening;
     ctx.Check([&] { return assets.GoTop(); });
     while (!assets.Eof()) {
       int64_t number;
@@ -358,6 +447,16 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
       shown.Add(number);
       r.opening += assets.GetNum(f_deb);
       r.wear_opening += assets.GetNum(f_kre);
+      // The journal's order or selection walks the assets one by one.
+      if (worth.on() && !assets.HasFilter() && assets.ScanReady()) {
+        bool stopped = false;
+        const uint32_t from = assets.RecNo();
+        if (assets.ScanForward(pass, &stopped).ok()) {
+          if (!stopped) break;
+          worth.StoppedAt(from, assets.RecNo());
+          continue;
+        }
+      }
       SkipChecked(ctx, assets);
     }
   }
@@ -376,6 +475,7 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
         credits(turnover, f_k, scale.kredit);
     const int summa_decimals = turnover.Field(f_s).decimals;
     TurnoverPass pass;
+    PassWorth worth;
     pass.number = TurnoverPass::FieldOf(turnover, f_n);
     pass.debet = TurnoverPass::FieldOf(turnover, f_d);
     pass.kredit = TurnoverPass::FieldOf(turnover, f_k);
@@ -411,11 +511,13 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
           if (d == wear_d) a.AddTo(written_off, times * Times(listed_credit, k));
         }
       }
-      if (turnover.ScanReady()) {
+      if (worth.on() && turnover.ScanReady()) {
         bool stopped = false;
+        const uint32_t from = turnover.RecNo();
         if (turnover.ScanForward(pass, &stopped).ok()) {
           if (!stopped) break;  // at the end
-          continue;             // on a posting to read the general way
+          worth.StoppedAt(from, turnover.RecNo());
+          continue;  // on a posting to read the general way
         }
         // A read error: the area is on the last posting counted, and the
         // step from it meets the error under the handler.

@@ -142,6 +142,32 @@ TEST(TotalsAgainstTheGeneralPath, RandomRegistersAndTheirEdges) {
   }
 }
 
+// A register long enough for its pass to be shared out among threads, in
+// record order: the balances summed in the order of a walk to the last bit,
+// with a few balances spelt so that only the general reading decides them.
+TEST(TotalsAgainstTheGeneralPath, ALongRegisterInRecordOrder) {
+  PeriodFixture f;
+  std::vector<Asset> assets;
+  for (int i = 0; i < 50000; ++i)
+    assets.push_back({i + 1, 1 + i % 2, 1000 + (i % 997) * 0.37, (i % 311) * 0.13, 10});
+  f.WriteAssets(assets);
+  f.WritePostings({{1, 20, 2, 10.00}, {2, 1, 83, 5.00}, {49999, 2, 83, 7.25}});
+  f.OpenAssets();
+  WorkArea& a = f.ctx().areas().area(1);
+  ASSERT_TRUE(a.SetOrder(0).ok());
+  const int debet = a.FieldIndex("DEBET"), kredit = a.FieldIndex("KREDIT");
+  for (uint32_t recno : {7u, 30000u, 30001u}) {
+    ASSERT_TRUE(a.Goto(recno).ok());
+    std::string text = "12.5";
+    text.resize(static_cast<std::size_t>(a.Field(debet).width), ' ');  // left-aligned
+    ASSERT_TRUE(a.PutRaw(debet, text).ok());
+    ASSERT_TRUE(a.PutRaw(kredit, std::string(static_cast<std::size_t>(a.Field(kredit).width), ' ')).ok());
+  }
+  ASSERT_TRUE(a.Commit().ok());
+  const RegisterTotals want = ExpectSame(f);
+  EXPECT_NE(want.opening, 0);
+}
+
 // No turnover at all, and a register the filter hides entirely.
 TEST(TotalsAgainstTheGeneralPath, EmptyTurnoverAndNothingShown) {
   PeriodFixture f;
