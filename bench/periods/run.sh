@@ -31,6 +31,7 @@ first=$(grep 'into an empty' "$tmp/velt.txt" | awk -F: '{print $2}' | awk '{prin
 again=$(grep 'again into' "$tmp/velt.txt" | awk -F: '{print $2}' | awk '{print $1}' | median)
 totals=$(grep 'SUMMAVELT' "$tmp/velt.txt" | awk -F: '{print $2}' | awk '{print $1}' | median)
 cat_s=$(grep 'cat of the two' "$tmp/velt.txt" | awk -F: '{print $2}' | awk '{print $1}' | median)
+totals_cpu=$(grep 'SUMMAVELT CPU' "$tmp/velt.txt" | awk -F: '{print $2}' | awk '{print $1}' | median)
 
 # The same register and formulas as periods_bench: species 1..5 carry
 # accounts 21..25 / 2; formulas 1 (accounts from the species), 44/2 and 83/1.
@@ -84,6 +85,8 @@ result "F4 of $N assets again (s)" "$again" "$peer_again_m" "<= 1.0" "sqlite3 IN
 f3_goal="reported"
 [ "$N" -ge 1000000 ] && f3_goal="<= 3.0"
 result "F3 totals of $N assets (s)" "$totals" "$cat_s" "$f3_goal" "cat of the two tables"
+# F3 shares its passes out among helper threads: its CPU time beside cat's wall time.
+result "F3 totals of $N assets, CPU time (s)" "$totals_cpu" "$cat_s" "reported" "cat of the two tables"
 
 switch_out=$("$BUILD/bench/periods/month_bench" "$N" | tee /dev/stderr)
 switch_s=$(echo "$switch_out" | awk '/^month switch of/ {for (i = 1; i <= NF; ++i) if ($i == "median") print $(i + 1)}')
