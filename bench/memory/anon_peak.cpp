@@ -1,6 +1,8 @@
 // Runs a command and prints the highest anonymous memory (RssAnon, kB) its
-// process held, sampled every millisecond, as "anon_peak_kb N" on stderr.
+// process held, sampled every millisecond, as "anon_peak_kb N" on stderr,
+// then its CPU time, every thread's user and system time, as "cpu_s S".
 // Exits with the command's status. Usage: anon_peak COMMAND [ARGS...]
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,15 +40,19 @@ int main(int argc, char** argv) {
   }
   long peak = 0;
   int status = 0;
+  rusage usage{};
   for (;;) {
     // Sampled before the reap: the process's last figures are still there.
     const long now = AnonKb(pid);
     if (now > peak) peak = now;
-    const pid_t done = waitpid(pid, &status, WNOHANG);
+    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   std::fprintf(stderr, "anon_peak_kb %ld\n", peak);
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  std::fprintf(stderr, "cpu_s %.4f\n", cpu);
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
