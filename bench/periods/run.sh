@@ -88,7 +88,8 @@ result "F3 totals of $N assets (s)" "$totals" "$cat_s" "$f3_goal" "cat of the tw
 # F3 shares its passes out among helper threads: its CPU time beside cat's wall time.
 result "F3 totals of $N assets, CPU time (s)" "$totals_cpu" "$cat_s" "reported" "cat of the two tables"
 
-switch_out=$("$BUILD/bench/periods/month_bench" "$N" | tee /dev/stderr)
+switch_out=$("$BUILD/bench/periods/month_bench" "$N")
+echo "$switch_out"
 switch_s=$(echo "$switch_out" | awk '/^month switch of/ {for (i = 1; i <= NF; ++i) if ($i == "median") print $(i + 1)}')
 
 # The switch's peer: sqlite3 doing the standard carry-over over the same
