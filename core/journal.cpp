@@ -107,9 +107,9 @@ void SpaceMark(Context& ctx) {
   // The blank record past the end is no asset: there is nothing to mark.
   if (!a.used() || a.Eof()) return;
   if (a.Deleted()) {
-    // A mark left by an interrupted run was never counted: removing it must
-    // not take the count below 0: the counter would show "Помечено -1" and Del
-    // would leave the current asset alone.
+    // A mark the counter never saw (set by another program meanwhile) must
+    // not take the count below 0: the counter would show "Помечено -1" and
+    // Del would leave the current asset alone.
     if (ctx.Check([&] { return a.Recall(); }) && core::NumberVar(ctx, "MARK") > 0)
       AddToNumber(ctx, "MARK", -1);
   } else {
@@ -128,6 +128,11 @@ void EscExit(Context& ctx) {
 void InstallCoreJournalKeys(Context& ctx) {
   AddJournalKey(ctx, key::kSpace, [](Context& c) { SpaceMark(c); });
   AddJournalKey(ctx, key::kEsc, [](Context& c) { EscExit(c); });
+  // The window changed its size: the journal is drawn afresh to fill it.
+  AddJournalKey(ctx, key::kResized, [](Context& c) {
+    c.vars().Assign("REDRAW", Value::Bool(true));
+    c.vars().Assign("RETR", Value::Int(0));
+  });
   // A fault inside the settings or the menu goes to the error handler and the
   // journal goes on.
   AddJournalKey(ctx, key::kF9, [](Context& c) {

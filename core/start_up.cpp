@@ -9,7 +9,9 @@
 #include "core/mouse.h"
 #include "core/period.h"
 #include "formula/formula_engine.h"
+#include "runtime/expr/eval_error.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/platform/termination.h"
 #include "runtime/widgets/browse.h"
 #include "ui/calculator/calculator.h"
 #include "ui/hooks/feature_hooks.h"
@@ -105,10 +107,14 @@ void INITSETS(Context& ctx) {
   Console& con = ctx.console();
   con.SetCursor(0);
   con.SetMenuWrap(true);
-  con.SetMessageRow(24, true);
+  // The bottom row, whatever the window's height.
+  con.SetMessageRow(con.MaxRow(), true);
 }
 
-void INITVARS(Context& ctx) {
+namespace {
+
+// The screen geometry from the window's size.
+void SetGeometry(Context& ctx) {
   Variables& v = ctx.vars();
   int y_max = ctx.console().MaxRow();
   int x_max = ctx.console().MaxCol();
@@ -118,6 +124,21 @@ void INITVARS(Context& ctx) {
   v.SetPublic("X_MAX", Value::Int(x_max));
   v.SetPublic("Y_SRM", Value::Int((0 + y_max) / 2));
   v.SetPublic("X_SRM", Value::Int((0 + x_max) / 2));
+}
+
+}  // namespace
+
+void INITVARS(Context& ctx) {
+  Variables& v = ctx.vars();
+  SetGeometry(ctx);
+  // A new window size: the geometry follows, and so do the menu messages;
+  // the journal redraws itself (the windows open keep their places).
+  ctx.console().set_on_resize([&ctx] {
+    SetGeometry(ctx);
+    Console& con = ctx.console();
+    con.SetMessageRow(con.MaxRow(), true);
+    if (ctx.vars().Find("REDRAW")) ctx.vars().Assign("REDRAW", Value::Bool(true));
+  });
   v.SetPublic("RETR", Value::Int(1));
   v.SetPublic("MONTH", TextArray(kMonth));
   v.SetPublic("MON", TextArray(kMon));
@@ -152,7 +173,23 @@ std::string CLOSEDBF(Context& ctx) {
   return " ";
 }
 
+// CLOSEDBF for a run that ends otherwise than by the journal's Esc. A fault
+// on the way (the table itself may be why the run ends) is given up without
+// a box, as is a second signal: the run is ending either way.
+static void ClearMarksOnTheWayOut(Context& ctx) {
+  ErrorHandlerFn handler = ctx.error_handler();
+  ctx.set_error_handler([](Context&, const ErrorInfo&) { return ErrorResult{}; });
+  try {
+    CLOSEDBF(ctx);
+  } catch (...) {
+  }
+  ctx.set_error_handler(std::move(handler));
+}
+
 void MainLoop(Context& ctx) {
+  // The current asset keeps its row from one browse to the next (after a
+  // new card, a new order, a posting edit).
+  int row = 0;
   while (core::FlagVar(ctx, "PRGEXIT")) {
     if (core::FlagVar(ctx, "REDRAW")) {
       DRAWVELT(ctx);
@@ -170,6 +207,8 @@ void MainLoop(Context& ctx) {
     setup.columns = Texts(ctx, "JOUR_JOU");
     setup.headings = Texts(ctx, "JOUR_NAM");
     setup.user_function = "JOURFUNC";
+    setup.row_memory = &row;
+    setup.resize_key = true;
     ctx.areas().Select(1);
     Browse(ctx, setup);
   }
@@ -193,8 +232,9 @@ void StartUp(Context& ctx, const StartUpOptions& o) {
   INITMENU(ctx);
   INITCONFIG(ctx);
 
-  ctx.vars().SetPublic("CUR_PATH", Value::Char(o.cur_path.empty() ? GETDIR() : o.cur_path));
+  ctx.vars().SetPublic("CUR_PATH", Value::Char(o.cur_path.empty() ? GETDIR(ctx) : o.cur_path));
   SetUpPeriodDirectory(ctx, o.make_dir);
+  RunStep(ctx, Hooks(ctx).recover_interrupted, "RECOVER");
   if (o.open_tables) OpenTables(ctx, WantsIndexRebuild(o.param1));
 }
 
@@ -208,7 +248,17 @@ void VELT_B(Context& ctx, const Value& param1_in) {
   ctx.vars().Assign("PRGEXIT", Value::Bool(true));
 
   proc.set_line(__LINE__);
-  MainLoop(ctx);
+  try {
+    MainLoop(ctx);
+  } catch (const TerminationSignal&) {
+    // Closing the terminal or a SIGTERM ends the run as "Завершить" does:
+    // the marks go with it, and the tables are closed on the way out.
+    ClearMarksOnTheWayOut(ctx);
+    throw;
+  } catch (const ProgramExit&) {
+    ClearMarksOnTheWayOut(ctx);
+    throw;
+  }
 
   CLOSEDBF(ctx);
   Console& con = ctx.console();
