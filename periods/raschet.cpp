@@ -383,6 +383,10 @@ bool RunCalculation(Context& ctx, std::string* not_written) {
     std::vector<DictHit> hits;
     std::size_t last_hit = 0;
     FormulaEngine* engine = nullptr;  // looked up once, when a formula first runs
+    // Each formula is compiled once, against the asset table's layout.
+    std::vector<CompiledFormula> programs;
+    programs.reserve(formulas.size());
+    for (const OborotFormula& f : formulas) programs.emplace_back(f.text);
     // One asset: every posting formula in order; false stops the run.
     auto calculate = [&]() -> bool {
       for (std::size_t fi = 0; fi < formulas.size(); ++fi) {
@@ -390,7 +394,7 @@ bool RunCalculation(Context& ctx, std::string* not_written) {
         if (f.text.empty() || !f.name.empty()) continue;
         areas.Select(asset_area);
         if (engine == nullptr) engine = &FormulaEngineOf(ctx);
-        Value v = engine->FORMULA(f.text);
+        Value v = engine->FORMULA(programs[fi]);
         // What FORMULA wrote into TOKENERROR.
         if (engine->TOKENERROR()) return false;
         double dict_debet = 0, dict_kredit = 0;

@@ -87,10 +87,11 @@ void ACCOLPT1(Context& ctx) {
   const bool marks = VarNumber(ctx, "MARK") != 0;
   if (marks) ctx.Check([&] { return assets.GoTop(); });
   PrintJob job(ctx);
+  const TemplateForm card(tmpl);
   int nn = 1;
   while (!assets.Eof()) {
     if (assets.Deleted() || !marks) {
-      if (!MPRINTS(ctx, STRFRM(ctx, tmpl))) break;
+      if (!MPRINTS(ctx, card.Fill(ctx))) break;
     }
     if (!marks) break;
     if (!ctx.Check([&] { return assets.Skip(1); })) break;
