@@ -12,6 +12,7 @@
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/browse.h"
 #include "ui/calculator/calculator.h"
+#include "ui/dialogs/screen_keys.h"
 #include "ui/hooks/feature_hooks.h"
 
 namespace velt {
@@ -153,6 +154,7 @@ std::string CLOSEDBF(Context& ctx) {
 }
 
 void MainLoop(Context& ctx) {
+  KeyScreenScope keys(ctx, KeyScreen::kJournal);
   while (core::FlagVar(ctx, "PRGEXIT")) {
     if (core::FlagVar(ctx, "REDRAW")) {
       DRAWVELT(ctx);
@@ -190,6 +192,7 @@ void StartUp(Context& ctx, const StartUpOptions& o) {
   INITPMSG(ctx);
   FormulaEngineOf(ctx).INITFORMUL();
   INITCALC(ctx);
+  InstallKeyHelp(ctx);
   INITMENU(ctx);
   INITCONFIG(ctx);
 

@@ -89,7 +89,7 @@ int GLOSSFUNC(Context& ctx, int mode, int fld_ptr) {
       WARNWRITE(ctx, kEmpty);
       return browse_ret::kContinue;
     }
-    if (k != key::kEnter) con.Stuff({k});
+    if (k != key::kEnter) con.PutBack(k);
     EditCell(ctx, fld_ptr);
     return browse_ret::kRefresh;  // the index may have moved the entry
   }

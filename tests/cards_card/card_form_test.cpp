@@ -182,3 +182,39 @@ TEST(CardDictionaryFaults, MissingOrUnreadableDictionaryDoesNotEndTheCard) {
 
 }  // namespace
 }  // namespace velt::cards_test
+
+namespace velt::cards_test {
+namespace {
+
+// Tab on a field not in edit, the expression, F8: the value is typed into
+// the field as it stands, its first character first.
+TEST(CardCalculator, F8TypesTheValueIntoTheFieldUnderneathInOrder) {
+  struct Case {
+    int downs;  // from the first field
+    const char* field;
+    const char* expression;
+    double stored;
+  };
+  const Case cases[] = {
+      {9, "DEBET", "6.5", 6.5},
+      {9, "DEBET", "123", 123},
+      {9, "DEBET", "3.25", 3.25},
+      {8, "NORMA", "6.5", 6.5},
+      {3, "YEAR_MADE", "1990+6", 1996},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    Installed inst;
+    for (int i = 0; i < c.downs; ++i) inst.screen().PushKey(key::kDown);
+    inst.screen().PushKey(key::kTab);
+    inst.screen().PushText(c.expression);
+    inst.screen().PushKeys({key::kF8, key::kEnter, key::kEsc});
+    inst.GoToAsset(1001);
+    INPVELT(inst.ctx());
+    EXPECT_EQ(inst.Num(c.field), c.stored);
+    EXPECT_TRUE(inst.errors.empty());
+  }
+}
+
+}  // namespace
+}  // namespace velt::cards_test

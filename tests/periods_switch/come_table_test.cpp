@@ -44,7 +44,7 @@ TEST_F(ComeTableTest, TheTableIsListedWithItsFormulasTranslatedAndCut) {
     const std::string cut = TRANSLATE(kLong.substr(0, 50));
     EXPECT_NE(c.Text(5, 0, 80).find(cut + " "), std::string::npos) << c.screen->RowUtf8(5);
     EXPECT_EQ(c.Text(24, 10, 6), "МЕНЮ: "_cp);
-    EXPECT_NE(c.Text(24, 0, 80).find("EnterВводINSВставитьDELУдалитьF5ПечатьESCВыход"_cp),
+    EXPECT_NE(c.Text(24, 0, 80).find("EnterВвод INSВставить DELУдалить F5Печать ESCВыход F1Помощь"_cp),
               std::string::npos) << c.screen->RowUtf8(24);
     return Keys{key::kEsc};
   });
