@@ -162,6 +162,11 @@ TEST_F(ComeTableTest, F5PrintsTheTableToThePrinter) {
     return Keys{key::kEnter};
   });
   c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "Печать окончена"_cp)) << c.screen->ScreenUtf8();
+    return Keys{key::kSpace};
+  });
+  c.Then([&] {
+    EXPECT_FALSE(ScreenHas(c, "Печать окончена"_cp));
     EXPECT_TRUE(ScreenHas(c, " Т А Б Л И Ц А  Р А С Ч Е Т О В "_cp));
     return Keys{key::kEsc};
   });

@@ -7,6 +7,7 @@
 #include "formula/formula_error_sink.h"
 #include "month_fixture.h"
 #include "periods/period_files.h"
+#include "tests/reports/dbf_reader.h"
 
 namespace velt::month_test {
 namespace {
@@ -42,6 +43,14 @@ TEST_F(SwitchTest, NoAfterAChangedMonthStoresOnlyTheDate) {
   const Table assets = ReadWhole(Month("2026.12/velt.dbf"));
   Copy c;
   ToMonth(c, 1, 2027, {key::kRight, key::kEnter});
+  c.Then([&] {
+    // Said at once, and the date is in the file before the program ends.
+    EXPECT_TRUE(ScreenHas(c, "Дата записана. Данные остаются в месяце ДЕКАБРЬ 2026 до перевода"_cp));
+    const std::vector<reports_test::DbfRecord> config =
+        reports_test::ReadDbf((dir / "config.vlt").string());
+    EXPECT_EQ(config.at(0).Text("T_DATE"), "20270101");
+    return Keys{' '};
+  });
   c.Then([&] {
     EXPECT_TRUE(RowHas(c, 0, "ЯHВАРЬ 2027г."_cp)) << c.Text(0, 0, 80);
     EXPECT_EQ(c.ctx->vars().Find("BAL_PATH")->str(), Month("2026.12"));
