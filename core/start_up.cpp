@@ -8,10 +8,12 @@
 #include "core/memvars.h"
 #include "core/mouse.h"
 #include "core/period.h"
+#include "core/start_month.h"
 #include "formula/formula_engine.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/browse.h"
 #include "ui/calculator/calculator.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/screen_keys.h"
 #include "ui/hooks/feature_hooks.h"
 
@@ -197,8 +199,10 @@ void StartUp(Context& ctx, const StartUpOptions& o) {
   INITCONFIG(ctx);
 
   ctx.vars().SetPublic("CUR_PATH", Value::Char(o.cur_path.empty() ? GETDIR() : o.cur_path));
+  const std::string moved = ChooseStartMonth(ctx);
   SetUpPeriodDirectory(ctx, o.make_dir);
   if (o.open_tables) OpenTables(ctx, WantsIndexRebuild(o.param1));
+  if (!moved.empty()) WARNWRITE(ctx, moved);
 }
 
 void VELT_B(Context& ctx, const Value& param1_in) {

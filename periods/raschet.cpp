@@ -8,6 +8,7 @@
 #include "core/memvars.h"
 #include "formula/formula_engine.h"
 #include "periods/period_support.h"
+#include "periods/raschet_summary.h"
 #include "runtime/expr/eval_error.h"
 #include "runtime/expr/messages.h"
 #include "runtime/platform/cp866.h"
@@ -478,9 +479,18 @@ void RASCHET(Context& ctx) {
     RestoreScreen(ctx, screen);
     return;
   }
+  if (!HasComputationTable(ctx)) {
+    WARNWRITE(ctx, NoComputationTable());
+    RestoreScreen(ctx, screen);
+    return;
+  }
   MSGWRITE(ctx, "Считаю..."_cp);
   AreaGuard guard(ctx);
-  if (!RunCalculation(ctx)) WARNWRITE(ctx, "Hе введены фоpмулы pасчета..."_cp);
+  const std::vector<double> numbers = AssetsToCalculate(ctx);
+  if (!RunCalculation(ctx))
+    WARNWRITE(ctx, "Hе введены фоpмулы pасчета..."_cp);
+  else if (!FormulaEngineOf(ctx).TOKENERROR())  // a formula error has had its box
+    WARNWRITE(ctx, CalculationDone(static_cast<int>(numbers.size()), PostingsOf(ctx, numbers)));
   RestoreScreen(ctx, screen);
 }
 

@@ -24,7 +24,7 @@ from export_common import check, export, install, period_of, scratch, sheet_rows
 
 VELT, INSTALL, EXPORT = (os.path.abspath(a) for a in sys.argv[1:4])
 T = Tmux("velt_export_e2e", key_pause=0.1)
-tmux, screen, wait_for, keys = T.tmux, T.screen, T.wait_for, T.keys
+tmux, screen, wait_for, wait_gone, keys = T.tmux, T.screen, T.wait_for, T.wait_gone, T.keys
 NUM = re.compile(r"-?\d+\.\d\d")
 
 
@@ -54,7 +54,9 @@ def main():
         keys("F4")
         wait_for("Сделать pачет?")
         keys("Enter")
-        time.sleep(0.5)
+        wait_for("Расчет выполнен: 1 карточек")
+        keys("Space")
+        wait_gone("Расчет выполнен")
         keys("F3")
         out = wait_for("ИЗHОС НА КОНЕЦ")
         rows = out.split("\n")

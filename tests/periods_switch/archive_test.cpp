@@ -134,13 +134,15 @@ TEST_F(ArchiveTest, SavingToADriveCopiesTheMonthAndAFullDriveChangesNothing) {
   c.ThenKeys({key::kEnter});  // " сохранить    "
   c.ThenKeys({key::kEnter});  // drive A
   c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "Архив записан на A:"_cp)) << c.screen->ScreenUtf8();
     rec = c.ctx->areas().area(1).RecNo();
     EXPECT_EQ(rec, 4u);
     c.ctx->State<SwitchProbe>().at = [&fails](std::string_view p) { return p == "copy" && ++fails == 3 ? ENOSPC : 0; };
-    return Keys{kBoxKey, key::kEnter, key::kEnter};
+    return Keys{key::kSpace, kBoxKey, key::kEnter, key::kEnter};
   });
   c.Then([&] {
     EXPECT_TRUE(ScreenHas(c, "Архив не сохранен: "_cp));
+    EXPECT_FALSE(ScreenHas(c, "Архив записан"_cp));
     return Keys{key::kEnter};
   });
   c.Then([&] {

@@ -20,7 +20,7 @@ from tmux_session import Tmux  # noqa: E402
 
 VELT, INSTALL = (os.path.abspath(a) for a in sys.argv[1:3])
 T = Tmux("velt_print_e2e")
-tmux, screen, wait_for, keys = T.tmux, T.screen, T.wait_for, T.keys
+tmux, screen, wait_for, wait_gone, keys = T.tmux, T.screen, T.wait_for, T.wait_gone, T.keys
 NUM = re.compile(r"-?\d+\.\d\d")
 
 
@@ -38,7 +38,9 @@ def main():
         keys("F4")
         wait_for("Сделать pачет?")
         keys("Enter")
-        time.sleep(0.5)
+        wait_for("Расчет выполнен: 1 карточек")
+        keys("Space")
+        wait_gone("Расчет выполнен")
         keys("F3")
         out = wait_for("ИЗHОС НА КОНЕЦ")
         rows = out.split("\n")
@@ -80,6 +82,9 @@ def main():
         want = [closing, charged, wear_closing, round(closing - wear_closing, 2)]
         if [round(x, 2) for x in total] != [round(x, 2) for x in want]:
             sys.exit("grand total %s, totals window %s" % (total, want))
+        wait_for("Печать окончена")  # until a key
+        keys("Space")
+        wait_gone("Печать окончена")
         wait_for("Амоpтизац. ведомость")  # the print box shows again
         keys("Escape", "Escape")
         wait_for("F10-М Е Н Ю")
