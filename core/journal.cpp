@@ -96,6 +96,8 @@ int JOURFUNC(Context& ctx, int mode, int fld_ptr) {
         JournalAction action = *found;  // the action may change the table
         proc.set_line(__LINE__);
         action(ctx, fld_ptr);
+      } else {
+        ctx.console().Bell();  // no such key in the journal
       }
     }
   }

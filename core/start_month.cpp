@@ -10,6 +10,7 @@
 #include "runtime/platform/file_system.h"
 #include "runtime/value/trim.h"
 #include "ui/common/area_roles.h"
+#include "ui/dialogs/dialogs.h"
 
 namespace velt {
 namespace {
@@ -40,13 +41,13 @@ std::string Title(Context& ctx, const Date& d) {
 
 }  // namespace
 
-std::string ChooseStartMonth(Context& ctx) {
+void ChooseStartMonth(Context& ctx) {
   const Value t_date = core::ConfigField(ctx, "T_DATE");
-  if (!t_date.is_date() || t_date.date().empty()) return {};
+  if (!t_date.is_date() || t_date.date().empty()) return;
   const Date named = t_date.date();
   const std::string cur = core::TextVar(ctx, "CUR_PATH");
   const std::string dir = cur + "/" + PeriodName(named);
-  if (MonthMade(dir) || HasAssets(ctx, dir)) return {};
+  if (MonthMade(dir) || HasAssets(ctx, dir)) return;
 
   // Directory names "YYYY.MM" sort as their months do.
   std::string best;
@@ -56,14 +57,15 @@ std::string ChooseStartMonth(Context& ctx) {
     if (name >= PeriodName(named) || name <= best || !MonthMade(cur + "/" + name)) continue;
     best = name;
   }
-  if (best.empty()) return {};
+  if (best.empty()) return;
   const Date open = Date::FromYmd(std::stoi(best.substr(0, 4)), std::stoi(best.substr(5, 2)), 1);
   WorkArea& cfg = ctx.areas().area(area::kConfig);
   const int f = cfg.used() ? cfg.FieldIndex("T_DATE") : -1;
-  if (f < 0 || !ctx.Check([&] { return cfg.Put(f, Value::DateV(open)); })) return {};
-  CommitConfig(ctx);
-  return std::string("Месяц "_cp) + Title(ctx, named) + std::string(" не создан: открыт "_cp) +
-         Title(ctx, open);
+  if (f < 0) return;
+  const std::string ask = std::string("Месяц "_cp) + Title(ctx, named) +
+                          std::string(" не создан. Открыть "_cp) + Title(ctx, open) + "?";
+  if (!FRAGEN(ctx, " М Е С Я Ц "_cp, ask)) return;
+  if (ctx.Check([&] { return cfg.Put(f, Value::DateV(open)); })) CommitConfig(ctx);
 }
 
 }  // namespace velt

@@ -13,7 +13,6 @@
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/browse.h"
 #include "ui/calculator/calculator.h"
-#include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/screen_keys.h"
 #include "ui/hooks/feature_hooks.h"
 
@@ -199,10 +198,9 @@ void StartUp(Context& ctx, const StartUpOptions& o) {
   INITCONFIG(ctx);
 
   ctx.vars().SetPublic("CUR_PATH", Value::Char(o.cur_path.empty() ? GETDIR() : o.cur_path));
-  const std::string moved = ChooseStartMonth(ctx);
+  ChooseStartMonth(ctx);
   SetUpPeriodDirectory(ctx, o.make_dir);
   if (o.open_tables) OpenTables(ctx, WantsIndexRebuild(o.param1));
-  if (!moved.empty()) WARNWRITE(ctx, moved);
 }
 
 void VELT_B(Context& ctx, const Value& param1_in) {

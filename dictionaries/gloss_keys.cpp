@@ -114,6 +114,7 @@ int GLOSSFUNC(Context& ctx, int mode, int fld_ptr) {
     DeleteEntry(ctx);
     return browse_ret::kRefresh;
   }
+  con.Bell();  // no such key on the screen
   return browse_ret::kContinue;
 }
 

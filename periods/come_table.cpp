@@ -154,6 +154,7 @@ int TABLEFUNC(Context& ctx, int mode, int ptr) {
     h.dblpt1(ctx, fields, titles, kTitle);
     return browse_ret::kContinue;
   }
+  con.Bell();  // no such key in the table
   return browse_ret::kContinue;
 }
 

@@ -166,6 +166,7 @@ int OBORFUNC(Context& ctx, int mode, int fld_ptr) {
     if (!b.Eof()) DELGLOSS(ctx);
     return browse_ret::kRefresh;
   }
+  con.Bell();  // no such key in the window
   return browse_ret::kContinue;
 }
 

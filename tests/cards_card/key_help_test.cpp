@@ -125,11 +125,39 @@ TEST(KeyHelp, TheLegendsOfTheScreensAreTheirTablesLegends) {
   }
 }
 
-TEST(KeyHelp, AKeyThatDoesNothingOnTheCardRingsTheBell) {
-  Installed inst;
-  inst.screen().PushKeys({key::kPgDn, key::kF9});
-  inst.screen().PushCheckpoint([&] { EXPECT_EQ(inst.screen().bells(), 2); });
-  Card(inst);
+// A key that does nothing on a screen rings the bell instead of passing
+// without a word.
+TEST(KeyHelp, AKeyThatDoesNothingRingsTheBell) {
+  struct Bell {
+    const char* where;
+    std::vector<int> reach, useless, leave;
+    std::function<void(Installed&)> run;
+  };
+  const Bell bells[] = {
+      {"card", {}, {key::kPgDn, key::kF9}, {}, Card},
+      {"posting window", {key::kF2}, {key::kF5, key::kF9}, {key::kEsc}, Card},
+      {"computation table", {}, {key::kF6, key::kF9}, {},
+       [](Installed& inst) { COMETABLE(inst.ctx()); }},
+      {"glossary", {}, {key::kF4, key::kF9}, {},
+       [](Installed& inst) { GlossaryScreen(inst.ctx(), 1); }},
+      {"journal", {}, {key::kF1 + 100, key::kShiftF1 - 5}, {key::kEsc, key::kEnter},
+       [](Installed& inst) {
+         inst.ctx().vars().Assign("REDRAW", Value::Bool(true));
+         inst.ctx().vars().Assign("PRGEXIT", Value::Bool(true));
+         MainLoop(inst.ctx());
+       }},
+  };
+  for (const Bell& b : bells) {
+    SCOPED_TRACE(b.where);
+    Installed inst;
+    int before = 0;
+    inst.screen().PushKeys(b.reach);
+    inst.screen().PushCheckpoint([&] { before = inst.screen().bells(); });
+    inst.screen().PushKeys(b.useless);
+    inst.screen().PushCheckpoint([&] { EXPECT_EQ(inst.screen().bells() - before, 2); });
+    inst.screen().PushKeys(b.leave);
+    b.run(inst);
+  }
 }
 
 }  // namespace

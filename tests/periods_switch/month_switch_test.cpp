@@ -317,10 +317,11 @@ TEST_F(SmallRegisterTest, AnAssetPutIntoServiceIsFirstDepreciatedNextMonth) {
 namespace velt::month_test {
 namespace {
 
-// A month named by the date but never made (F8, another month, "Нет") is
-// not opened at the next start: the latest month made before it is, with
-// the date set back to it, and the user is told. F4 there calculates.
-TEST_F(SwitchTest, TheNextStartAfterNoOpensTheMonthThatHasTheData) {
+// A month named by the date but never made (F8, another month, "Нет"): the
+// next start offers the latest month made before it. Да opens it, with the
+// date set back to it, and F4 there calculates; Нет makes the bare month, in
+// which F4 says that there is no computation table.
+TEST_F(SwitchTest, TheNextStartAfterNoOffersTheMonthThatHasTheData) {
   struct Case {
     const char* what;
     bool empty_directory;  // left by an earlier start that made it bare
@@ -338,9 +339,9 @@ TEST_F(SwitchTest, TheNextStartAfterNoOpensTheMonthThatHasTheData) {
     if (k.empty_directory) stdfs::create_directory(dir / "2027.01");
     Copy c;
     c.Then([&] {
-      EXPECT_TRUE(ScreenHas(c, "Месяц ЯHВАРЬ 2027 не создан: открыт ДЕКАБРЬ 2026"_cp))
+      EXPECT_TRUE(ScreenHas(c, "Месяц ЯHВАРЬ 2027 не создан. Открыть ДЕКАБРЬ 2026?"_cp))
           << c.screen->ScreenUtf8();
-      return Keys{key::kSpace};
+      return Keys{key::kEnter};
     });
     c.Then([&] {
       EXPECT_TRUE(RowHas(c, 0, "ДЕКАБРЬ 2026г."_cp)) << c.Text(0, 0, 80);
@@ -356,6 +357,21 @@ TEST_F(SwitchTest, TheNextStartAfterNoOpensTheMonthThatHasTheData) {
     Run(c);
     EXPECT_EQ(StoredDate(), Date::FromYmd(2026, 12, 1));
   }
+  SetConfig("T_DATE", Value::DateV(Date::FromYmd(2027, 1, 1)));
+  Copy c;
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "Месяц ЯHВАРЬ 2027 не создан. Открыть ДЕКАБРЬ 2026?"_cp));
+    return Keys{key::kRight, key::kEnter};  // Нет
+  });
+  c.ThenKeys({key::kF4, key::kEnter});
+  c.Then([&] {
+    EXPECT_EQ(c.ctx->vars().Find("BAL_PATH")->str(), Month("2027.01"));
+    EXPECT_TRUE(ScreenHas(c, "В месяце нет таблицы расчетов (come.vlt)"_cp)) << c.screen->ScreenUtf8();
+    return Keys{key::kSpace};
+  });
+  c.Then([&] { return kLeave; });
+  Run(c);
+  EXPECT_EQ(StoredDate(), Date::FromYmd(2027, 1, 1));
 }
 
 // The same date asked again later: F8 and Esc on a date whose month is not
