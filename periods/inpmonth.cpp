@@ -173,7 +173,6 @@ void INPMONTH(Context& ctx) {
   const Date new_date = WorkingDate(ctx);
   con.SetColor(color);
   RestoreScreen(ctx, screen);
-  if (new_date != old_date) CommitConfig(ctx);
   // A date left on another month by an earlier "Нет" asks again, even when
   // the box did not change it: its month is still to be made.
   if (new_date != old_date || !IsOpenMonth(ctx, new_date)) {
@@ -185,10 +184,15 @@ void INPMONTH(Context& ctx) {
                           : OpenMonthDate(ctx);
     if (FRAGEN(ctx, "", kQuestion)) {
       RunSwitch(ctx, from, new_date);
-    } else if (!IsOpenMonth(ctx, new_date) && !from.empty()) {
-      std::string note(kStaysNote);
-      note.replace(note.find("%s"), 2, MonthTitle(ctx, from));
-      WARNWRITE(ctx, note);
+    } else {
+      // Only "Нет" writes the date out here: before a switch the file keeps
+      // the open month's date until the new month is complete.
+      if (new_date != old_date) CommitConfig(ctx);
+      if (!IsOpenMonth(ctx, new_date) && !from.empty()) {
+        std::string note(kStaysNote);
+        note.replace(note.find("%s"), 2, MonthTitle(ctx, from));
+        WARNWRITE(ctx, note);
+      }
     }
   }
   RestoreScreen(ctx, screen);

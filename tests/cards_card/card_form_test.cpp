@@ -216,5 +216,18 @@ TEST(CardCalculator, F8TypesTheValueIntoTheFieldUnderneathInOrder) {
   }
 }
 
+// The same in the posting window: the amount column takes the value whole.
+TEST(CardCalculator, F8TypesTheValueIntoThePostingsAmount) {
+  Installed inst([](const std::string&, const std::string& period) {
+    WriteEntries(period, {{1001, 20, 2, 100}});
+  });
+  inst.screen().PushKeys({key::kF2, key::kRight, key::kRight, key::kTab, key::kF4});
+  inst.screen().PushText("12.5");
+  inst.screen().PushKeys({key::kF8, key::kEnter, key::kEsc, key::kEsc});
+  inst.GoToAsset(1001);
+  INPVELT(inst.ctx());
+  EXPECT_EQ(ReadEntries(inst.ctx()), (std::vector<Entry>{{1001, 20, 2, 12.5}}));
+}
+
 }  // namespace
 }  // namespace velt::cards_test
