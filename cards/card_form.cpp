@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cards/card_fields.h"
+#include "cards/card_history.h"
 #include "cards/card_number.h"
 #include "core/memvars.h"
 #include "core/start_up.h"
@@ -130,6 +131,8 @@ void RunCard(Context& ctx, const std::vector<CardField>& fields) {
         RedrawPostingPanel(ctx);
       } else if (k == key::kF3) {
         EditNotes(ctx);
+      } else if (k == key::kF5) {
+        HISTVELT(ctx);
       } else if (k == key::kF4) {
         if (const auto& raschet = Hooks(ctx).raschet)
           ctx.Protect([&] {

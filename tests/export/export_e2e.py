@@ -67,7 +67,7 @@ def main():
               "Износ на начало": bottom[2], "Износ на конец": bottom[3]}
         check(float(f3["Начислено"]) > 0, "the calculation charged nothing")
         keys("Enter")
-        time.sleep(0.3)
+        wait_gone("ИЗHОС НА КОНЕЦ")
 
         # velt runs and holds its tables; the export reads them all the same.
         before = digest(work)

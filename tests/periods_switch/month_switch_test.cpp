@@ -28,6 +28,7 @@ class SwitchTest : public MonthTest {
       EXPECT_TRUE(ScreenHas(c, kQuestion));
       return answer;
     });
+    if (answer == Keys{key::kEnter}) ThenPastTheCheck(c);
   }
   std::vector<std::string> Scratch() {
     std::vector<std::string> out;
@@ -173,7 +174,10 @@ TEST_F(SmallRegisterTest, AFormulaErrorIsShownPerAssetAndTheFieldGetsZero) {
       return Keys{key::kEnter};
     });
   c.Then([&] {
-    EXPECT_EQ(c.ctx->vars().Find("BAL_PATH")->str(), Month("2027.01"));
+    std::string shown;
+    for (int r = 0; r < 25; ++r) shown += Cp866ToUtf8(c.Text(r, 0, 80)) + "\n";
+    std::ofstream("/tmp/mends_screen.txt") << shown;
+    EXPECT_EQ(c.ctx->vars().Find("BAL_PATH")->str(), Month("2027.01")) << shown;
     return kLeave;
   });
   Run(c);
@@ -386,6 +390,7 @@ TEST_F(SwitchTest, F8OnADateLeftOnAnotherMonthOffersTheSwitchAgain) {
     EXPECT_TRUE(ScreenHas(c, kQuestion));
     return Keys{key::kEnter};  // Да
   });
+  ThenPastTheCheck(c);
   c.Then([&] {
     EXPECT_EQ(c.ctx->vars().Find("BAL_PATH")->str(), Month("2027.01"));
     return kLeave;

@@ -80,7 +80,7 @@ def main():
         wait_for("F10-М Е Н Ю")
 
         keys("Space", "Down", "Space", "Down", "Space", "Home")  # mark the first three
-        time.sleep(0.3)
+        wait_for("Помечено 3")
         keys("F4")
         wait_for("Сделать pачет?")
         keys("Enter")                        # Да
@@ -108,10 +108,13 @@ def main():
         keys("Home", "Enter")                # ЯHВАРЬ
         keys("Right", "Enter")               # the year
         tmux("send-keys", "-t", "velt", "-l", "2027")
-        time.sleep(0.2)
+        wait_for("2027")
         keys("Escape")
         wait_for("Будем переводить на новый месяц?")
         keys("Enter")                        # Да
+        # Only three cards are calculated: the month check asks first.
+        wait_for("Замечаний проверки:")
+        keys("Home", "Enter")                # Да, all the same
         wait_for("ЯHВАРЬ 2027г.")
         wait_for("F10-М Е Н Ю")
         wait_gone("Ж д и т е")

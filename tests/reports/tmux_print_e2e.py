@@ -53,13 +53,10 @@ def main():
         if charged == 0:
             sys.exit("the calculation charged nothing:\n" + out)
         keys("Enter")
-        time.sleep(0.3)
+        wait_gone("ИЗHОС НА КОНЕЦ")
 
         keys("F10")
-        time.sleep(0.5)
-        if "Печать" not in screen():
-            print("the main menu is not built yet: skipped")
-            return 77
+        wait_for(" Печать ")
         keys("Right", "Right", "Right", "Enter")
         wait_for("Амоpтизац. ведомость")
         keys("Down", "Enter")
