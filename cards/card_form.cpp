@@ -163,7 +163,7 @@ void DRAWINP(Context& ctx) {
   DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
   con.SetColor(core::TextVar(ctx, "CL"));
   con.Write(y_min, dialog::Pos((x_min + x_max) / 2.0 - kTitle.size() / 2.0), kTitle);
-  WriteScreenLegend(ctx, KeyScreen::kCard, y_max, x_min + 8, x_max - 1);
+  WriteScreenLegend(ctx, KeyScreen::kCard, y_max, x_min + 8, x_max - 1, x_min + 1);
   con.SetColor(cinp);
 }
 

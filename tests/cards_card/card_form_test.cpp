@@ -50,9 +50,12 @@ TEST_F(CardTest, LayoutWithDictionaryTextsAndThePostingPanel) {
     EXPECT_EQ(inst.At(2, 45, 1), "╔");
     EXPECT_EQ(inst.At(22, 78, 1), "╝");
     EXPECT_EQ(inst.At(3, 46, 23), " Дебет   Кpедит   Сумма");
-    EXPECT_EQ(inst.At(24, 8, 10), " М Е Н Ю: ");
-    EXPECT_EQ(inst.At(24, 18, 5), "Enter");
-    EXPECT_NE(inst.Row(24).find("F2Пpоводки"), std::string::npos);
+    // Moved left from column 8 to keep a blank between its entries.
+    EXPECT_EQ(inst.At(24, 5, 10), " М Е Н Ю: ");
+    EXPECT_EQ(inst.At(24, 15, 5), "Enter");
+    EXPECT_NE(inst.Row(24).find("EnterВвод F2Пpоводки F3Пpимечание F4Расчитать F5История ESCВыход"),
+              std::string::npos)
+        << inst.Row(24);
     // The first field is current: its value in the fifth pair of CINP.
     EXPECT_EQ(Attr(2, kValueCol), CinpPair(5));
     EXPECT_EQ(Attr(4, 15), CinpPair(1));

@@ -8,6 +8,7 @@
 #include "dictionaries/glossary.h"
 #include "installed_fixture.h"
 #include "periods/come_table.h"
+#include "periods/month_check_screen.h"
 #include "runtime/console/key_codes.h"
 #include "ui/dialogs/screen_keys.h"
 #include "ui/menu/main_menu.h"
@@ -71,6 +72,8 @@ const Case kCases[] = {
     {"posting window", KeyScreen::kPostings, {key::kF2}, Card, {key::kEsc}},
     {"calculator", KeyScreen::kCalculator, {key::kTab}, Card, {key::kEsc}},
     {"editor", KeyScreen::kEditor, {key::kF3}, Card, {key::kEsc}},
+    {"history", KeyScreen::kHistory, {key::kF5}, Card, {key::kEsc}},
+    {"month check", KeyScreen::kMonthCheck, {}, [](Installed& inst) { CHECKMONTH(inst.ctx()); }, {}},
     {"main menu", KeyScreen::kMenu, {}, [](Installed& inst) { MENUMAIN(inst.ctx()); }, {key::kEsc}},
     {"menu box", KeyScreen::kMenu, {key::kEnter}, [](Installed& inst) { MENUMAIN(inst.ctx()); },
      {key::kEsc, key::kEsc}},
@@ -110,6 +113,8 @@ TEST(KeyHelp, TheLegendsOfTheScreensAreTheirTablesLegends) {
       {KeyScreen::kComeTable, 24, [](Installed& inst) { COMETABLE(inst.ctx()); }, {}, {key::kEsc}},
       {KeyScreen::kGlossary, 24, [](Installed& inst) { GlossaryScreen(inst.ctx(), 1); }, {},
        {key::kEsc}},
+      {KeyScreen::kHistory, 24, Card, {key::kF5}, {key::kEsc, key::kEsc}},
+      {KeyScreen::kMonthCheck, 24, [](Installed& inst) { CHECKMONTH(inst.ctx()); }, {}, {key::kEsc}},
   };
   for (const Legend& l : legends) {
     Installed inst;

@@ -21,13 +21,6 @@ struct RunningScreens {
   bool showing = false;
 };
 
-std::vector<KeyLegend> LegendOf(const ScreenKeys& keys) {
-  std::vector<KeyLegend> out;
-  for (const ScreenKey& k : keys.keys)
-    if (!k.legend.empty()) out.push_back({k.key, k.legend});
-  return out;
-}
-
 // "F4-Чистить│F8-Буфер│..."
 std::string PlainLegend(const ScreenKeys& keys) {
   std::string out;
@@ -66,7 +59,7 @@ class ConsoleState {
 
 }  // namespace
 
-void WriteScreenLegend(Context& ctx, KeyScreen screen, int row, int col, int right) {
+void WriteScreenLegend(Context& ctx, KeyScreen screen, int row, int col, int right, int left) {
   const ScreenKeys& keys = KeysOf(screen);
   Console& con = ctx.console();
   if (keys.plain_legend) {
@@ -74,14 +67,20 @@ void WriteScreenLegend(Context& ctx, KeyScreen screen, int row, int col, int rig
     con.Write(row, col, PlainLegend(keys));
     return;
   }
-  std::vector<KeyLegend> legend = LegendOf(keys);
+  std::vector<KeyLegend> legend = LegendKeys(screen);
   // The last column the legend reaches: with blanks, without, and with F1.
   const int label = static_cast<int>(keys.menu.size());
   const int after_label = !keys.menu.empty() && keys.menu.back() != ' ' ? 1 : 0;
   int tight = 0;
   for (const KeyLegend& k : legend) tight += static_cast<int>(k.key.size() + k.meaning.size());
   const int blanks = legend.empty() ? 0 : static_cast<int>(legend.size()) - 1 + after_label;
-  const int spaced_end = col + label + tight + blanks - 1;
+  int spaced_end = col + label + tight + blanks - 1;
+  // Moved left, as far as allowed, rather than run together.
+  if (spaced_end > right && left >= 0 && left < col) {
+    const int shift = std::min(spaced_end - right, col - left);
+    col -= shift;
+    spaced_end -= shift;
+  }
   const ScreenKey& help = HelpKey();
   const int help_width = static_cast<int>(help.key.size() + help.legend.size()) + 1;
   if (spaced_end + help_width <= right) legend.push_back({help.key, help.legend});

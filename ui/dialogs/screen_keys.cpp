@@ -23,6 +23,8 @@ constexpr ScreenKey kJournal[] = {
     {"F7"_cp, {}, "поиск значения в текущей колонке"_cp},
     {"F8"_cp, {}, "рабочая дата, перевод на новый месяц"_cp},
     {"F9"_cp, {}, "настройки"_cp},
+    {"Alt-P"_cp, {}, "проверка месяца"_cp},
+    {"Alt-H"_cp, {}, "история карточки"_cp},
     {"F10"_cp, {}, "главное меню"_cp},
     {"Tab"_cp, {}, "калькулятор"_cp},
     {"Esc"_cp, {}, "завершить работу"_cp},
@@ -34,6 +36,7 @@ constexpr ScreenKey kCard[] = {
     {"F2"_cp, "Пpоводки"_cp, "проводки основного средства"_cp},
     {"F3"_cp, "Пpимечание"_cp, "примечание в редакторе"_cp},
     {"F4"_cp, "Расчитать"_cp, "расчет этого основного средства"_cp},
+    {"F5"_cp, "История"_cp, "история карточки по месяцам"_cp},
     {"Tab"_cp, {}, "калькулятор"_cp},
     {"ESC"_cp, "Выход"_cp, "закрыть карточку"_cp},
 };
@@ -99,10 +102,17 @@ constexpr ScreenKey kCalculator[] = {
 };
 
 constexpr ScreenKey kMonthCheck[] = {
-    {"Стрелки"_cp, {}, "по строкам"_cp},
-    {"Enter"_cp, "Карточка"_cp, "карточка основного средства"_cp},
-    {"F5"_cp, "Печать"_cp, "печать проверки"_cp},
-    {"Esc"_cp, "Выход"_cp, "закрыть проверку"_cp},
+    {"Стрелки"_cp, {}, "по замечаниям"_cp},
+    {"Enter"_cp, "Карточка"_cp, "карточка основного средства, затем проверка снова"_cp},
+    {"F5"_cp, "Печать"_cp, "печать замечаний"_cp},
+    {"ESC"_cp, "Выход"_cp, "закрыть проверку"_cp},
+};
+
+constexpr ScreenKey kHistory[] = {
+    {"Стрелки"_cp, {}, "по месяцам"_cp},
+    {"Enter"_cp, "Проводки"_cp, "проводки месяца"_cp},
+    {"F5"_cp, "Печать"_cp, "печать истории"_cp},
+    {"ESC"_cp, "Выход"_cp, "вернуться"_cp},
 };
 
 constexpr std::string_view kMenuLabel = " М Е Н Ю: "_cp;
@@ -110,6 +120,13 @@ constexpr std::string_view kMenuLabel = " М Е Н Ю: "_cp;
 }  // namespace
 
 const ScreenKey& HelpKey() { return kHelp; }
+
+std::vector<KeyLegend> LegendKeys(KeyScreen screen) {
+  std::vector<KeyLegend> out;
+  for (const ScreenKey& k : KeysOf(screen).keys)
+    if (!k.legend.empty()) out.push_back({k.key, k.legend});
+  return out;
+}
 
 const ScreenKeys& KeysOf(KeyScreen screen) {
   static const ScreenKeys kJournalKeys{" В Е Д О М О С Т Ь "_cp, {}, false, kJournal};
@@ -123,6 +140,7 @@ const ScreenKeys& KeysOf(KeyScreen screen) {
   static const ScreenKeys kCalcKeys{" К А Л Ь К У Л Я Т О Р "_cp, {}, true, kCalculator};
   static const ScreenKeys kCheckKeys{" П Р О В Е Р К А  М Е С Я Ц А "_cp, kMenuLabel, false,
                                      kMonthCheck};
+  static const ScreenKeys kHistoryKeys{" И С Т О Р И Я "_cp, kMenuLabel, false, kHistory};
   switch (screen) {
     case KeyScreen::kJournal: return kJournalKeys;
     case KeyScreen::kCard: return kCardKeys;
@@ -133,6 +151,7 @@ const ScreenKeys& KeysOf(KeyScreen screen) {
     case KeyScreen::kEditor: return kEditorKeys;
     case KeyScreen::kCalculator: return kCalcKeys;
     case KeyScreen::kMonthCheck: return kCheckKeys;
+    case KeyScreen::kHistory: return kHistoryKeys;
   }
   return kJournalKeys;
 }

@@ -17,7 +17,10 @@
 #include <span>
 #include <string_view>
 
+#include <vector>
+
 #include "runtime/expr/context.h"
+#include "ui/dialogs/key_legend.h"
 
 namespace velt {
 
@@ -31,6 +34,7 @@ enum class KeyScreen {
   kEditor,      // the text editor
   kCalculator,  // the pop-up calculator
   kMonthCheck,  // the check of the month
+  kHistory,     // the history of one asset over the months
 };
 
 struct ScreenKey {
@@ -50,18 +54,23 @@ struct ScreenKeys {
 
 const ScreenKeys& KeysOf(KeyScreen screen);
 
+// The keys of `screen` that its legend shows, with their words.
+std::vector<KeyLegend> LegendKeys(KeyScreen screen);
+
 // F1 itself, which every screen has: added to each help, and to a legend
 // that has room for it.
 const ScreenKey& HelpKey();
 
-// The legend of `screen` at row/col: the label in colour CL, then each key
+// The legend of `screen` at row/col (or as far left as `left` when it needs
+// the room for its blanks): the label in colour CL, then each key
 // with a legend word: the key name in the key colour of CMENU (its
 // unselected pair, or the enhanced pair where that looks like the standard
 // one, as in the monochrome scheme), its word in the standard pair, one
 // blank between entries. F1 follows when it ends at or before `right`. A
 // plain legend is one text in colour CL. Leaves CMENU set (CL for a plain
 // one): the caller sets its own colour back.
-void WriteScreenLegend(Context& ctx, KeyScreen screen, int row, int col, int right);
+void WriteScreenLegend(Context& ctx, KeyScreen screen, int row, int col, int right,
+                       int left = -1);
 
 // The help window of `screen`, centred on Y_SRM/X_SRM: each key and what it
 // does, then "Любая клавиша - возврат" on its bottom edge; any key closes it
