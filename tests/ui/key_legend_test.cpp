@@ -1,6 +1,7 @@
 // The key legend of a bottom edge: readable in either colour scheme.
 #include "ui/dialogs/key_legend.h"
 
+#include "runtime/console/key_codes.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/dialogs/screen_keys.h"
 
@@ -66,6 +67,32 @@ TEST_F(KeyLegendTest, ScreenLegendTakesF1WhenThereIsRoomAndCloseUpWhenNarrow) {
 TEST_F(KeyLegendTest, TheCalculatorsLegendIsOneLineOfItsKeys) {
   WriteScreenLegend(*ctx, KeyScreen::kCalculator, 16, 20, 61);
   EXPECT_EQ(Text(16, 20, 41), "F4-Чистить│F8-Буфер│F10-Считать│ESC-Выход");
+}
+
+// A screen too low for every key of the help shows them a page at a time.
+TEST_F(KeyLegendTest, HelpOnALowScreenPagesThroughItsKeys) {
+  ctx->vars().SetPublic("Y_MAX", Value::Int(14));
+  ctx->vars().SetPublic("Y_SRM", Value::Int(7));
+  auto shown = [&](std::string_view text) {
+    for (int r = 0; r <= 14; ++r)
+      if (Text(r, 0, 80).find(text) != std::string::npos) return true;
+    return false;
+  };
+  At([&](const CellGrid&) {
+    EXPECT_TRUE(shown("по карточкам и колонкам"));
+    EXPECT_FALSE(shown("эта помощь"));
+    EXPECT_TRUE(shown("PgUp PgDn - листать, Esc - возврат"));
+  });
+  Keys({key::kPgDn});
+  At([&](const CellGrid&) {
+    EXPECT_FALSE(shown("по карточкам и колонкам"));
+    EXPECT_TRUE(shown("эта помощь"));
+  });
+  Keys({key::kPgUp});
+  At([&](const CellGrid&) { EXPECT_TRUE(shown("по карточкам и колонкам")); });
+  Keys({key::kEsc});
+  ShowKeyHelp(*ctx, KeyScreen::kJournal);
+  EXPECT_FALSE(shown("по карточкам и колонкам")) << "the screen is put back";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace velt {
 namespace {
 
 constexpr std::string_view kAnyKey = " Любая клавиша - возврат "_cp;
+constexpr std::string_view kPaged = " PgUp PgDn - листать, Esc - возврат "_cp;
 constexpr std::size_t kKeyColumn = 19;
 
 struct RunningScreens {
@@ -123,19 +124,32 @@ void ShowKeyHelp(Context& ctx, KeyScreen screen) {
   BOXTENJ(ctx, top, left, bottom, right, dialog::TextVar(ctx, "IBOX"));
   const ColorPairs cfr = ParseColor(dialog::TextVar(ctx, "CFR"));
   const std::size_t room = static_cast<std::size_t>(inner_w - 2);
-  for (int i = 0; i < rows; ++i) {
-    const ScreenKey& k = lines[static_cast<std::size_t>(i)];
-    std::string name(k.key.substr(0, key_width));
-    name.resize(key_width, ' ');
-    std::string text = "  " + std::string(k.help);
-    if (name.size() + text.size() > room) text.resize(room > name.size() ? room - name.size() : 0);
-    con.WriteAttr(top + 1 + i, left + 2, name, cfr.enhanced);
-    con.Write(top + 1 + i, left + 2 + static_cast<int>(name.size()), text);
-  }
+  // A screen too low for every line shows them a page at a time.
+  const int pages_from = static_cast<int>(lines.size()) - rows;
+  const std::string_view footer = pages_from > 0 ? kPaged : kAnyKey;
   con.SetColor(dialog::TextVar(ctx, "CL"));
   con.Write(top, dialog::Pos((left + right) / 2.0 - keys.title.size() / 2.0), keys.title);
-  con.Write(bottom, dialog::Pos((left + right) / 2.0 - kAnyKey.size() / 2.0), kAnyKey);
-  con.InKey(0);
+  con.Write(bottom, dialog::Pos((left + right) / 2.0 - footer.size() / 2.0), footer);
+  for (int first = 0;;) {
+    for (int i = 0; i < rows; ++i) {
+      const ScreenKey& k = lines[static_cast<std::size_t>(first + i)];
+      std::string name(k.key.substr(0, key_width));
+      name.resize(key_width, ' ');
+      std::string text = "  " + std::string(k.help);
+      text.resize(room > name.size() ? room - name.size() : 0, ' ');
+      con.WriteAttr(top + 1 + i, left + 2, name, cfr.enhanced);
+      con.WriteAttr(top + 1 + i, left + 2 + static_cast<int>(name.size()), text, cfr.standard);
+    }
+    const int k = con.InKey(0);
+    if (pages_from <= 0) break;
+    if (k == key::kPgDn || k == key::kDown) {
+      first = std::min(pages_from, first + (k == key::kPgDn ? rows : 1));
+    } else if (k == key::kPgUp || k == key::kUp) {
+      first = std::max(0, first - (k == key::kPgUp ? rows : 1));
+    } else {
+      break;
+    }
+  }
   con.RestoreRect(0, 0, con.MaxRow(), con.MaxCol(), under);
 }
 
