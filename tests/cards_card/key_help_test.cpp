@@ -145,6 +145,8 @@ TEST(KeyHelp, AKeyThatDoesNothingRingsTheBell) {
        [](Installed& inst) { COMETABLE(inst.ctx()); }},
       {"glossary", {}, {key::kF4, key::kF9}, {},
        [](Installed& inst) { GlossaryScreen(inst.ctx(), 1); }},
+      {"main menu", {}, {key::kShiftF1 - 5, 'q'}, {key::kEsc},
+       [](Installed& inst) { MENUMAIN(inst.ctx()); }},
       {"journal", {}, {key::kF1 + 100, key::kShiftF1 - 5}, {key::kEsc, key::kEnter},
        [](Installed& inst) {
          inst.ctx().vars().Assign("REDRAW", Value::Bool(true));
