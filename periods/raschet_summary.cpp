@@ -1,6 +1,6 @@
 #include "periods/raschet_summary.h"
 
-#include <set>
+#include <unordered_set>
 
 #include "core/memvars.h"
 #include "periods/period_support.h"
@@ -26,7 +26,7 @@ std::vector<double> AssetsToCalculate(Context& ctx) {
 }
 
 int PostingsOf(Context& ctx, const std::vector<double>& numbers) {
-  const std::set<double> wanted(numbers.begin(), numbers.end());
+  const std::unordered_set<double> wanted(numbers.begin(), numbers.end());
   AreaGuard guard(ctx);
   ctx.areas().Select(area::kTransient);
   WorkArea& ob = ctx.area();

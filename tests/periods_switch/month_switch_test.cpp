@@ -174,10 +174,7 @@ TEST_F(SmallRegisterTest, AFormulaErrorIsShownPerAssetAndTheFieldGetsZero) {
       return Keys{key::kEnter};
     });
   c.Then([&] {
-    std::string shown;
-    for (int r = 0; r < 25; ++r) shown += Cp866ToUtf8(c.Text(r, 0, 80)) + "\n";
-    std::ofstream("/tmp/mends_screen.txt") << shown;
-    EXPECT_EQ(c.ctx->vars().Find("BAL_PATH")->str(), Month("2027.01")) << shown;
+    EXPECT_EQ(c.ctx->vars().Find("BAL_PATH")->str(), Month("2027.01"));
     return kLeave;
   });
   Run(c);
