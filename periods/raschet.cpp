@@ -327,6 +327,8 @@ bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, KeyTexts& tex
 
 bool RunCalculation(Context& ctx, std::string* not_written) {
   std::vector<OborotFormula> formulas = LoadFormulas(ctx);
+  CalcCounts& counts = ctx.State<CalcCounts>();
+  counts = {};
   if (formulas.empty()) return false;
   if (not_written) not_written->clear();
 
@@ -386,6 +388,7 @@ bool RunCalculation(Context& ctx, std::string* not_written) {
     FormulaEngine* engine = nullptr;  // looked up once, when a formula first runs
     // One asset: every posting formula in order; false stops the run.
     auto calculate = [&]() -> bool {
+      ++counts.assets;
       for (std::size_t fi = 0; fi < formulas.size(); ++fi) {
         const OborotFormula& f = formulas[fi];
         if (f.text.empty() || !f.name.empty()) continue;
@@ -435,6 +438,7 @@ bool RunCalculation(Context& ctx, std::string* not_written) {
         const bool posted =
             PostOborot(ctx, ob, of, texts, last_texts[fi], gathered, assets.GetNum(a_number),
                        debet, kredit, v);
+        if (posted && v.is_num() && RoundHalfAway(v.num(), of.summa_decimals) != 0) ++counts.postings;
         areas.Select(asset_area);
         // As after a formula's own error, the run goes on with the next asset.
         if (!posted) return true;
@@ -506,7 +510,6 @@ void RASCHET(Context& ctx) {
   }
   MSGWRITE(ctx, "Считаю..."_cp);
   AreaGuard guard(ctx);
-  const std::vector<double> numbers = AssetsToCalculate(ctx);
   std::string not_written;
   if (!RunCalculation(ctx, &not_written))
     WARNWRITE(ctx, "Hе введены фоpмулы pасчета..."_cp);
@@ -514,7 +517,7 @@ void RASCHET(Context& ctx) {
     WARNWRITE(ctx, std::string("Расчет не записан, проводки прежние: "_cp) +
                        not_written);
   else if (!FormulaEngineOf(ctx).TOKENERROR())  // a formula error has had its box
-    WARNWRITE(ctx, CalculationDone(static_cast<int>(numbers.size()), PostingsOf(ctx, numbers)));
+    WARNWRITE(ctx, CalculationDone(ctx.State<CalcCounts>()));
   RestoreScreen(ctx, screen);
 }
 
