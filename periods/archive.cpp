@@ -12,6 +12,7 @@
 #include "periods/month_switch.h"
 #include "periods/period_files.h"
 #include "periods/period_support.h"
+#include "runtime/platform/dos_error.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/drives.h"
@@ -41,7 +42,7 @@ Date WorkingDate(Context& ctx) {
 }
 
 std::string Why(const DirResult& r) {
-  return Utf8ToCp866(fs::BaseName(r.file) + ": " + std::strerror(r.error));
+  return Utf8ToCp866(fs::BaseName(r.file)) + ": " + SystemErrorText(r.error);
 }
 
 // "A:" or "B:", the drive whose directory DISKAB gave.
