@@ -29,6 +29,7 @@ void RunItem(Context& ctx, int item) {
   static const std::function<void(Context&)> kItems[] = {
       ACCOLPT1, VELTLPT1, OBORBLPT1, OBORALPT1, OPISJLPT1, ORDER1LPT1, ORDER2LPT1};
   if (item < 1 || item > 7) return;
+  PrintNotice notice(ctx);
   ctx.Protect([&] {
     kItems[item - 1](ctx);
     return Value();

@@ -85,6 +85,9 @@ def main():
         wait_for("Сделать pачет?")
         keys("Enter")                        # Да
         wait_gone("Сделать pачет?")
+        wait_for("Расчет выполнен: 3 карточек")
+        keys("Space")
+        wait_gone("Расчет выполнен")
         # The question goes before the calculation ends: wait for its postings.
         end = time.monotonic() + 15
         while True:
