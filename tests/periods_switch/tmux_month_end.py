@@ -99,7 +99,6 @@ def main():
                 break
             time.sleep(0.05)
         check(len(posted) == 3, "three postings after F4: %r" % posted)
-        time.sleep(0.3)  # the journal redrawn after the calculation
 
         keys("F8")
         wait_for("ТЕКУЩАЯ ДАТА")
