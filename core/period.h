@@ -12,6 +12,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include <string>
 
 #include "runtime/expr/context.h"
 
@@ -48,6 +51,8 @@ void COUNTMARKS(Context& ctx);
 // "Сортирую..." with the file name. The screen, the colour and the current
 // area are left as they were.
 void CREATENTX(Context& ctx, bool log);
+// The same, leaving the journal index files named in `kept` as they are.
+void CREATENTX(Context& ctx, bool log, const std::vector<std::string>& kept);
 // Opens the orders of "index.vlt" (1 to 5 of them, else none) with the table
 // of the current area and sets the order I->REGIM_SORT.
 void OPENNTX(Context& ctx);

@@ -1,6 +1,8 @@
 // CREATEDBF, OPENDBF, CREATENTX and OPENNTX: the work tables of the period
 // directory and their indexes.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/config.h"
 #include "core/memvars.h"
@@ -119,7 +121,9 @@ void COUNTMARKS(Context& ctx) {
   ctx.vars().Assign("MARK", Value::Int(marks));
 }
 
-void CREATENTX(Context& ctx, bool log) {
+void CREATENTX(Context& ctx, bool log) { CREATENTX(ctx, log, {}); }
+
+void CREATENTX(Context& ctx, bool log, const std::vector<std::string>& kept) {
   Console& con = ctx.console();
   const std::string color = con.color().text;
   const int area = ctx.areas().current_number();
@@ -129,7 +133,9 @@ void CREATENTX(Context& ctx, bool log) {
   int orders = core::IntVar(ctx, "SIZE_INDX");
   for (int i = 1; i <= orders; ++i) {
     std::string ntx = core::ArrayText(ctx, "INDEX_NTX", i);
-    if (!Inside(ctx, use + ntx) || !NeedsBuild(log, use + ntx)) continue;
+    const bool keep = std::any_of(kept.begin(), kept.end(),
+                                  [&](const std::string& k) { return fs::NamesEqual(k, ntx); });
+    if (keep || !Inside(ctx, use + ntx) || !NeedsBuild(log, use + ntx)) continue;
     SortingNotice(ctx, ntx);
     BuildIndex(ctx, use + ntx, core::ArrayText(ctx, "INDEX_KEY", i));
   }

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "core/memvars.h"
 #include "core/period.h"
 #include "periods/carry_formula.h"
 #include "formula/formula_engine.h"
 #include "periods/period_support.h"
 #include "periods/switch_probe.h"
 #include "periods/turnover_totals.h"
+#include "runtime/platform/file_system.h"
 #include "runtime/value/number_rules.h"
 #include "ui/common/area_roles.h"
 #include "ui/format/value_format.h"
@@ -266,6 +268,32 @@ bool EmptyTurnover(Context& ctx, const std::string& dbf) {
   return ok;
 }
 
+// Opens the journal indexes found beside the table whose keys read only
+// fields no carry-over formula writes: their entries stay as they are, so
+// they come out of the carry-over matching the table without a rebuild. The
+// walk stays in record order.
+void OpenKeptIndexes(Context& ctx, WorkArea& a, const std::vector<Target>& targets,
+                     std::vector<std::string>* kept) {
+  std::vector<int> written;
+  for (const Target& t : targets) written.push_back(t.field);
+  if (const int f = a.FieldIndex("ASUMMA"); f >= 0) written.push_back(f);
+  const std::string use = VarText(ctx, "USE_PATH");
+  const int orders = core::ArrayLength(ctx, "INDEX_NTX");
+  for (int i = 1; i <= orders; ++i) {
+    const std::string ntx = core::ArrayText(ctx, "INDEX_NTX", i);
+    const std::string key = core::ArrayText(ctx, "INDEX_KEY", i);
+    if (ntx.empty() || key.empty() || !fs::Exists(use + ntx)) continue;
+    FieldBytesKey reads = ctx.eval().FieldBytesKeyOf(key, area::kAssets);
+    if (reads.reads.empty() || (reads.usable && !reads.usable())) continue;
+    bool touched = false;
+    for (int f : reads.reads)
+      touched = touched || std::find(written.begin(), written.end(), f) != written.end();
+    if (touched || !a.OpenIndex(use + ntx, key).ok()) continue;
+    kept->push_back(ntx);
+  }
+  a.SetOrder(0);
+}
+
 }  // namespace
 
 CarryOverResult CarryOver(Context& ctx) {
@@ -292,6 +320,8 @@ CarryOverResult CarryOver(Context& ctx) {
   }
   a.ClearFilter();
   std::vector<Target> targets = ResolveTargets(a, formulas, acc_dec, paths.general_only, totals);
+  OpenKeptIndexes(ctx, a, targets, &r.kept_indexes);
+  paths.kept_indexes = r.kept_indexes;
   proc.Private("SUMMA", Value::Num(0, 2));
 
   Carrier carrier(ctx, a, targets, totals, paths.general_only);

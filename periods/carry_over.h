@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runtime/expr/context.h"
 
@@ -15,13 +16,18 @@ struct CarryOverResult {
   bool ok = true;            // false: a table operation failed (the handler defaulted)
   long assets = 0;           // asset records visited
   long formula_errors = 0;   // evaluations that failed (shown, field set to 0)
+  // Journal index files (INDEX_NTX names) that were kept open and up to date
+  // through the carry-over, none of whose keys reads a field it writes: they
+  // match the table as it is left and need no rebuilding.
+  std::vector<std::string> kept_indexes;
 };
 
 // REQUIRES: the asset table is closed; USE_PATH names the directory to work
 // in, which holds its own copies of MAINDBF, OBORDBF and "come.vlt".
 // Uses areas 1 (asset table, record order: each record once whatever a
 // formula does to a key), 2 (turnover) and 8 (computation table); leaves
-// area 1 open, committed and in record order, the others closed. Calls the
+// area 1 open, committed and in record order (with the kept indexes open),
+// the others closed. Calls the
 // probe "asset" before every 1000th asset.
 CarryOverResult CarryOver(Context& ctx);
 
@@ -33,6 +39,8 @@ CarryOverResult CarryOver(Context& ctx);
 struct CarryOverPaths {
   bool general_only = false;
   long written_once = 0;
+  // The index files the last carry-over kept (see CarryOverResult).
+  std::vector<std::string> kept_indexes;
 };
 
 }  // namespace velt

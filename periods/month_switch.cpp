@@ -1,5 +1,6 @@
 #include "periods/month_switch.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -70,7 +71,12 @@ SwitchOutcome SwitchMonth(Context& ctx, const Date& old_date, const Date& new_da
     return fail("Не удалось записать рабочую дату в config.vlt", 0);
   RecoverScratchDirs(cur);
   if (DirResult r = StartScratch(scratch); !r.ok()) return fail(r.file, r.error);
-  if (DirResult r = CopyPeriodFiles(ctx, old_dir, scratch, PeriodIndexFiles(ctx)); !r.ok())
+  // The journal's indexes come along: the carry-over keeps those whose keys
+  // it does not touch; the others are built again below.
+  std::vector<std::string> rebuilt = PeriodIndexFiles(ctx);
+  const int orders = core::ArrayLength(ctx, "INDEX_NTX");
+  rebuilt.erase(rebuilt.begin(), rebuilt.begin() + std::min<std::ptrdiff_t>(orders, static_cast<std::ptrdiff_t>(rebuilt.size())));
+  if (DirResult r = CopyPeriodFiles(ctx, old_dir, scratch, rebuilt); !r.ok())
     return fail(r.file, r.error);
 
   PointPathsAt(ctx, scratch);
@@ -79,7 +85,7 @@ SwitchOutcome SwitchMonth(Context& ctx, const Date& old_date, const Date& new_da
     PointPathsAt(ctx, old_dir);
     return fail(scratch, 0);
   }
-  CREATENTX(ctx, /*log=*/true);
+  CREATENTX(ctx, /*log=*/true, carried.kept_indexes);
   for (const std::string& ntx : PeriodIndexFiles(ctx))
     if (!fs::Exists(scratch + "/" + ntx)) {
       PointPathsAt(ctx, old_dir);

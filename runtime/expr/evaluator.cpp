@@ -357,6 +357,11 @@ FieldBytesKey Evaluator::FieldBytesKeyOf(std::string_view text, int area) {
   }
   // Checked at each use, as KeyOf's own quick path checks it.
   if (!key.fields.empty()) key.usable = [this] { return fast_paths_ && StrIsBuiltin(); };
+  key.reads = key.fields;
+  if (code->root->kind == NodeKind::kName) {
+    const int i = a.FieldIndex(code->root->name);
+    if (i >= 0) key.reads = {i};
+  }
   return key;
 }
 

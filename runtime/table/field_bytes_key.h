@@ -16,6 +16,11 @@ struct FieldBytesKey {
   // Asked before each use: false (the key's functions redefined, fast paths
   // off) leaves the key to the general evaluation.
   std::function<bool()> usable;
+  // The fields the key reads, when it reads nothing else (a field alone or
+  // the str() chain above); empty: not known. A record whose bytes in these
+  // fields are unchanged keeps its entry. For a str() chain this holds only
+  // while `usable` says so.
+  std::vector<int> reads;
 };
 
 // True when `raw` (a numeric field's bytes, with `decimals`) is exactly what

@@ -357,13 +357,11 @@ Value Table::Get(int i) const {
   return Value();
 }
 
-Status Table::KeysOfCurrent(std::vector<std::vector<uint8_t>>* out) {
-  out->resize(indexes_.size());
-  for (std::size_t k = 0; k < indexes_.size(); ++k) {
-    Status s = MakeEntry(indexes_[k], recno_, &(*out)[k]);
-    if (!s.ok()) return s;
-  }
-  return Status::Ok();
+bool Table::KeyBytesKept(const OpenIdx& idx) const {
+  if (idx.reads.empty() || (idx.bytes_usable && !idx.bytes_usable())) return false;
+  for (const BytesPart& p : idx.reads)
+    if (std::memcmp(disk_rec_.data() + p.offset, rec_.data() + p.offset, p.width) != 0) return false;
+  return true;
 }
 
 Status Table::ApplyIndexChanges(const std::vector<std::vector<uint8_t>>& before,
@@ -527,13 +525,26 @@ Status Table::WriteRecord() {
   if (keys_may_change) {
     // Both key sets before anything is written: a key that fails or raises
     // leaves file and indexes untouched.
-    s = KeysOfCurrent(&keys_after_);
+    // An index whose key reads none of the changed bytes keeps its entry:
+    // both sides are left empty, which ApplyIndexChanges takes as equal.
+    kept_keys_.assign(indexes_.size(), false);
+    if (in_index_)
+      for (std::size_t k = 0; k < indexes_.size(); ++k) kept_keys_[k] = KeyBytesKept(indexes_[k]);
+    keys_after_.resize(indexes_.size());
+    for (std::size_t k = 0; k < indexes_.size() && s.ok(); ++k) {
+      if (kept_keys_[k])
+        keys_after_[k].clear();
+      else
+        s = MakeEntry(indexes_[k], recno_, &keys_after_[k]);
+    }
     if (s.ok() && in_index_) {
       // The controlling order already knows the entry it reached the record by.
       keys_before_.resize(indexes_.size());
       rec_at_ = disk_rec_.data();
       for (std::size_t k = 0; k < indexes_.size() && s.ok(); ++k) {
-        if (static_cast<int>(k) == order_ - 1 && cur_.synced)
+        if (kept_keys_[k])
+          keys_before_[k].clear();
+        else if (static_cast<int>(k) == order_ - 1 && cur_.synced)
           keys_before_[k] = cur_.entry;
         else
           s = MakeEntry(indexes_[k], recno_, &keys_before_[k]);
@@ -902,6 +913,7 @@ Status Table::CreateIndex(const std::string& path, const std::string& key_text, 
       if (!s.ok()) return s;
       idx.key = key;
       idx.bytes.clear();  // the new key is evaluated
+      idx.reads.clear();
       cur_.synced = false;
     }
   return r;
@@ -929,7 +941,16 @@ Status Table::OpenIndex(const std::string& path, KeyFn key, const FieldBytesKey&
   }
   // A key cut or padded to the index's length is left to the general path.
   if (ntx->info().type != KeyType::kChar || len != ntx->info().key_len) parts.clear();
-  indexes_.push_back({std::move(ntx), std::move(key), std::move(parts), bytes.usable});
+  std::vector<BytesPart> reads;
+  for (int f : bytes.reads) {
+    if (f < 0 || static_cast<std::size_t>(f) >= fields.size()) {
+      reads.clear();
+      break;
+    }
+    const Slot& slot = slots_[static_cast<std::size_t>(f)];
+    reads.push_back({slot.offset, slot.width, 0});
+  }
+  indexes_.push_back({std::move(ntx), std::move(key), std::move(parts), bytes.usable, std::move(reads)});
   if (order_ == 0 && indexes_.size() == 1) order_ = 1;
   cur_.synced = false;
   return Status::Ok();

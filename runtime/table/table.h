@@ -129,7 +129,13 @@ class Table {
     KeyFn key;
     std::vector<BytesPart> bytes;  // empty: the key is always evaluated
     std::function<bool()> bytes_usable;
+    // Where the fields the key reads lie in the record (see
+    // FieldBytesKey::reads); empty: not known.
+    std::vector<BytesPart> reads;
   };
+  // True when the record's bytes the key of `idx` reads are those of its
+  // disk image, so that its entry stays as it is.
+  bool KeyBytesKept(const OpenIdx& idx) const;
   struct Cursor {
     NtxIndex::Pos pos;
     uint64_t epoch = 0;
@@ -159,7 +165,6 @@ class Table {
   bool MakeBytesEntry(const OpenIdx& idx, uint32_t recno, std::vector<uint8_t>* entry) const;
   Status MakeEntryWith(const KeyFn& key, const NtxInfo& info, uint32_t recno,
                        std::vector<uint8_t>* entry);
-  Status KeysOfCurrent(std::vector<std::vector<uint8_t>>* out);
   Status ApplyIndexChanges(const std::vector<std::vector<uint8_t>>& before,
                            const std::vector<std::vector<uint8_t>>& after);
   // The body of FlushRecord; FlushRecord also ends an append run.
@@ -226,6 +231,7 @@ class Table {
   bool flushing_ = false;
   std::vector<char> disk_rec_;
   std::vector<std::vector<uint8_t>> keys_before_, keys_after_;
+  std::vector<bool> kept_keys_;
   // Append run, per index: an index empty when the run began is written as
   // a new file while the entries come in key order (run_stream_, the last
   // entry in run_last_); the other entries are held in run_entries_ (at most

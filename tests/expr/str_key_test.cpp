@@ -1,6 +1,7 @@
 // The compound key str(N1)+str(N2)+... is assembled from the record's bytes;
 // whatever a numeric field holds, it must be the evaluator's text byte for byte.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
@@ -202,6 +203,56 @@ TEST_F(FieldBytesKeyTest, RandomFieldsOrderAsTheEvaluatorsKey) {
   MakeRaw(rows);
   ExpectSameOrders("str(A)+str(B)+str(C)");
   EXPECT_EQ(ctx().areas().area(1).RecCount(), 600u);
+}
+
+// Records changed in place under several open indexes: one on a field alone,
+// one on a str() chain, one the table cannot read from the bytes. A change
+// of a field that is not in a key leaves that index as it is; a change of
+// one in it moves the entry; every index keeps its order and every record.
+TEST_F(FieldBytesKeyTest, ChangedRecordsKeepEveryOpenIndexInOrder) {
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < 40; ++r)
+    rows.push_back({std::to_string(100 - r), std::to_string(r % 7) + ".00", "0.125",
+                    std::to_string(r * 3)});
+  MakeRaw(rows);
+  WorkArea& a = ctx().areas().area(1);
+  const std::vector<std::string> keys = {"A", "str(B)+str(A)", "str(C+D)"};
+  for (std::size_t k = 0; k < keys.size(); ++k)
+    ASSERT_TRUE(a.OpenIndex("i" + std::to_string(k) + ".ntx", keys[k]).ok());
+  auto expect_ordered = [&](const char* after) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      ASSERT_TRUE(a.SetOrder(static_cast<int>(k) + 1).ok());
+      KeyFn key = ctx().eval().KeyOf(keys[k], 1);
+      std::vector<uint32_t> order = Order(1);
+      EXPECT_EQ(order.size(), a.RecCount()) << keys[k] << " after " << after;
+      Value last;
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        ASSERT_TRUE(a.Goto(order[i]).ok());
+        const Value v = key();
+        if (i > 0)
+          EXPECT_TRUE(v.is_num() ? last.num() <= v.num() : last.str() <= v.str())
+              << keys[k] << " after " << after << ": record " << order[i];
+        last = v;
+      }
+    }
+    ASSERT_TRUE(a.SetOrder(0).ok());
+  };
+  // field, new value of record r
+  const std::vector<std::pair<int, std::function<double(int)>>> changes = {
+      {3, [](int r) { return 1000 - r; }},     // D: in the third key only
+      {0, [](int r) { return r * 5 % 17; }},   // A: in the first two
+      {1, [](int r) { return (r * 11) % 5; }}, // B: in the second
+      {2, [](int r) { return r % 3; }},        // C: in the third
+  };
+  for (const auto& [field, value] : changes) {
+    for (uint32_t r = 1; r <= a.RecCount(); ++r) {
+      ASSERT_TRUE(a.Goto(r).ok());
+      const FieldDesc& f = a.Field(field);
+      ASSERT_TRUE(a.Put(field, Value::Num(value(static_cast<int>(r)), f.width, f.decimals)).ok());
+    }
+    ASSERT_TRUE(a.Commit().ok());
+    expect_ordered(a.Field(field).name.c_str());
+  }
 }
 
 // A str of the application's own, a memory variable or a field of another

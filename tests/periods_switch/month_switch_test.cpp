@@ -6,7 +6,9 @@
 
 #include "formula/formula_error_sink.h"
 #include "month_fixture.h"
+#include "periods/carry_over.h"
 #include "periods/period_files.h"
+#include "runtime/platform/headless_backend.h"
 #include "tests/reports/dbf_reader.h"
 
 namespace velt::month_test {
@@ -394,6 +396,83 @@ TEST_F(SwitchTest, F8OnADateLeftOnAnotherMonthOffersTheSwitchAgain) {
   });
   Run(c);
   EXPECT_TRUE(stdfs::exists(dir / "2027.01" / "come.vlt"));
+}
+
+// The journal's indexes after a switch: those whose keys no carry-over
+// formula writes come along kept up to date, the others are built again;
+// every one agrees with the new month's table at its next open (nothing
+// rebuilt there) and walks every record in key order.
+TEST_F(SwitchTest, TheJournalIndexesMatchTheNewMonthKeptOrBuiltAgain) {
+  struct Case {
+    const char* what;
+    std::vector<std::tuple<std::string, double, double, std::string>> formulas;  // empty: standard
+    std::set<std::string> kept;
+  };
+  const std::vector<Case> cases = {
+      {"standard", {}, {"veltnum.ntx", "veltname.ntx", "veltdiv.ntx", "veltkind.ntx"}},
+      {"division and species written",
+       {{"DIVISION", 0, 0, "division+1"}, {"SPECIES", 0, 0, "10-species"}, {"KREDIT", 20, 2, "kredit+summa"}},
+       {"veltnum.ntx", "veltname.ntx"}},
+      {"number written", {{"NUMBER", 0, 0, "10000-number"}}, {"veltname.ntx"}},
+  };
+  const stdfs::path start = dir.string() + ".start";
+  stdfs::remove_all(start);
+  stdfs::copy(dir, start, stdfs::copy_options::recursive);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (const auto& e : stdfs::directory_iterator(dir)) stdfs::remove_all(e.path());
+    for (const auto& e : stdfs::directory_iterator(start))
+      stdfs::copy(e.path(), dir / e.path().filename(), stdfs::copy_options::recursive);
+    if (!k.formulas.empty()) SetFormulas(k.formulas);
+    Append(Month("2026.12/oborot.dbf"),
+           {{{"NUMBER", Value::Int(1001)}, {"DEBET", Value::Int(20)}, {"KREDIT", Value::Int(2)}, {"SUMMA", Value::Num(100, 2)}}});
+    std::set<std::string> kept;
+    {
+      Copy c;
+      ToMonth(c, 1, 2027, {key::kEnter});
+      c.Then([&] { return kLeave; });
+      Run(c);
+      for (const std::string& n : c.ctx->State<CarryOverPaths>().kept_indexes) kept.insert(n);
+    }
+    EXPECT_EQ(kept, k.kept);
+
+    Context ctx(std::make_unique<HeadlessBackend>());
+    std::vector<std::string> rebuilt;
+    ExpressionHooks hooks = ctx.areas().hooks();
+    hooks.index_rebuild = [&](const std::string& path, bool done) {
+      if (!done) rebuilt.push_back(path);
+    };
+    ctx.areas().set_hooks(hooks);
+    WorkArea& a = ctx.areas().area(1);
+    ASSERT_TRUE(a.Use(Month("2027.01/velt.dbf")).ok());
+    const std::vector<std::pair<std::string, std::string>> orders = {
+        {"veltnum.ntx", "NUMBER"}, {"veltname.ntx", "NAME"},
+        {"veltdiv.ntx", "str(DIVISION)+str(NUMBER)"}, {"veltkind.ntx", "str(SPECIES)+str(NUMBER)"}};
+    for (const auto& [ntx, key] : orders)
+      ASSERT_TRUE(a.OpenIndex(Month("2027.01/" + ntx), key).ok()) << ntx;
+    EXPECT_TRUE(rebuilt.empty()) << rebuilt.front();
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+      SCOPED_TRACE(orders[i].first);
+      ASSERT_TRUE(a.SetOrder(static_cast<int>(i) + 1).ok());
+      KeyFn key = ctx.eval().KeyOf(orders[i].second, 1);
+      std::set<uint32_t> seen;
+      Value last;
+      bool first = true;
+      ASSERT_TRUE(a.GoTop().ok());
+      for (; !a.Eof(); a.Skip(1)) {
+        const Value v = key();
+        if (!first) {
+          EXPECT_TRUE(v.is_num() ? last.num() <= v.num() : last.str() <= v.str())
+              << "record " << a.RecNo() << " out of order";
+        }
+        last = v;
+        first = false;
+        seen.insert(a.RecNo());
+      }
+      EXPECT_EQ(seen.size(), a.RecCount());
+    }
+  }
+  stdfs::remove_all(start);
 }
 
 // F4 in a month that has assets but no computation table says so.
