@@ -44,6 +44,11 @@ bool EndJobOutsideReports(Context& ctx) {
   return ctx.State<PrintJobDepth>().depth != 0 || FinishJob(ctx, true);
 }
 
+// Inside a report's job the port may hold the output back and send it in
+// large writes; the job's end sends the rest (and asks again while it
+// cannot).
+bool InJob(Context& ctx) { return ctx.State<PrintJobDepth>().depth != 0; }
+
 }  // namespace
 
 PrintJob::PrintJob(Context& ctx) : ctx_(ctx) { ++ctx_.State<PrintJobDepth>().depth; }
@@ -81,7 +86,7 @@ bool MPRNERROR(Context& ctx) { return FRAGEN(ctx, "", "Принтер не го�
 bool PRINTCHAR(Context& ctx, char byte) {
   if (EscPressed(ctx)) return false;
   std::size_t sent = 0;
-  int status = ctx.console().printer().PrintRun(std::string_view(&byte, 1), &sent);
+  int status = ctx.console().printer().PrintRun(std::string_view(&byte, 1), &sent, InJob(ctx));
   return !(status & kFaultBits) && sent == 1;
 }
 
@@ -95,7 +100,7 @@ bool MPRINTS(Context& ctx, std::string_view text) {
     bool ok = false;
     if (!EscPressed(ctx)) {
       std::size_t sent = 0;
-      int status = printer.PrintRun(text.substr(at, end - at), &sent);
+      int status = printer.PrintRun(text.substr(at, end - at), &sent, InJob(ctx));
       at += sent;
       ok = !(status & kFaultBits);
     }

@@ -36,9 +36,9 @@ int Printer::PrintByte(unsigned char b) {
   return status;
 }
 
-int Printer::PrintRun(std::string_view bytes, std::size_t* sent) {
+int Printer::PrintRun(std::string_view bytes, std::size_t* sent, bool hold) {
   std::size_t n = 0;
-  int status = sink_ ? sink_(bytes, &n) : port().Write(bytes, &n);
+  int status = sink_ ? sink_(bytes, &n) : port().Write(bytes, &n, hold);
   if (!(status & (printer_status::kIoError | printer_status::kOutOfPaper))) n = bytes.size();
   Track(bytes.substr(0, n));
   if (sent) *sent = n;

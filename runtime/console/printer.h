@@ -32,7 +32,9 @@ class Printer {
   int PrintByte(unsigned char b);
   // A run of bytes as one call of the service: the status, and in *sent how
   // many of them went out (all unless the status has kIoError/kOutOfPaper).
-  int PrintRun(std::string_view bytes, std::size_t* sent);
+  // With `hold` the port may keep them back to send with later runs (see
+  // PrinterPort::Write); EndJob sends what is held.
+  int PrintRun(std::string_view bytes, std::size_t* sent, bool hold = false);
   // Tests: a sink standing for the port (same contract as PrintRun).
   using Sink = std::function<int(std::string_view bytes, std::size_t* sent)>;
   void SetSink(Sink sink) { sink_ = std::move(sink); }

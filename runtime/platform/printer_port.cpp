@@ -66,12 +66,23 @@ bool PrinterPort::Open() {
   return file_ != nullptr;
 }
 
-int PrinterPort::Write(std::string_view bytes, std::size_t* written) {
+int PrinterPort::Write(std::string_view bytes, std::size_t* written, bool hold) {
   if (written) *written = 0;
   if (!Open()) return printer_status::kIoError;
   if (pdf_) {
     // The pages are made in memory; the document is written when the job ends.
     pdf_->Feed(bytes);
+    if (written) *written = bytes.size();
+    return printer_status::kReady;
+  }
+  // Bytes held from before go first; while they cannot be written these
+  // are not taken.
+  if ((!hold || held_.size() >= kHeld) && !SendHeld()) return printer_status::kIoError;
+  if (hold) {
+    if (mode_ == Mode::kUtf8File)
+      held_ += Cp866ToUtf8(bytes);
+    else
+      held_.append(bytes);
     if (written) *written = bytes.size();
     return printer_status::kReady;
   }
@@ -99,7 +110,7 @@ int PrinterPort::Write(std::string_view bytes, std::size_t* written) {
     }
   }
   if (!ok) {
-    Close();
+    CloseFile();
     failed_ = true;
     return printer_status::kIoError;
   }
@@ -107,18 +118,38 @@ int PrinterPort::Write(std::string_view bytes, std::size_t* written) {
   return printer_status::kReady;
 }
 
-bool PrinterPort::Close() {
-  if (pdf_) {
-    failed_ = !pdf_->Finish();
-    return !failed_;
+bool PrinterPort::SendHeld() {
+  if (held_.empty()) return true;
+  if (!Open()) return false;
+  std::size_t done = std::fwrite(held_.data(), 1, held_.size(), file_);
+  const bool ok = done == held_.size() && std::fflush(file_) == 0;
+  held_.erase(0, done);
+  if (ok) {
+    failed_ = false;
+    return true;
   }
-  if (!file_) return true;
+  CloseFile();
+  failed_ = true;
+  return false;
+}
+
+void PrinterPort::CloseFile() {
+  if (!file_) return;
   if (mode_ == Mode::kPipe)
     pclose(file_);
   else
     std::fclose(file_);
   file_ = nullptr;
-  return true;
+}
+
+bool PrinterPort::Close() {
+  if (pdf_) {
+    failed_ = !pdf_->Finish();
+    return !failed_;
+  }
+  const bool sent = SendHeld();
+  CloseFile();
+  return sent;
 }
 
 void PrinterPort::Discard() {
@@ -127,7 +158,8 @@ void PrinterPort::Discard() {
     failed_ = false;
     return;
   }
-  Close();
+  held_.clear();
+  CloseFile();
 }
 
 std::string PrinterPort::error() const { return pdf_ && failed_ ? pdf_->error() : std::string(); }

@@ -47,13 +47,20 @@ class PrinterPort {
   // written (the sink cannot be opened, the disk is full, the pipe closed).
   // `written`, when given, receives how many of the bytes reached the sink
   // (all of them on kReady), so that a retry goes on from the first lost one.
-  int Write(std::string_view bytes, std::size_t* written = nullptr);
+  // With `hold` the bytes may wait in the port (up to kHeld bytes) and go
+  // out with later ones; they count as written. Held bytes that cannot be
+  // written stay held: the write that met the fault returns kIoError, and
+  // the next write or Close tries them again first, so that nothing is lost
+  // or sent twice.
+  int Write(std::string_view bytes, std::size_t* written = nullptr, bool hold = false);
+  static constexpr std::size_t kHeld = 64 * 1024;
   // The status without printing: kReady, or kIoError after a failed open.
   int Status() const { return failed_ ? printer_status::kIoError : printer_status::kReady; }
-  // Ends the output: closes the file or the pipe (the command finishes), or
-  // writes the job's PDF document. The next write opens it again. False when
-  // the document could not be written (the reason in error()): the job is
-  // kept, so that Close may be tried again or Discard drop it. Never throws.
+  // Ends the output: writes the held bytes and closes the file or the pipe
+  // (the command finishes), or writes the job's PDF document. The next write
+  // opens it again. False when the held bytes or the document could not be
+  // written (the reason in error()): the job is kept, so that Close may be
+  // tried again or Discard drop it. Never throws.
   bool Close();
   // Ends the output, dropping a PDF job that could not be written.
   void Discard();
@@ -67,9 +74,14 @@ class PrinterPort {
 
  private:
   bool Open();
+  // Sends the held bytes; false (the file closed, the rest still held) when
+  // they could not all be written.
+  bool SendHeld();
+  void CloseFile();
   Mode mode_;
   std::string target_;  // path or command
   FILE* file_ = nullptr;
+  std::string held_;  // bytes as the sink takes them (UTF-8 for kUtf8File)
   std::unique_ptr<PdfPrinter> pdf_;
   bool failed_ = false;
 };
