@@ -32,6 +32,18 @@ constexpr char kDigitPairs[] =
 
 }  // namespace
 
+// floor() without the library call the target's baseline instructions
+// need for it: below 2^52 in magnitude a truncation through a whole number
+// is exact, and a step down for a negative fraction gives the floor. Other
+// values (fractionless already, infinities, NaN) take floor() itself.
+namespace {
+double Floor(double v) {
+  if (!(std::fabs(v) < 4503599627370496.0)) return std::floor(v);
+  const double t = static_cast<double>(static_cast<int64_t>(v));
+  return t > v ? t - 1 : t;
+}
+}  // namespace
+
 double RoundHalfAway(double x, int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > 15) return x;
@@ -42,7 +54,7 @@ double RoundHalfAway(double x, int decimals) {
   // remove, and the nudge would change the digits.
   double nudge = std::fabs(y) * 4 * 2.220446049250313e-16;
   if (nudge > 1e-3) nudge = 0;
-  double r = x >= 0 ? std::floor(y + 0.5 + nudge) : -std::floor(-y + 0.5 + nudge);
+  double r = x >= 0 ? Floor(y + 0.5 + nudge) : -Floor(-y + 0.5 + nudge);
   return r / p;
 }
 

@@ -74,6 +74,34 @@ TEST(NumberRulesTest, RoundingLeavesLongValuesAlone) {
   EXPECT_EQ(RoundHalfAway(4503599627370495.0, 0), 4503599627370495.0);
 }
 
+// Rounding to the last bit as the formula with the library's floor gives it,
+// over amounts of both signs, halves, values past 2^52 and non-numbers.
+TEST(NumberRulesTest, RoundingMatchesTheLibraryFloorToTheBit) {
+  auto reference = [](double x, int d) {
+    const double p = std::pow(10.0, d), y = x * p;
+    double nudge = std::fabs(y) * 4 * 2.220446049250313e-16;
+    if (nudge > 1e-3) nudge = 0;
+    return (x >= 0 ? std::floor(y + 0.5 + nudge) : -std::floor(-y + 0.5 + nudge)) / p;
+  };
+  std::vector<double> xs = {0.0, -0.0, 0.5, -0.5, 0.49999999999999994, -0.49999999999999994,
+                            1.005, -1.005, 2.5, -2.5, -0.001, -0.3, 1e15, -1e15,
+                            4503599627370495.5, -4503599627370497.0, 9.3e18, -9.3e18, 1e300,
+                            -1e300, INFINITY, -INFINITY, NAN};
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> amount(-1e7, 1e7);
+  for (int i = 0; i < 20000; ++i) xs.push_back(i % 2 ? amount(rng) : std::round(amount(rng)) / 200);
+  for (double x : xs)
+    for (int d : {0, 1, 2, 3, 4}) {
+      const double got = RoundHalfAway(x, d), want = reference(x, d);
+      if (std::isnan(want)) {
+        EXPECT_TRUE(std::isnan(got)) << x;
+      } else {
+        EXPECT_EQ(std::signbit(got), std::signbit(want)) << x << " " << d;
+        EXPECT_EQ(got, want) << std::hexfloat << x << " " << d;
+      }
+    }
+}
+
 TEST(NumberRulesTest, RoundingAndWidths) {
   EXPECT_DOUBLE_EQ(RoundHalfAway(2.345, 2), 2.35);
   EXPECT_DOUBLE_EQ(RoundHalfAway(-2.345, 2), -2.35);
