@@ -189,6 +189,11 @@ bool FormulaEngine::ReadName(std::string_view name, Num* out) {
     }
     if (found >= 0) {
       const FieldDesc& f = fields[static_cast<std::size_t>(found)];
+      if (f.type == FieldType::kLogical) {
+        const Value b = area.Get(found);
+        *out = Num{b.is_bool() && b.log() ? 1.0 : 0.0, 0};
+        return true;
+      }
       if (f.type != FieldType::kNumeric) return false;
       *out = Num{area.GetNum(found), f.decimals};
       return true;
@@ -201,6 +206,10 @@ bool FormulaEngine::ReadName(std::string_view name, Num* out) {
     }
   }
   const Value* v = ctx_.vars().Find(name);
+  if (v != nullptr && v->is_bool()) {
+    *out = Num{v->log() ? 1.0 : 0.0, 0};
+    return true;
+  }
   if (v == nullptr || !v->is_num()) return false;
   *out = Num{v->num(), v->decimals()};
   return true;

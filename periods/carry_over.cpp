@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/memvars.h"
 #include "core/period.h"
 #include "periods/carry_formula.h"
 #include "formula/formula_engine.h"
@@ -195,7 +196,45 @@ bool LoadCarryFormulas(Context& ctx, const std::string& come, std::vector<CarryF
 
 }  // namespace
 
-CarryOverResult CarryOver(Context& ctx) {
+namespace {
+
+// IIF(NEW_YEAR,A,B) takes the same branch for every asset of one switch:
+// that branch, so that a plain one is carried the fast way. Any other text
+// is returned as it is.
+std::string_view ConstantBranch(std::string_view text, int new_year, const WorkArea& a) {
+  constexpr std::string_view kHead = "IIF(NEW_YEAR,";
+  if (text.substr(0, kHead.size()) != kHead || text.back() != ')' || a.FieldIndex("NEW_YEAR") >= 0)
+    return text;
+  const std::string_view args = text.substr(kHead.size(), text.size() - kHead.size() - 1);
+  int depth = 0;
+  std::size_t comma = std::string_view::npos;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const char c = args[i];
+    if (c == '(') ++depth;
+    if (c == ')' && --depth < 0) return text;
+    if (c == ',' && depth == 0) {
+      if (comma != std::string_view::npos) return text;
+      comma = i;
+    }
+  }
+  if (depth != 0 || comma == std::string_view::npos) return text;
+  return new_year <= 0 ? args.substr(0, comma) : args.substr(comma + 1);
+}
+
+// 1 when the month opened lies in a later year than the working date.
+int NewYearFlag(Context& ctx, std::optional<Date> new_date) {
+  const Value t = core::ConfigField(ctx, "T_DATE");
+  if (!t.is_date() || t.date().empty()) return 0;
+  const Date old_date = t.date();
+  const int next_year = new_date && !new_date->empty()
+                            ? new_date->year()
+                            : old_date.year() + (old_date.month() == 12 ? 1 : 0);
+  return next_year > old_date.year() ? 1 : 0;
+}
+
+}  // namespace
+
+CarryOverResult CarryOver(Context& ctx, std::optional<Date> new_date) {
   ProcScope proc(ctx, "INPMONTH", __LINE__);
   CarryOverResult r;
   CarryOverPaths& paths = ctx.State<CarryOverPaths>();
@@ -232,19 +271,22 @@ CarryOverResult CarryOver(Context& ctx) {
     double bound;          // SureBound of the field
   };
   std::vector<Target> targets;
+  const int new_year = NewYearFlag(ctx, new_date);
   for (const CarryFormula& f : formulas) {
     int i = a.FieldIndex(f.name);
     if (i < 0 || a.Field(i).type != FieldType::kNumeric || f.text.empty()) continue;
     const bool by_pair = f.debet != 0 && f.kredit != 0;
     targets.push_back({&f, i, a.Field(i), by_pair, AccountKey(f.debet, acc_dec), AccountKey(f.kredit, acc_dec), false, {},
                        SureBound(a.Field(i))});
-    targets.back().plain = !general && targets.back().sum.Compile(f.text, a);
+    targets.back().plain = !general && targets.back().sum.Compile(ConstantBranch(f.text, new_year, a), a);
   }
   const bool all_plain = std::all_of(targets.begin(), targets.end(), [](const Target& t) { return t.plain; });
   const int f_number = FieldOrThrow(a, "NUMBER");
   const int f_asumma = a.FieldIndex("ASUMMA");
   FormulaEngine& engine = FormulaEngineOf(ctx);
   proc.Private("SUMMA", Value::Num(0, 2));
+  proc.Private("NEW_YEAR", Value::Int(new_year));
+
   const std::string summa_name = CanonicalName("SUMMA");
 
   auto put = [&](int field, const FieldDesc& d, double x) {

@@ -227,6 +227,7 @@ TEST_F(FormulaEngineTest, NamesReadFieldsBeforeVariables) {
   ctx().vars().SetPublic("DEBET", Value::Int(5));
   ctx().vars().SetPublic("RATE", Value::Num(15, 2));
   ctx().vars().SetPublic("TEXT", Value::Char("15"));
+  ctx().vars().SetPublic("YES", Value::Bool(true));
   struct NameCase {
     std::string text;
     double value;  // NaN: an error
@@ -237,7 +238,8 @@ TEST_F(FormulaEngineTest, NamesReadFieldsBeforeVariables) {
       {"DEBET*RATE/1200", 15}, {"A=INR(DEBET*15/1200);IIF(A,0,A)", 15},
       {"KREDIT", 0},     // a blank numeric field
       {"NAME", kError},  // a character field
-      {"DATEIN", kError},      {"USED", kError},
+      {"DATEIN", kError},      {"USED", 0},  // a logical field reads 1 or 0
+      {"YES", 1},              {"IIF(YES,0,5)", 5},
       {"TEXT", kError},                                  // a character variable
       {"NOSUCH", kError},      {"DEBET=7;DEBET", 1200},  // a target never writes a field
   };

@@ -4,6 +4,7 @@
 // of the stored selection).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -22,10 +23,10 @@ TEST_F(Content, EveryTableOpensWithItsRecords) {
   const Expect files[] = {
       {"config.vlt", 1, 1},
       {"journal.vlt", 5, 20},
-      {"account.vlt", 8, 20},
+      {"account.vlt", 8, 30},
       {"filter.vlt", 4, 10},
       {"index.vlt", 4, 5},
-      {"diction.vlt", 3, 3},
+      {"diction.vlt", 3, 5},
       {"velt.str", 10, 30},
       {"oborot.str", 4, 4},
       {"balans.str", 2, 5},
@@ -37,6 +38,7 @@ TEST_F(Content, EveryTableOpensWithItsRecords) {
       {"2026.12/balans.dic", 11, 40},
       {"2026.12/division.dic", 4, 20},
       {"2026.12/species.dic", 5, 20},
+      {"2026.12/method.dic", 5, 5},
   };
   for (const Expect& e : files) {
     TableData t = Work(e.file);
@@ -294,6 +296,13 @@ int ValueWidth(const TableData& cfg, std::size_t r, const TableData& velt,
   if (!dict.empty()) {
     TableData d = ReadTable(work + "/2026.12/" + dict);
     std::string scr = cfg.Text(r, "FIELD_SCR");
+    // substr(FIELD,1,N): the first N characters of a longer name.
+    if (scr.rfind("substr(", 0) == 0 && scr.back() == ')') {
+      const std::size_t c1 = scr.find(','), c2 = scr.rfind(',');
+      if (c1 != std::string::npos && c2 > c1 && d.Has(scr.substr(7, c1 - 7)) &&
+          scr.substr(c1, c2 - c1 + 1) == ",1,")
+        return std::min(std::stoi(scr.substr(c2 + 1)), d.Field(scr.substr(7, c1 - 7)).width);
+    }
     if (!d.Has(scr)) {
       ADD_FAILURE() << "FIELD_SCR " << scr << " is not a field of " << dict;
       return 0;
