@@ -48,7 +48,7 @@ def main():
         wait_for("F10-М Е Н Ю")
 
         keys("C-PPage")                     # the top: the new asset is out of sight
-        time.sleep(0.3)
+        wait_for("Здание механического цеха")
         if "7777" in screen():
             sys.exit("the new asset is still on the screen:\n" + screen())
         keys("Right", "F7")                 # search in the number column

@@ -83,6 +83,9 @@ TEST(GlossDelete, TheNoteCountsWhatCarriesTheCode) {
       {"an account of two postings",
        {key::kEnter, kD, kD, kD, kD, kD},
        [](Installed&) { return std::string("Код есть в проводках: 2"); }},
+      {"the account every posting credits",
+       {key::kEnter, kD},
+       [](Installed&) { return std::string("Код есть в проводках: 3"); }},
       {"an account nothing uses", {key::kEnter, kD, kD}, [](Installed&) { return std::string(); }},
       {"a species of several assets",
        {key::kUp, key::kEnter},
@@ -96,9 +99,12 @@ TEST(GlossDelete, TheNoteCountsWhatCarriesTheCode) {
         [&](const std::string&, const std::string& period) { WriteEntries(period, postings); });
     Scenario s(inst);
     const std::string note = k.note(inst);
+    // The count reads every asset; the journal must stay on its record.
+    ASSERT_TRUE(inst.assets().Goto(3).ok());
     s.Keys(k.to_entry);
     s.Keys({key::kDel});
     s.Stage("the question", [&] {
+      EXPECT_EQ(inst.assets().RecNo(), 3u);
       EXPECT_NE(inst.Row(11).find("Текущую запись?"), std::string::npos);
       if (note.empty()) {
         EXPECT_EQ(inst.Row(6).find("Код есть"), std::string::npos) << inst.Row(6);

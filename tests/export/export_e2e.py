@@ -24,7 +24,7 @@ from export_common import check, export, install, period_of, scratch, sheet_rows
 
 VELT, INSTALL, EXPORT = (os.path.abspath(a) for a in sys.argv[1:4])
 T = Tmux("velt_export_e2e", key_pause=0.1)
-tmux, screen, wait_for, keys = T.tmux, T.screen, T.wait_for, T.keys
+tmux, screen, wait_for, wait_gone, keys = T.tmux, T.screen, T.wait_for, T.wait_gone, T.keys
 NUM = re.compile(r"-?\d+\.\d\d")
 
 
@@ -65,7 +65,7 @@ def main():
               "Износ на начало": bottom[2], "Износ на конец": bottom[3]}
         check(float(f3["Начислено"]) > 0, "the calculation charged nothing")
         keys("Enter")
-        time.sleep(0.3)
+        wait_gone("ИЗHОС НА КОНЕЦ")
 
         # velt runs and holds its tables; the export reads them all the same.
         before = digest(work)

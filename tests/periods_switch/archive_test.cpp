@@ -164,6 +164,31 @@ TEST_F(ArchiveTest, SavingToADriveCopiesTheMonthAndAFullDriveChangesNothing) {
     EXPECT_EQ(e.path().filename(), "2026.12") << "left on the drive";
 }
 
+// Saving a month the drive holds already replaces it: the drive keeps one
+// copy, the new one, and nothing of the earlier one beside it.
+TEST_F(ArchiveTest, SavingAgainLeavesOneCopyOnTheDrive) {
+  Copy c;
+  LinkBox(c);
+  int saves = 0;
+  c.ThenKeys({key::kDown, key::kDown, key::kDown, kBoxKey});
+  c.ThenKeys({key::kEnter});  // " сохранить    "
+  c.ThenKeys({key::kEnter});  // drive A
+  c.Then([&] {
+    ++saves;
+    EXPECT_TRUE(stdfs::is_directory(dir / "drive_a" / "2026.12"));
+    return Keys{kBoxKey, key::kEnter, key::kEnter};
+  });
+  c.Then([&] {
+    ++saves;
+    return kLeave;
+  });
+  Run(c);
+  EXPECT_EQ(saves, 2);
+  std::vector<std::string> names;
+  for (const auto& e : stdfs::directory_iterator(dir / "drive_a")) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"2026.12"});
+}
+
 // Restoring: a month the hard disk lacks is created and opened; over one it
 // has, a second question, and the replaced files are kept.
 TEST_F(ArchiveTest, RestoringOpensTheMonthAndAsksBeforeReplacingOne) {

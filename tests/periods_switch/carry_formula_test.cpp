@@ -109,7 +109,7 @@ TEST_F(PlainSumTest, WhatCompilesAndWhatDoesNot) {
   for (const char* text : {"", "DEBET*2", "DEBET/2", "-SUMMA", "+1", "DEBET+", "NAME+1", "DATEIN+1",
                            "X+1", "MARK", "A=DEBET", "DEBET;1", "(DEBET)", "INT(DEBET)", "1.2.3",
                            "123456789012345+1", "ABCDEFGHIJK+1", "debet+1", "DEBET +1", "1A",
-                           "DEBET++1", std::string("DEBET\0+1", 8).c_str()})
+                           "DEBET++1"})
     EXPECT_FALSE(sum.Compile(text, a)) << text;
   EXPECT_FALSE(sum.Compile(std::string("DEBET\0+1", 8), a));
   EXPECT_TRUE(sink.reports.empty());

@@ -80,7 +80,7 @@ def main():
         wait_for("F10-М Е Н Ю")
 
         keys("Space", "Down", "Space", "Down", "Space", "Home")  # mark the first three
-        time.sleep(0.3)
+        wait_for("Помечено 3")
         keys("F4")
         wait_for("Сделать pачет?")
         keys("Enter")                        # Да
@@ -105,7 +105,7 @@ def main():
         keys("Home", "Enter")                # ЯHВАРЬ
         keys("Right", "Enter")               # the year
         tmux("send-keys", "-t", "velt", "-l", "2027")
-        time.sleep(0.2)
+        wait_for("2027")
         keys("Escape")
         wait_for("Будем переводить на новый месяц?")
         keys("Enter")                        # Да

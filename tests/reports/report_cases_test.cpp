@@ -139,21 +139,37 @@ TEST(GroupedReportFrame, AnotherCopyHoldingTheScratchFilesIsTold) {
   {
     std::ofstream(inst.work() + "/temp.dbf") << "theirs";
   }
-  // Another copy's lock, from another process (locks are per process).
+  // Another copy's lock, from another process (locks are per process). The
+  // child says when it holds the lock, then holds it until the parent has
+  // run the report and closes its end of the second pipe.
+  int held[2], done[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(done), 0);
   pid_t child = fork();
   if (child == 0) {
+    close(held[0]);
+    close(done[1]);
     ScratchGuard theirs(inst.work() + "/temp.lck");
-    sleep(3);
-    _exit(theirs.held() ? 0 : 1);
+    const char ok = theirs.held() ? 'y' : 'n';
+    if (write(held[1], &ok, 1) != 1) _exit(2);
+    char c;
+    while (read(done[0], &c, 1) > 0) {
+    }
+    _exit(0);
   }
-  usleep(300000);
+  close(held[1]);
+  close(done[0]);
+  char ok = 0;
+  ASSERT_EQ(read(held[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y') << "the other process could not take the lock";
   std::string seen;
   inst.screen().set_on_exhausted([&, n = 0]() mutable {
     if (n++ == 1) seen = inst.screen().ScreenUtf8();
     return key::kEnter;
   });
   VELTLPT1(inst.ctx());
-  kill(child, SIGKILL);
+  close(done[1]);
+  close(held[0]);
   waitpid(child, nullptr, 0);
   EXPECT_NE(seen.find("Отчет сейчас считает другая копия программы..."), std::string::npos) << seen;
   EXPECT_EQ(inst.Printed(), "");

@@ -86,9 +86,10 @@ inline std::vector<double> LastNumbers(const std::string& line, std::size_t n) {
 // A detail line begins with the asset number in its six columns.
 inline bool IsDetail(const std::string& line, double* number) {
   if (line.size() < 7 || line[6] != ' ') return false;
+  const std::string head = line.substr(0, 6);  // lives while `end` points into it
   char* end = nullptr;
-  double n = std::strtod(line.substr(0, 6).c_str(), &end);
-  if (end == nullptr || *end != '\0' || line.substr(0, 6).find_first_not_of(' ') == std::string::npos)
+  double n = std::strtod(head.c_str(), &end);
+  if (end == nullptr || *end != '\0' || head.find_first_not_of(' ') == std::string::npos)
     return false;
   *number = n;
   return true;

@@ -20,7 +20,7 @@ from tmux_session import Tmux  # noqa: E402
 
 VELT, INSTALL = (os.path.abspath(a) for a in sys.argv[1:3])
 T = Tmux("velt_print_e2e")
-tmux, screen, wait_for, keys = T.tmux, T.screen, T.wait_for, T.keys
+tmux, screen, wait_for, wait_gone, keys = T.tmux, T.screen, T.wait_for, T.wait_gone, T.keys
 NUM = re.compile(r"-?\d+\.\d\d")
 
 
@@ -51,13 +51,10 @@ def main():
         if charged == 0:
             sys.exit("the calculation charged nothing:\n" + out)
         keys("Enter")
-        time.sleep(0.3)
+        wait_gone("ИЗHОС НА КОНЕЦ")
 
         keys("F10")
-        time.sleep(0.5)
-        if "Печать" not in screen():
-            print("the main menu is not built yet: skipped")
-            return 77
+        wait_for(" Печать ")
         keys("Right", "Right", "Right", "Enter")
         wait_for("Амоpтизац. ведомость")
         keys("Down", "Enter")
