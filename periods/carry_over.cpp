@@ -9,6 +9,7 @@
 #include "core/memvars.h"
 #include "core/period.h"
 #include "periods/carry_formula.h"
+#include "periods/raschet.h"
 #include "formula/formula_engine.h"
 #include "periods/period_support.h"
 #include "periods/switch_probe.h"
@@ -180,7 +181,8 @@ bool LoadCarryFormulas(Context& ctx, const std::string& come, std::vector<CarryF
     f.name = name.is_char() ? name.str() : std::string();
     while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
     while (!f.name.empty() && f.name.front() == ' ') f.name.erase(0, 1);
-    if (!f.name.empty()) {
+    // "=FIELD" is set by the month's calculation, not here.
+    if (!f.name.empty() && !IsFieldFormula(f.name)) {
       f.debet = t.GetNum(f_deb);
       f.kredit = t.GetNum(f_kre);
       Value sum = t.Get(f_sum);

@@ -65,7 +65,8 @@ TEST_F(CardDerivedTest, FiguresThatFollowWhatIsTyped) {
     double months, saldo, yearsaldo, taxcost;
   };
   // The open month is December 2026. Asset 1001: 18 450 000.00 less
-  // 8 966 700.00, 487 months, no start-of-year figure of its own.
+  // 8 966 700.00, 487 months, no start-of-year figure of its own, tax
+  // cost 18 450 000.00.
   const Case cases[] = {
       {"a new card put into service in June",
        0,
@@ -86,7 +87,7 @@ TEST_F(CardDerivedTest, FiguresThatFollowWhatIsTyped) {
       {"an existing card: the date changes the months, the cost the residual",
        1001,
        {{"DATE_IN", "011026"}, {"DEBET", "18500000"}},
-       2, 18500000 - 8966700, 0, 0},
+       2, 18500000 - 8966700, 0, 18450000},  // the tax cost stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -97,7 +98,7 @@ TEST_F(CardDerivedTest, FiguresThatFollowWhatIsTyped) {
     EXPECT_EQ(inst.Num("MONTHS"), c.months);
     EXPECT_NEAR(inst.Num("SALDO"), c.saldo, 0.001);
     EXPECT_NEAR(inst.Num("YEARSALDO"), c.yearsaldo, 0.001);
-    if (inst.assets().FieldIndex("TAXCOST") >= 0) EXPECT_NEAR(inst.Num("TAXCOST"), c.taxcost, 0.001);
+    EXPECT_NEAR(inst.Num("TAXCOST"), c.taxcost, 0.001);
     EXPECT_EQ(core::IntVar(inst.ctx(), "RETR"), 0);
   }
 }

@@ -36,8 +36,8 @@ class ConfigTest : public CoreTest {
 };
 
 // The standard card's fields and the glossary's dictionaries (species last).
-constexpr int kCardFields = 21;
-constexpr int kDictionaries = 4;
+constexpr int kCardFields = 27;
+constexpr int kDictionaries = 5;
 
 TEST_F(ConfigTest, SampleInstallation) {
   Copy c;

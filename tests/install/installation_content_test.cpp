@@ -39,6 +39,7 @@ TEST_F(Content, EveryTableOpensWithItsRecords) {
       {"2026.12/division.dic", 4, 20},
       {"2026.12/species.dic", 5, 20},
       {"2026.12/method.dic", 5, 5},
+      {"2026.12/taxgroup.dic", 10, 10},
   };
   for (const Expect& e : files) {
     TableData t = Work(e.file);
@@ -256,6 +257,8 @@ TEST_F(Content, ConfigurationNamesExistingFields) {
       EXPECT_EQ(come.Num(r, "DEBET"), 0) << "posting accounts come from the calculation dictionary";
       EXPECT_EQ(come.Num(r, "KREDIT"), 0);
     } else {
+      // "=FIELD": a field the month's calculation sets.
+      if (name[0] == '=') name.erase(0, 1);
       ASSERT_TRUE(velt.Has(name)) << name;
       EXPECT_EQ(velt.Field(name).type, FieldType::kNumeric) << name;
     }
