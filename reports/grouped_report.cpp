@@ -79,8 +79,10 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
   }
   for (const std::string& e : r.extra) proc.Private(e, zero);
 
-  const int numdic = DICFRAG(ctx, 9, 42, 12, 61);
-  if (numdic == 0) return;
+  const int numdic = r.grouping ? 0 : DICFRAG(ctx, 9, 42, 12, 61);
+  if (numdic == 0 && !r.grouping) return;
+  // One group of every asset: no dictionary behind it.
+  const bool all_in_one = r.grouping && r.grouping->dict.empty();
   SetVar(ctx, "NUMDIC", Value::Int(numdic));
   MSGWRITE(ctx, "Расчитываю..."_cp);
 
@@ -101,8 +103,10 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
   }
   WorkArea& dict = areas.area(area::kGroup);
   const std::string dic = numdic == 1 ? "division" : "species";
-  if (!ctx.Check([&] { return dict.Use(dic + ".dic"); }) ||
-      !ctx.Check([&] { return dict.OpenIndex(dic + ".ntx", "D1"); }))
+  const std::string dic_dbf = r.grouping ? r.grouping->dict : dic + ".dic";
+  const std::string dic_ntx = r.grouping ? r.grouping->ntx : dic + ".ntx";
+  if (!all_in_one && (!ctx.Check([&] { return dict.Use(dic_dbf); }) ||
+                      !ctx.Check([&] { return dict.OpenIndex(dic_ntx, "D1"); })))
     return;
   areas.Select(asset_area);
 
@@ -120,19 +124,20 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
   const std::string form_feed = ConfigFlag(ctx, "IS_LIST") ? "\f" : "";
   const std::string user_filter =
       config ? AllTrim(config->Get(FieldOrThrow(*config, "L_FILTER")).str()) : "";
-  const bool single_group = user_filter.find("DIVISION") != std::string::npos;
+  const bool single_group = !r.grouping && user_filter.find("DIVISION") != std::string::npos;
   const bool with_species = !single_group && user_filter.find("SPECIES") != std::string::npos;
   CondFn user_cond;
-  if (with_species) {
+  if (with_species || (r.grouping && !user_filter.empty())) {
     ctx.Protect([&] {
       user_cond = ctx.eval().ConditionOf(user_filter, asset_area);
       return Value();
     });
     if (!user_cond) return;
   }
-  const std::string group_field = numdic == 1 ? "DIVISION" : "SPECIES";
-  const int f_group = FieldOrThrow(assets, group_field);
-  const int f_d1 = FieldOrThrow(dict, "D1");
+  const std::string group_field =
+      r.grouping ? r.grouping->field : numdic == 1 ? "DIVISION" : "SPECIES";
+  const int f_group = all_in_one ? FieldOrThrow(assets, "NUMBER") : FieldOrThrow(assets, group_field);
+  const int f_d1 = all_in_one ? -1 : FieldOrThrow(dict, "D1");
 
   AmountRounder rounder(ctx);
   ReportAsset asset{ctx,
@@ -163,8 +168,9 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
     ctx.Check([&] { return assets.GoTop(); });
     while (!assets.Eof()) {
       if (!user_cond || user_cond()) {
-        const std::string key = numeric_code ? std::to_string(std::llround(assets.GetNum(f_group) * 1e6))
-                                             : code_key(assets.Get(f_group));
+        const std::string key = all_in_one ? std::string()
+                                : numeric_code ? std::to_string(std::llround(assets.GetNum(f_group) * 1e6))
+                                               : code_key(assets.Get(f_group));
         members[key].push_back(assets.RecNo());
       }
       if (!ctx.Check([&] { return assets.Skip(1); })) break;
@@ -174,6 +180,7 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
   bool printing = true;
   // One detail line with the asset current.
   auto print_asset = [&] {
+    if (r.include && !r.include(asset)) return;
     std::vector<Value> d = r.per_asset(asset);
     for (std::size_t k = 0; k < n; ++k) SetVar(ctx, d_names[k], d[k]);
     printing = MPRINTS(ctx, STRFRM(ctx, sec[3]));
@@ -183,8 +190,10 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
     }
   };
 
-  ctx.Check([&] { return dict.GoTop(); });
-  while (!dict.Eof() && printing) {
+  if (!all_in_one) ctx.Check([&] { return dict.GoTop(); });
+  bool one_done = false;  // the one group of every asset, printed
+  auto more_groups = [&] { return all_in_one ? !one_done : !dict.Eof(); };
+  while (more_groups() && printing) {
     if (single_group) {
       // One group: the journal's current asset's.
       const Value code = assets.Get(f_group);
@@ -192,7 +201,7 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
       while (!dict.Eof() && !SameCode(dict.Get(f_d1), code))
         if (!ctx.Check([&] { return dict.Skip(1); })) break;
     }
-    areas.Select(area::kGroup);
+    areas.Select(all_in_one ? asset_area : area::kGroup);
     printing = MPRINTS(ctx, STRFRM(ctx, sec[1] + sec[2]));
     std::fill(group.begin(), group.end(), 0.0);
     for (std::size_t k = 0; k < n; ++k) SetVar(ctx, i_names[k], asset.Amount(0));
@@ -206,7 +215,7 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
         if (!ctx.Check([&] { return assets.Skip(1); })) break;
       }
     } else {
-      auto it = members.find(code_key(dict.Get(f_d1)));
+      auto it = members.find(all_in_one ? std::string() : code_key(dict.Get(f_d1)));
       if (it != members.end())
         for (uint32_t recno : it->second) {
           if (!printing || !ctx.Check([&] { return assets.Goto(recno); })) break;
@@ -219,7 +228,7 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
         SetVar(ctx, i_names[k], rounded);
         group[k] = rounded.num();
       }
-      areas.Select(area::kGroup);
+      areas.Select(all_in_one ? asset_area : area::kGroup);
       printing = MPRINTS(ctx, STRFRM(ctx, sec[4] + form_feed));
       for (std::size_t k = 0; k < n; ++k) {
         grand[k] += group[k];
@@ -227,13 +236,15 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
       }
       if (single_group)
         printing = false;
+      else if (all_in_one)
+        one_done = true;
       else if (!ctx.Check([&] { return dict.Skip(1); }))
         break;
     }
   }
   if (printing) {
     for (std::size_t k = 0; k < n; ++k) SetVar(ctx, s_names[k], rounder.Round(grand[k]));
-    areas.Select(area::kGroup);
+    areas.Select(all_in_one ? asset_area : area::kGroup);
     MPRINTS(ctx, STRFRM(ctx, sec[1] + sec[5] + form_feed));
   }
   areas.Select(asset_area);
