@@ -1,6 +1,7 @@
 #include "app/register_all.h"
 
 #include "cards/card_form.h"
+#include "cards/card_history.h"
 #include "cards/filter_apply.h"
 #include "cards/menu_index.h"
 #include "cards/select_functions.h"
@@ -11,6 +12,7 @@
 #include "dictionaries/glossary.h"
 #include "formula/formula_functions.h"
 #include "periods/archive.h"
+#include "periods/month_check_screen.h"
 #include "periods/month_functions.h"
 #include "periods/oborot_window.h"
 #include "periods/period_keys.h"
@@ -50,6 +52,8 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
     MENUDICT(c, y1, x1, y2, x2);
   };
   RegisterCardFunctions(t);
+  RegisterHistoryFunctions(t);
+  InstallHistoryJournalKey(ctx);
   InstallCardJournalKeys(ctx);
   InstallSelection(ctx);
   InstallIndexMenu(ctx);
@@ -57,6 +61,7 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   RegisterCalculationFunctions(t);
   RegisterTotalsFunctions(t);
   RegisterMonthFunctions(t);
+  RegisterMonthCheckFunctions(t);
   InstallPeriodJournalKeys(ctx);
   RegisterReportFunctions(t);
   InstallReportHooks(ctx);
@@ -66,6 +71,7 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   h.mark_recall = [](Context& c) { MARKRECALL(c); };
   h.init_filter = [](Context& c) { INITFILTER(c); };
   h.raschet = [](Context& c) { RASCHET(c); };
+  h.inpvelt = [](Context& c) { INPVELT(c); };
   h.menu_boxes[6] = MENUARHIV;
 }
 

@@ -5,6 +5,7 @@
 
 #include "cards/card_derived.h"
 #include "cards/card_fields.h"
+#include "cards/card_history.h"
 #include "core/memvars.h"
 #include "core/start_up.h"
 #include "dictionaries/dict_lookup.h"
@@ -31,6 +32,7 @@ constexpr KeyLegend kLegend[] = {{"Enter", "Ввод"_cp},
                                  {"F2", "Пpоводки"_cp},
                                  {"F3", "Пpимечание"_cp},
                                  {"F4", "Расчитать"_cp},
+                                 {"F5", "История"_cp},
                                  {"ESC", "Выход"_cp}};
 
 void SetRetr(Context& ctx, int v) { ctx.vars().Assign("RETR", Value::Int(v)); }
@@ -135,6 +137,8 @@ void RunCard(Context& ctx, const std::vector<CardField>& fields, CardEdits& edit
         RedrawPostingPanel(ctx);
       } else if (k == key::kF3) {
         EditNotes(ctx);
+      } else if (k == key::kF5) {
+        HISTVELT(ctx);
       } else if (k == key::kF4) {
         if (const auto& raschet = Hooks(ctx).raschet)
           ctx.Protect([&] {

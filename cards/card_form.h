@@ -24,6 +24,8 @@
 //   F4                       the monthly calculation (RASCHET, through its
 //                            slot; a notice when it is not linked in) and
 //                            the turnover window again;
+//   F5                       the asset's history over the months on disk
+//                            (HISTVELT, card_history.h);
 //   Esc                      leaves the card.
 // Every edit writes its field at once, and the figures that follow it
 // (cards/card_derived.h) are set and shown with it. Any change sets the

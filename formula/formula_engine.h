@@ -89,6 +89,8 @@ class FormulaEngine {
   // Non-owning; nullptr restores the console sink. REQUIRES: `sink` outlives
   // this engine or is replaced first.
   void set_error_sink(FormulaErrorSink* sink);
+  // The sink in use (the console one unless another was set).
+  FormulaErrorSink* error_sink() const { return sink_; }
 
  public:
   // A number as the language carries it: the value and its decimals.

@@ -7,6 +7,7 @@
 #include "core/journal.h"
 #include "core/memvars.h"
 #include "core/period.h"
+#include "periods/month_check_screen.h"
 #include "periods/month_switch.h"
 #include "periods/period_support.h"
 #include "periods/switch_probe.h"
@@ -77,6 +78,14 @@ std::string FourDigits(int year) {
 void RunSwitch(Context& ctx, const Date& old_date, const Date& new_date) {
   const std::string target = core::TextVar(ctx, "CUR_PATH") + "/" + PeriodName(new_date);
   if (target == core::TextVar(ctx, "BAL_PATH")) return;
+  // Stopped to mend what the check found: the open month stays, and so does
+  // its date, so that the next start does not open a month never made.
+  if (!CheckBeforeSwitch(ctx)) {
+    StoreWorkingDate(ctx, old_date);
+    ctx.vars().Assign("REDRAW", Value::Bool(true));
+    ctx.vars().Assign("RETR", Value::Int(0));
+    return;
+  }
   if (!MayReplaceMonth(ctx, new_date)) return;
   MSGWRITE(ctx, kWait);
   SwitchOutcome r = SwitchMonth(ctx, old_date, new_date);

@@ -3,6 +3,7 @@
 #include "core/journal_keys.h"
 #include "periods/come_table.h"
 #include "periods/inpmonth.h"
+#include "periods/month_check_screen.h"
 #include "periods/period_support.h"
 #include "periods/raschet.h"
 #include "periods/summavelt.h"
@@ -19,6 +20,7 @@ void InstallPeriodJournalKeys(Context& ctx) {
   AddJournalKey(ctx, key::kF4, [](Context& c) { RASCHET(c); });
   AddJournalKey(ctx, key::kF5, [](Context& c) { COMETABLE(c); });
   AddJournalKey(ctx, key::kF8, [](Context& c) { INPMONTH(c); });
+  InstallMonthCheckKey(ctx);
 }
 
 }  // namespace velt

@@ -10,6 +10,14 @@ namespace velt {
 
 int PickList(Context& ctx, int top, int left, int bottom, int right,
              const std::vector<std::string>& items, int start) {
+  int ended = 0;
+  return PickListKeys(ctx, top, left, bottom, right, items, start, {}, &ended);
+}
+
+int PickListKeys(Context& ctx, int top, int left, int bottom, int right,
+                 const std::vector<std::string>& items, int start, std::span<const int> also,
+                 int* ended) {
+  *ended = key::kEsc;
   const int n = static_cast<int>(items.size());
   if (n == 0) return 0;
   Console& con = ctx.console();
@@ -41,8 +49,13 @@ int PickList(Context& ctx, int top, int left, int bottom, int right,
   for (;;) {
     draw();
     int k = con.WaitKey();
+    if (std::find(also.begin(), also.end(), k) != also.end()) {
+      *ended = k;
+      return cur + 1;
+    }
     switch (k) {
       case key::kEnter:
+        *ended = k;
         return cur + 1;
       case key::kEsc:
         return 0;

@@ -12,6 +12,7 @@
 // once. `start` is 1-based and clamped to the list.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,12 @@ class Context;
 
 int PickList(Context& ctx, int top, int left, int bottom, int right,
              const std::vector<std::string>& items, int start = 1);
+
+// As PickList, and a key of `also` ends it as well. *ended gets the key that
+// ended it (Enter, Esc or one of `also`; Esc for an empty list); the result
+// is the item highlighted then, 0 after Esc.
+int PickListKeys(Context& ctx, int top, int left, int bottom, int right,
+                 const std::vector<std::string>& items, int start, std::span<const int> also,
+                 int* ended);
 
 }  // namespace velt

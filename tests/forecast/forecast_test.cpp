@@ -59,6 +59,7 @@ TEST_F(ForecastTest, FirstMonthIsWhatF4ThenF8Write) {
     EXPECT_TRUE(ScreenHas(c, "Будем переводить на новый месяц?"_cp));
     return Keys{key::kEnter};
   });
+  ThenPastTheCheck(c);
   c.Then([&] {
     EXPECT_TRUE(RowHas(c, 0, "ЯHВАРЬ 2027г."_cp));
     return kLeave;

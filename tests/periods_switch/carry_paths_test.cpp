@@ -63,6 +63,7 @@ class CarryPathsTest : public MonthTest {
       EXPECT_TRUE(ScreenHas(c, "Будем переводить на новый месяц?"_cp));
       return Keys{key::kEnter};
     });
+    ThenPastTheCheck(c);
     c.Then([&c] {
       EXPECT_TRUE(RowHas(c, 0, "ЯHВАРЬ 2027г."_cp));
       return kLeave;

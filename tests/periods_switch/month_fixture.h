@@ -77,6 +77,18 @@ class MonthTest : public CoreTest {
       if (RowHas(c, r, text)) return true;
     return false;
   }
+
 };
+
+// After Да to the switch: the month check's question, when it found
+// something, answered Да (switch all the same); else nothing to answer.
+inline void ThenPastTheCheck(Copy& c) {
+  c.Then([&c] {
+    for (int r = 0; r < 25; ++r)
+      if (c.Text(r, 0, 80).find(" П Р О В Е Р К А "_cp) != std::string::npos)
+        return Keys{key::kHome, key::kEnter};
+    return Keys{};
+  });
+}
 
 }  // namespace velt::month_test

@@ -27,6 +27,7 @@ class SwitchTest : public MonthTest {
       EXPECT_TRUE(ScreenHas(c, kQuestion));
       return answer;
     });
+    if (answer == Keys{key::kEnter}) ThenPastTheCheck(c);
   }
   std::vector<std::string> Scratch() {
     std::vector<std::string> out;

@@ -95,6 +95,7 @@ int RunChild(const std::string& work, const ChildPlan& plan, int parent_kill_ms 
         c.ThenKeys({key::kF8});
         c.ThenKeys(KeysToMonth(1, 2027));
         c.ThenKeys({key::kEnter});
+        ThenPastTheCheck(c);
         if (plan.expect_warning) c.ThenKeys({key::kEnter});
       }
       c.Then([&] {

@@ -109,6 +109,9 @@ def main():
         keys("Escape")
         wait_for("Будем переводить на новый месяц?")
         keys("Enter")                        # Да
+        # Only three cards are calculated: the month check asks first.
+        wait_for("Замечаний проверки:")
+        keys("Home", "Enter")                # Да, all the same
         wait_for("ЯHВАРЬ 2027г.")
         wait_for("F10-М Е Н Ю")
         wait_gone("Ж д и т е")

@@ -242,7 +242,12 @@ TEST_F(MainMenuTest, ServiceItemsThatRunAFunctionBringTheBoxBack) {
     EXPECT_EQ(r.Text(3, 51, 21), " Hемного обо мне...  "_cp);
     EXPECT_EQ(r.Text(4, 50, 23), "█─────────────────────█"_cp);
     EXPECT_EQ(r.Text(12, 51, 21), " Настройка       {F9}"_cp);
-    EXPECT_EQ(r.Text(13, 50, 23), "█▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄█"_cp);
+    // The month check and the history below a separator: the box has grown
+    // by three rows.
+    EXPECT_EQ(r.Text(13, 50, 23), "█─────────────────────█"_cp);
+    EXPECT_EQ(r.Text(14, 51, 21), " Пpовеpка месяца     "_cp);
+    EXPECT_EQ(r.Text(15, 51, 21), " История каpточки    "_cp);
+    EXPECT_EQ(r.Text(16, 50, 23), "█▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄█"_cp);
     return Keys{key::kDown, key::kDown, key::kDown, key::kDown, key::kEnter};
   });
   r.Then("first asset marked", [&] {

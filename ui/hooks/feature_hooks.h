@@ -34,6 +34,9 @@ struct FeatureHooks {
   std::function<void(Context&)> init_filter;
   // The calculation of the current or the marked assets (RASCHET): F4 on the card.
   std::function<void(Context&)> raschet;
+  // The card of the current record of area 1 (INPVELT): a line of the month
+  // check opens its card.
+  std::function<void(Context&)> inpvelt;
 
   // --- Main menu ---------------------------------------------------------------
   // Box of bar title 1..6 (index 0 unused): " Учет ", " Словарь ", " Индекс ",
@@ -52,6 +55,9 @@ struct FeatureHooks {
   std::function<bool(Context&, const std::vector<std::string>& fields,
                      const std::vector<std::string>& titles, std::string_view title)>
       dblpt1;
+  // The history of the current asset of area 1 printed from "history.prn"
+  // (HISTLPT1): F5 in the card's history.
+  std::function<void(Context&)> history_print;
 };
 
 inline FeatureHooks& Hooks(Context& ctx) { return ctx.State<FeatureHooks>(); }

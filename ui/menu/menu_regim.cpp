@@ -19,6 +19,10 @@ constexpr int kTitle = 5;
 constexpr int kSeparator = 0;
 constexpr int kAbout = 1000;
 constexpr int kCalculator = 1001;
+// The month check and the current asset's history are the journal's Alt-P
+// and Alt-H (key::AltOf('P'), key::AltOf('H')).
+constexpr int kAltP = key::kAltBase + 25;
+constexpr int kAltH = key::kAltBase + 35;
 
 struct Line {
   std::string_view text;
@@ -30,6 +34,8 @@ constexpr Line kLines[] = {
     {" Искать          {F7}"_cp, key::kF7},     {" Пометить     {Space}"_cp, key::kSpace},
     {" Заселектировать  {+}"_cp, '+'},          {" Разселектировать {-}"_cp, '-'},
     {"█─────────────────────█"_cp, kSeparator}, {" Настройка       {F9}"_cp, key::kF9},
+    {"█─────────────────────█"_cp, kSeparator}, {" Пpовеpка месяца"_cp, kAltP},
+    {" История каpточки"_cp, kAltH},
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The box of " Сервис ": the about screen (Hooks(ctx).about) and the
 // calculator (CALCULATOR), after which the box shows again with the item
 // just used highlighted and LEVEL2_5 unchanged; then journal keys F6, F7,
-// Space, "+", "-" and F9, which record the key (LEVEL2_5 := the item) and
+// Space, "+", "-", F9 and, below a separator, " Пpовеpка месяца" and
+// " История каpточки" (the journal's Alt-P, the month check, and Alt-H, the
+// current asset's history), which record the key (LEVEL2_5 := the item) and
 // close both menu levels.
 #pragma once
 
