@@ -65,7 +65,7 @@ TEST_F(CardDerivedTest, FiguresThatFollowWhatIsTyped) {
     double months, saldo, yearsaldo, taxcost;
   };
   // The open month is December 2026. Asset 1001: 18 450 000.00 less
-  // 8 966 700.00, 487 months, no start-of-year figure of its own, tax
+  // 8 966 700.00, 487 months, 9 686 250.00 at the start of the year, tax
   // cost 18 450 000.00.
   const Case cases[] = {
       {"a new card put into service in June",
@@ -87,7 +87,7 @@ TEST_F(CardDerivedTest, FiguresThatFollowWhatIsTyped) {
       {"an existing card: the date changes the months, the cost the residual",
        1001,
        {{"DATE_IN", "011026"}, {"DEBET", "18500000"}},
-       2, 18500000 - 8966700, 0, 18450000},  // the tax cost stays
+       2, 18500000 - 8966700, 9686250, 18450000},  // the year's residual and the tax cost stay
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
