@@ -21,7 +21,7 @@ namespace velt {
 // What one opening of the card has seen.
 struct CardEdits {
   bool is_new = false;          // the record NEWVELT has just appended
-  std::set<std::string> typed;  // fields the user has typed
+  std::set<std::string> typed;  // fields the user has changed
 };
 
 // Zeros (and the default methods) into the record just appended.
@@ -31,8 +31,8 @@ void FillNewRecord(Context& ctx, WorkArea& assets);
 void NoteNewCard(Context& ctx, uint32_t recno);
 bool TakeNewCard(Context& ctx, uint32_t recno);
 
-// After the user typed `field` (changed or not, as long as the edit was not
-// left with Esc): the fields that follow it. True when any of them changed.
+// After the user changed `field` on the card (which counts as typed from
+// then on): the fields that follow it. True when any of them changed.
 bool FollowTypedField(Context& ctx, CardEdits& edits, const std::string& field);
 // When the card is left: a new card gets what it was not given.
 bool CompleteNewCard(Context& ctx, const CardEdits& edits);

@@ -121,8 +121,8 @@ void RunCard(Context& ctx, const std::vector<CardField>& fields, CardEdits& edit
         const bool changed = EditCardField(ctx, f);
         if (changed) SetRetr(ctx, 0);
         const int end = con.LastKey();
-        // The figures that follow the one typed, shown at once.
-        if (end != key::kEsc && FollowTypedField(ctx, edits, core::Upper(f.field))) {
+        // The figures that follow the one changed, shown at once.
+        if (changed && FollowTypedField(ctx, edits, core::Upper(f.field))) {
           SetRetr(ctx, 0);
           for (const CardField& g : fields) DrawCardField(ctx, g, false);
         }
