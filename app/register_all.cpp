@@ -15,6 +15,7 @@
 #include "periods/month_check_screen.h"
 #include "periods/month_functions.h"
 #include "periods/oborot_window.h"
+#include "periods/period_files.h"
 #include "periods/period_keys.h"
 #include "periods/raschet.h"
 #include "periods/summavelt.h"
@@ -69,6 +70,7 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   // Calls from a library to one above it (ui/hooks/feature_hooks.h).
   FeatureHooks& h = Hooks(ctx);
   h.mark_recall = [](Context& c) { MARKRECALL(c); };
+  h.recover_interrupted = RecoverInterruptedWork;
   h.init_filter = [](Context& c) { INITFILTER(c); };
   h.raschet = [](Context& c) { RASCHET(c); };
   h.inpvelt = [](Context& c) { INPVELT(c); };

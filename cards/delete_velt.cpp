@@ -25,11 +25,15 @@ int NumberField(WorkArea& a) {
 
 // Numbers of the marked assets that no remaining asset carries. The whole
 // table is read by record number, so the selection in force hides nothing.
-std::set<double> DoomedNumbers(Context& ctx, WorkArea& assets, int number) {
+// With `only` (a record number) that record alone is to go: a mark on any
+// other, which the counter did not show, is taken off, so that Del deletes
+// exactly what the screen said.
+std::set<double> DoomedNumbers(Context& ctx, WorkArea& assets, int number, uint32_t only) {
   std::set<double> removed, kept;
   const uint32_t count = assets.RecCount();
   for (uint32_t r = 1; r <= count; ++r) {
     if (!ctx.Check([&] { return assets.Goto(r); })) continue;
+    if (only != 0 && r != only && assets.Deleted()) ctx.Check([&] { return assets.Recall(); });
     (assets.Deleted() ? removed : kept).insert(assets.GetNum(number));
   }
   for (double n : kept) removed.erase(n);
@@ -74,13 +78,16 @@ void DELVELT(Context& ctx) {
   }
   const int o_number = ob.FieldIndex("NUMBER");
 
+  uint32_t only = 0;
   if (select::MarkCount(ctx) == 0) {
-    if (!assets.Eof()) ctx.Check([&] { return assets.Delete(); });
+    if (!assets.Eof() && ctx.Check([&] { return assets.Delete(); })) only = assets.RecNo();
+    // No current asset and nothing counted: nothing is to go.
+    if (only == 0) only = assets.RecCount() + 1;
   } else {
     select::SetMarkCount(ctx, 0);
   }
 
-  MarkOborot(ctx, ob, o_number, DoomedNumbers(ctx, assets, a_number));
+  MarkOborot(ctx, ob, o_number, DoomedNumbers(ctx, assets, a_number, only));
   ctx.Check([&] { return ob.Pack(); });
   ob.Close();
   areas.Select(area::kAssets);

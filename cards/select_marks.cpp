@@ -1,6 +1,7 @@
 #include "cards/select_marks.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "cards/select_support.h"
 #include "runtime/console/key_codes.h"
@@ -82,8 +83,8 @@ std::string SELEKT(Context& ctx, bool log, int fld_ptr, double y1, double x1, do
   const uint32_t recno = a.RecNo();
   if (upper.IsEmpty()) upper = lower;
   long delta = MarkRange(ctx, a, a.FieldIndex(field), log, lower, upper);
-  // Unmarking marks left by an interrupted run must not take the count below
-  // 0: at -1 the journal would show "Помечено -1" and Del would act on the
+  // Unmarking marks the counter never saw must not take the count below 0:
+  // at -1 the journal would show "Помечено -1" and Del would act on the
   // marked records only, deleting nothing when none is left.
   select::SetMarkCount(ctx, std::max(0L, select::MarkCount(ctx) + delta));
   ctx.Check([&] { return a.Goto(recno); });
@@ -93,17 +94,20 @@ std::string SELEKT(Context& ctx, bool log, int fld_ptr, double y1, double x1, do
 
 std::string MARKRECALL(Context& ctx) {
   ProcScope proc(ctx, "MARKRECALL", __LINE__);
-  if (select::MarkCount(ctx) == 0) return " ";
-  select::ScreenKeeper keep(ctx);
-  MSGWRITE(ctx, kRecalling);
+  // The whole table by record number, whatever the counter says: a mark the
+  // counter never saw (another program's, a run that ended on a signal) must
+  // not outlive the run and be taken for a mark by Del or F4 later.
+  std::optional<select::ScreenKeeper> keep;
+  if (select::MarkCount(ctx) != 0) {
+    keep.emplace(ctx);
+    MSGWRITE(ctx, kRecalling);
+  }
   WorkArea& a = ctx.areas().area(area::kAssets);
   if (a.used()) {
     const uint32_t recno = a.RecNo();
-    ctx.Check([&] { return a.GoTop(); });
-    while (!a.Eof()) {
-      if (a.Deleted()) ctx.Check([&] { return a.Recall(); });
-      if (!ctx.Check([&] { return a.Skip(1); })) break;
-    }
+    const uint32_t count = a.RecCount();
+    for (uint32_t r = 1; r <= count; ++r)
+      if (a.Goto(r).ok() && a.Deleted()) ctx.Check([&] { return a.Recall(); });
     ctx.Check([&] { return a.Goto(recno); });
   }
   select::SetMarkCount(ctx, 0);

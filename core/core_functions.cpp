@@ -9,6 +9,7 @@
 #include "core/start_up.h"
 #include "core/tune.h"
 #include "ui/dialogs/dialog_support.h"
+#include "ui/files/file_utils.h"
 #include "ui/hooks/feature_hooks.h"
 
 namespace velt {
@@ -53,13 +54,20 @@ void RegisterCoreFunctions(FunctionTable& t) {
   t.Register("CLOSEMOUSE", Procedure(&CLOSEMOUSE));
   t.Register("INITCONFIG", Procedure(&INITCONFIG));
 
-  t.Register("GETDIR", [](Context&, Args) { return Value::Char(GETDIR()); });
-  t.Register("MKDIR",
-             [](Context&, Args a) { return Value::Bool(MKDIR(dialog::TextArg(a, 0, "MKDIR"))); });
-  t.Register("RMDIR",
-             [](Context&, Args a) { return Value::Bool(RMDIR(dialog::TextArg(a, 0, "RMDIR"))); });
+  t.Register("GETDIR", [](Context& ctx, Args) { return Value::Char(GETDIR(ctx)); });
+  // A stored expression names the directory: only the working tree and the
+  // drive directories, as for the file utilities.
+  t.Register("MKDIR", [](Context& ctx, Args a) {
+    const std::string dir = dialog::TextArg(a, 0, "MKDIR");
+    return Value::Bool(DirectoryAllowed(ctx, dir, "MKDIR") && MKDIR(dir));
+  });
+  t.Register("RMDIR", [](Context& ctx, Args a) {
+    const std::string dir = dialog::TextArg(a, 0, "RMDIR");
+    return Value::Bool(DirectoryAllowed(ctx, dir, "RMDIR") && RMDIR(dir));
+  });
   t.Register("CREATEDBF", Procedure(&CREATEDBF));
   t.Register("OPENDBF", Procedure(&OPENDBF));
+  t.Register("COUNTMARKS", Procedure(&COUNTMARKS));
   t.Register("CREATENTX", [](Context& ctx, Args a) {
     bool log = !a.empty() && a[0].is_bool() && a[0].log();
     CREATENTX(ctx, log);

@@ -107,9 +107,9 @@ void SpaceMark(Context& ctx) {
   // The blank record past the end is no asset: there is nothing to mark.
   if (!a.used() || a.Eof()) return;
   if (a.Deleted()) {
-    // A mark left by an interrupted run was never counted: removing it must
-    // not take the count below 0: the counter would show "Помечено -1" and Del
-    // would leave the current asset alone.
+    // A mark the counter never saw (set by another program meanwhile) must
+    // not take the count below 0: the counter would show "Помечено -1" and
+    // Del would leave the current asset alone.
     if (ctx.Check([&] { return a.Recall(); }) && core::NumberVar(ctx, "MARK") > 0)
       AddToNumber(ctx, "MARK", -1);
   } else {

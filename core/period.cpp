@@ -7,8 +7,8 @@
 
 namespace velt {
 
-std::string GETDIR() {
-  std::string dir = fs::CurrentDir();
+std::string GETDIR(Context& ctx) {
+  const std::string& dir = ctx.areas().working_dir();
   // At the root the directory part is empty, so CUR_PATH + "/" + name stays right.
   return dir == "/" ? std::string() : dir;
 }

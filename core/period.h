@@ -17,8 +17,9 @@
 
 namespace velt {
 
-// The absolute current directory; "" at the root "/".
-std::string GETDIR();
+// The session's working directory (absolute; the table engine's, never the
+// process's current one read behind its back); "" at the root "/".
+std::string GETDIR(Context& ctx);
 // True on success; false when it fails (it exists, or the system refuses).
 bool MKDIR(const std::string& path);
 bool RMDIR(const std::string& path);  // an empty directory only
@@ -35,8 +36,12 @@ void SetUpPeriodDirectory(Context& ctx, bool make_dir = true);
 // existing one); the new tables are left closed, area 1 selected.
 void CREATEDBF(Context& ctx);
 // Selects area 1 and opens USE_PATH + MAINDBF there, exclusively, in record
-// order without indexes.
+// order without indexes; MARK is then the number of marked records in it.
 void OPENDBF(Context& ctx);
+// MARK := the number of marked assets in area 1, the whole table read by
+// record number (marks left by a run that ended without clearing them are
+// shown and acted on as marks). The record pointer stays.
+void COUNTMARKS(Context& ctx);
 // Builds the orders of "index.vlt" over the table of the current area, then
 // "oborot.ntx" and the dictionary indexes (in area 8): all of them when
 // `log`, else only those whose file is missing. Each build shows the notice

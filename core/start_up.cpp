@@ -9,7 +9,9 @@
 #include "core/mouse.h"
 #include "core/period.h"
 #include "formula/formula_engine.h"
+#include "runtime/expr/eval_error.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/platform/termination.h"
 #include "runtime/widgets/browse.h"
 #include "ui/calculator/calculator.h"
 #include "ui/hooks/feature_hooks.h"
@@ -152,6 +154,19 @@ std::string CLOSEDBF(Context& ctx) {
   return " ";
 }
 
+// CLOSEDBF for a run that ends otherwise than by the journal's Esc. A fault
+// on the way (the table itself may be why the run ends) is given up without
+// a box, as is a second signal: the run is ending either way.
+static void ClearMarksOnTheWayOut(Context& ctx) {
+  ErrorHandlerFn handler = ctx.error_handler();
+  ctx.set_error_handler([](Context&, const ErrorInfo&) { return ErrorResult{}; });
+  try {
+    CLOSEDBF(ctx);
+  } catch (...) {
+  }
+  ctx.set_error_handler(std::move(handler));
+}
+
 void MainLoop(Context& ctx) {
   while (core::FlagVar(ctx, "PRGEXIT")) {
     if (core::FlagVar(ctx, "REDRAW")) {
@@ -193,8 +208,9 @@ void StartUp(Context& ctx, const StartUpOptions& o) {
   INITMENU(ctx);
   INITCONFIG(ctx);
 
-  ctx.vars().SetPublic("CUR_PATH", Value::Char(o.cur_path.empty() ? GETDIR() : o.cur_path));
+  ctx.vars().SetPublic("CUR_PATH", Value::Char(o.cur_path.empty() ? GETDIR(ctx) : o.cur_path));
   SetUpPeriodDirectory(ctx, o.make_dir);
+  RunStep(ctx, Hooks(ctx).recover_interrupted, "RECOVER");
   if (o.open_tables) OpenTables(ctx, WantsIndexRebuild(o.param1));
 }
 
@@ -208,7 +224,17 @@ void VELT_B(Context& ctx, const Value& param1_in) {
   ctx.vars().Assign("PRGEXIT", Value::Bool(true));
 
   proc.set_line(__LINE__);
-  MainLoop(ctx);
+  try {
+    MainLoop(ctx);
+  } catch (const TerminationSignal&) {
+    // Closing the terminal or a SIGTERM ends the run as "Завершить" does:
+    // the marks go with it, and the tables are closed on the way out.
+    ClearMarksOnTheWayOut(ctx);
+    throw;
+  } catch (const ProgramExit&) {
+    ClearMarksOnTheWayOut(ctx);
+    throw;
+  }
 
   CLOSEDBF(ctx);
   Console& con = ctx.console();

@@ -8,7 +8,9 @@
 // Hooks(ctx) (ui/hooks/feature_hooks.h) that app/register_all.cpp fills:
 //   init_filter   in the main loop whenever the frame is redrawn
 //                 (selection line and stored filter);
-//   mark_recall   by CLOSEDBF, before the asset table is closed.
+//   mark_recall   by CLOSEDBF, before the asset table is closed;
+//   recover_interrupted  after the period directory is set up, before the
+//                 tables are opened (what a killed run left is cleared).
 // A step whose slot is empty is noted in MissingSteps(ctx); the scenario
 // tests fail on any.
 #pragma once

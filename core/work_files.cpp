@@ -103,6 +103,20 @@ void OPENDBF(Context& ctx) {
   ctx.areas().Select(1);
   std::string path = UsePath(ctx) + core::TextVar(ctx, "MAINDBF");
   if (Inside(ctx, path)) ctx.Check([&] { return ctx.area().Use(path); });
+  COUNTMARKS(ctx);
+}
+
+void COUNTMARKS(Context& ctx) {
+  WorkArea& a = ctx.areas().area(1);
+  long marks = 0;
+  if (a.used()) {
+    const uint32_t rec = a.RecNo();  // past the last record at the end
+    const uint32_t count = a.RecCount();
+    for (uint32_t r = 1; r <= count; ++r)
+      if (a.Goto(r).ok() && a.Deleted()) ++marks;
+    ctx.Check([&] { return a.Goto(rec); });
+  }
+  ctx.vars().Assign("MARK", Value::Int(marks));
 }
 
 void CREATENTX(Context& ctx, bool log) {

@@ -92,6 +92,7 @@ void RunSwitch(Context& ctx, const Date& old_date, const Date& new_date) {
   if (!r.ok) StoreWorkingDate(ctx, old_date);
   OpenCurrentMonth(ctx);
   if (!r.ok) {
+    DRAWDATE(ctx);  // the warning stands over the title of the month still open
     WARNWRITE(ctx, r.failure);
   } else if (!r.kept.empty()) {
     WARNWRITE(ctx, std::string(kKeptNote) + fs::BaseName(r.kept));
@@ -170,6 +171,9 @@ void INPMONTH(Context& ctx) {
     if (FRAGEN(ctx, "", kQuestion)) RunSwitch(ctx, old_date, new_date);
   }
   RestoreScreen(ctx, screen);
+  // The screen kept above names the month asked for; a switch that failed
+  // left the old one open.
+  if (new_date != old_date) DRAWDATE(ctx);
   con.SetColor(color);
 }
 

@@ -8,6 +8,7 @@
 #include "core/start_up.h"
 #include "periods/carry_over.h"
 #include "periods/period_files.h"
+#include "periods/period_paths.h"
 #include "periods/period_support.h"
 #include "periods/switch_probe.h"
 #include "runtime/platform/cp866.h"
@@ -19,26 +20,6 @@ namespace velt {
 namespace {
 
 constexpr std::string_view kFailed = "Месяц не переведен: "_cp;
-
-// The index files of a period, which the switch builds afresh.
-std::vector<std::string> PeriodIndexFiles(Context& ctx) {
-  std::vector<std::string> out;
-  const int orders = core::ArrayLength(ctx, "INDEX_NTX");
-  for (int i = 1; i <= orders; ++i) out.push_back(core::ArrayText(ctx, "INDEX_NTX", i));
-  if (const Value* v = ctx.vars().Find("OBORNTX"); v && v->is_char()) out.push_back(v->str());
-  const int dicts = core::ArrayLength(ctx, "DICT_NTX");
-  for (int i = 1; i <= dicts; ++i) {
-    std::string n = core::ArrayText(ctx, "DICT_NTX", i);
-    if (!n.empty()) out.push_back(n);
-  }
-  return out;
-}
-
-void PointPathsAt(Context& ctx, const std::string& dir) {
-  ctx.vars().SetPublic("BAL_PATH", Value::Char(dir));
-  ctx.vars().SetPublic("USE_PATH", Value::Char(dir + "/"));
-  ctx.areas().set_search_path({dir});
-}
 
 std::string Reason(const std::string& what, int err) {
   std::string s = what;

@@ -139,8 +139,11 @@ DirResult CopyPeriodFiles(Context& ctx, const std::string& src, const std::strin
 }
 
 DirResult RemoveTree(const std::string& dir) {
-  if (!fs::Exists(dir)) return {};
-  if (!fs::IsDirectory(dir)) return {fs::EraseFile(dir), dir};
+  // A symbolic link is removed as the link: what it points at may lie
+  // anywhere and is never ours to delete.
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0) return errno == ENOENT ? DirResult{} : DirResult{errno, dir};
+  if (!S_ISDIR(st.st_mode)) return {::unlink(dir.c_str()) == 0 ? 0 : errno, dir};
   DIR* d = ::opendir(dir.c_str());
   if (!d) return {errno, dir};
   std::vector<std::string> names;
@@ -149,11 +152,8 @@ DirResult RemoveTree(const std::string& dir) {
     if (name != "." && name != "..") names.push_back(name);
   }
   ::closedir(d);
-  for (const std::string& name : names) {
-    std::string path = fs::JoinPath(dir, name);
-    DirResult r = fs::IsDirectory(path) ? RemoveTree(path) : DirResult{fs::EraseFile(path), path};
-    if (!r.ok()) return r;
-  }
+  for (const std::string& name : names)
+    if (DirResult r = RemoveTree(fs::JoinPath(dir, name)); !r.ok()) return r;
   return {fs::RemoveDir(dir), dir};
 }
 
@@ -211,12 +211,26 @@ DirResult CommitScratch(Context& ctx, const std::string& scratch, const std::str
   return {};
 }
 
+namespace {
+
+// ".new.YYYY.MM" exactly: the name ScratchDirFor gives.
+bool IsScratchName(const std::string& name) {
+  if (name.size() != kScratchPrefix.size() + 7 || name.rfind(kScratchPrefix, 0) != 0) return false;
+  const std::string p = name.substr(kScratchPrefix.size());
+  for (std::size_t i = 0; i < p.size(); ++i)
+    if (i == 4 ? p[i] != '.' : (p[i] < '0' || p[i] > '9')) return false;
+  return true;
+}
+
+}  // namespace
+
 void RecoverScratchDirs(const std::string& cur_path) {
   const std::string dir = cur_path.empty() ? std::string("/") : cur_path;
   for (const std::string& name : fs::FindFiles(dir, "*", /*with_dirs=*/true)) {
-    if (name.rfind(kScratchPrefix, 0) != 0) continue;
+    if (!IsScratchName(name)) continue;
     const std::string path = fs::JoinPath(dir, name);
-    if (!fs::IsDirectory(path)) continue;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;  // no link
     if (fs::Exists(fs::JoinPath(path, std::string(kBuildingMark)))) {
       RemoveTree(path);
     } else {
@@ -224,6 +238,15 @@ void RecoverScratchDirs(const std::string& cur_path) {
       fs::RenameFile(path, KeptDirFor(cur_path, period));
     }
   }
+}
+
+void RecoverInterruptedWork(Context& ctx) {
+  const Value* cur = ctx.vars().Find("CUR_PATH");
+  const Value* bal = ctx.vars().Find("BAL_PATH");
+  const std::string work = cur && cur->is_char() ? cur->str() : std::string();
+  RecoverScratchDirs(work);
+  fs::RemoveLeftoverTemps(work.empty() ? std::string("/") : work);
+  if (bal && bal->is_char() && !bal->str().empty()) fs::RemoveLeftoverTemps(bal->str());
 }
 
 }  // namespace velt

@@ -61,4 +61,9 @@ DirResult CommitScratch(Context& ctx, const std::string& scratch, const std::str
 // KeptDirFor. Harmless when nothing was interrupted.
 void RecoverScratchDirs(const std::string& cur_path);
 
+// At start-up, with the working directory held (no other copy runs there):
+// RecoverScratchDirs on CUR_PATH, and the temporaries of interrupted writes
+// (".NAME.XXXXXX") removed from CUR_PATH and the open month BAL_PATH.
+void RecoverInterruptedWork(Context& ctx);
+
 }  // namespace velt

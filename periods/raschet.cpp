@@ -8,9 +8,11 @@
 #include "core/memvars.h"
 #include "formula/formula_engine.h"
 #include "periods/period_support.h"
+#include "periods/posting_stage.h"
 #include "runtime/expr/eval_error.h"
 #include "runtime/expr/messages.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/platform/file_system.h"
 #include "runtime/value/number_rules.h"
 #include "runtime/value/trim.h"
 #include "ui/common/area_roles.h"
@@ -322,9 +324,10 @@ bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, KeyTexts& tex
 
 }  // namespace
 
-bool RunCalculation(Context& ctx) {
+bool RunCalculation(Context& ctx, std::string* not_written) {
   std::vector<OborotFormula> formulas = LoadFormulas(ctx);
   if (formulas.empty()) return false;
+  if (not_written) not_written->clear();
 
   WorkAreas& areas = ctx.areas();
   const int asset_area = areas.current_number();
@@ -339,9 +342,18 @@ bool RunCalculation(Context& ctx) {
 
   WorkArea& ob = areas.area(area::kOborot);
   WorkArea& dict = areas.area(area::kGroup);
+  // The postings go into copies that replace the table and its index only
+  // when every write has succeeded (see PostingStage).
+  PostingStage stage(ctx);
+  std::string why;
+  if (!stage.Prepare(obor_dbf, obor_ntx, &why)) {
+    if (not_written) *not_written = why;
+    return true;
+  }
+  FileFaultWatch faults(ctx, stage.names());
   areas.Select(area::kOborot);
-  bool ob_open = ctx.Check([&] { return ob.Use(obor_dbf); }) &&
-                 ctx.Check([&] { return ob.OpenIndex(obor_ntx, "str(NUMBER)+str(DEBET)+str(KREDIT)"); });
+  bool ob_open = ctx.Check([&] { return ob.Use(stage.dbf()); }) &&
+                 ctx.Check([&] { return ob.OpenIndex(stage.ntx(), "str(NUMBER)+str(DEBET)+str(KREDIT)"); });
   areas.Select(area::kGroup);
   if (ctx.Check([&] { return dict.Use(dict_name); }))
     ctx.Check([&] { return dict.OpenIndex(dict_ntx); });
@@ -483,6 +495,14 @@ bool RunCalculation(Context& ctx) {
       ctx.Check([&] { return ob.Commit(); });
     ob.Close();
   }
+  // A posting given up on (a full disk, a write error) leaves the copies
+  // behind: the month's postings stay as they were.
+  if (!ob_open || faults.any()) {
+    why = faults.any() ? faults.first() : fs::BaseName(obor_dbf);
+  } else if (stage.Commit(&why)) {
+    why.clear();
+  }
+  if (not_written) *not_written = why;
   areas.Select(asset_area);
   ctx.Check([&] { return assets.Goto(saved_rec); });
   return true;
@@ -497,7 +517,12 @@ void RASCHET(Context& ctx) {
   }
   MSGWRITE(ctx, "Считаю..."_cp);
   AreaGuard guard(ctx);
-  if (!RunCalculation(ctx)) WARNWRITE(ctx, "Hе введены фоpмулы pасчета..."_cp);
+  std::string not_written;
+  if (!RunCalculation(ctx, &not_written))
+    WARNWRITE(ctx, "Hе введены фоpмулы pасчета..."_cp);
+  else if (!not_written.empty())
+    WARNWRITE(ctx, std::string("Расчет не записан, проводки прежние: "_cp) +
+                       not_written);
   RestoreScreen(ctx, screen);
 }
 

@@ -35,8 +35,11 @@ void RASCHET(Context& ctx);
 
 // The calculation without the question and the screen: loads "come.vlt",
 // opens the turnover table and the calculation dictionary, posts and packs.
-// Returns false when the computation table is empty (nothing done).
-bool RunCalculation(Context& ctx);
+// Returns false when the computation table is empty (nothing done). The
+// postings are written whole or not at all: when they could not be (a full
+// disk, a write error given up), `*not_written` says why and the turnover
+// table is as it was; else it is cleared.
+bool RunCalculation(Context& ctx, std::string* not_written = nullptr);
 
 // Registers RASCHET.
 void RegisterCalculationFunctions(FunctionTable& table);

@@ -114,7 +114,7 @@ void StartUp(Context& ctx, FormulaEngine& engine) {
   engine.INITFORMUL();
   INITMENU(ctx);
   INITCONFIG(ctx);
-  ctx.vars().SetPublic("CUR_PATH", Value::Char(GETDIR()));
+  ctx.vars().SetPublic("CUR_PATH", Value::Char(GETDIR(ctx)));
   SetUpPeriodDirectory(ctx, true);
   CREATEDBF(ctx);
   OPENDBF(ctx);

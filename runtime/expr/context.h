@@ -76,6 +76,7 @@ class Context {
   // is caught by the nearest Protect/EvalText, or by the key/condition
   // callables of Evaluator::KeyOf/ConditionOf.
   void set_error_handler(ErrorHandlerFn h) { handler_ = std::move(h); }
+  const ErrorHandlerFn& error_handler() const { return handler_; }
   // Hands a fault to the handler. Without one installed: the default result.
   // May throw ProgramExit.
   ErrorResult RaiseError(const ErrorInfo& e);

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cctype>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/file_io.h"
@@ -322,14 +324,17 @@ bool IsAtomicTemp(const std::string& name) {
   return true;
 }
 
-void RemoveLeftovers(const std::string& target) {
-  const std::string dir = DirName(target), base = BaseName(target);
+namespace {
+
+// Removes the temporaries of `dir` whose target name `keep` accepts; only
+// plain files nobody is writing (a writer holds its temporary locked).
+void RemoveTempsIf(const std::string& dir, const std::function<bool(const std::string&)>& keep) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return;
   std::vector<std::string> found;
   while (dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
-    if (IsAtomicTemp(name) && NamesEqual(name.substr(1, name.size() - 8), base))
+    if (IsAtomicTemp(name) && keep(name.substr(1, name.size() - 8)))
       found.push_back(JoinPath(dir, name));
   }
   ::closedir(d);
@@ -337,11 +342,29 @@ void RemoveLeftovers(const std::string& target) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
     struct stat st;
-    // Only a plain file nobody is writing.
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
       ::unlink(path.c_str());
     ::close(fd);
   }
+}
+
+}  // namespace
+
+void RemoveLeftovers(const std::string& target) {
+  const std::string base = BaseName(target);
+  RemoveTempsIf(DirName(target), [&](const std::string& name) { return NamesEqual(name, base); });
+}
+
+void RemoveLeftoverTemps(const std::string& dir) {
+  static const char* const kOurs[] = {"dbf", "ntx", "dbt", "vlt", "dic", "str", "prn"};
+  RemoveTempsIf(dir, [&](const std::string& name) {
+    if (name == "ntxrun" || ResolveCaseInsensitive(JoinPath(dir, name))) return true;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    for (const char* ext : kOurs)
+      if (NamesEqual(name.substr(dot + 1), ext)) return true;
+    return false;
+  });
 }
 
 }  // namespace velt::fs

@@ -58,6 +58,11 @@ bool IsAtomicTemp(const std::string& name);
 // that stopped before committing them. A temporary still being written is
 // locked by its writer and is left alone.
 void RemoveLeftovers(const std::string& target);
+// The same for every temporary in `dir` whose target is a file there or a
+// file of the program's kinds (tables, indexes, memos, configuration,
+// dictionaries, structures, templates) or an index build's run file: what
+// a killed run left beside files it did not open again.
+void RemoveLeftoverTemps(const std::string& dir);
 int ChangeDir(const std::string& path);
 
 // Writes to a temporary file next to the target; Commit() flushes it to disk

@@ -120,7 +120,11 @@ Status DbfFile::LoadHeader(bool strict_count) {
   tail_.clear();
   DropWriteMap();
   warning_ = Status::Ok();
-  if (available != header_.record_count && !strict_count) {
+  if (available > header_.record_count && !strict_count && RepairCount(body, available)) {
+    // Records written, their count not: a kill between the two (records go
+    // first). The count is made true; the indexes, stamped with the old
+    // one, are rebuilt at their open.
+  } else if (available != header_.record_count && !strict_count) {
     // Another program stopped between writing records and the header, or
     // the file was cut: use the records that are really there.
     if (available > 0xFFFFFFFFull) available = 0xFFFFFFFFull;
@@ -142,6 +146,26 @@ Status DbfFile::LoadHeader(bool strict_count) {
   DropRecordMap();
   last_read_ = 0;
   return Status::Ok();
+}
+
+bool DbfFile::RepairCount(int64_t body, uint64_t available) {
+  if (read_only_ || shared_ || available > 0xFFFFFFFFull) return false;
+  const int64_t records = static_cast<int64_t>(available) * header_.record_length;
+  // Only whole records, then at most the end-of-file mark: anything else is
+  // a file cut or written over, which the warning tells.
+  if (body - records > 1) return false;
+  if (body - records == 1) {
+    char eof = 0;
+    if (fs::PReadFull(fd_, &eof, 1, header_.header_length + records) != 1 ||
+        static_cast<uint8_t>(eof) != kDbfEof)
+      return false;
+  }
+  char c[4];
+  EncodeCount(static_cast<uint32_t>(available), c);
+  if (fs::PWriteAll(fd_, c, 4, 4) != 0) return false;
+  header_.record_count = static_cast<uint32_t>(available);
+  count_ = header_.record_count;
+  return true;
 }
 
 void DbfFile::Close() {

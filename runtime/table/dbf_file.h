@@ -111,6 +111,10 @@ class DbfFile {
   Status Fail(int gen_code, const std::string& what, int err = 0) const;
 
  private:
+  // At an exclusive, writable open: a file that holds more whole records than
+  // its header counts (and no more than the end mark after them) gets the
+  // true count written; false when it is anything else.
+  bool RepairCount(int64_t body, uint64_t available);
   Status LoadHeader(bool strict_count);
   // Writes `n` records after the ones in the file, then the count.
   Status WriteAtEnd(const char* buf, uint32_t n);

@@ -965,8 +965,22 @@ void Table::StampIndexes(bool releasing) {
   if (indexes_.empty() || dbf_.read_only() || dirty_) return;
   TableStamp st;
   if (!CurrentStamp(&st).ok()) return;
-  for (auto& idx : indexes_)
-    if (!dbf_.shared() || !idx.ntx->HeldElsewhere()) idx.ntx->SetSource(st);
+  // The stamp says what the index holds: its own count of entries, beside the
+  // file as this program's count of records makes it. A file of another
+  // length was written by another program the index never saw (an append
+  // without the lock): such an index gets no stamp and is rebuilt at the
+  // next open.
+  // (Bytes after the last whole record, an end mark or a writer's padding,
+  // do not count.)
+  const int64_t body = st.size - static_cast<int64_t>(dbf_.header().header_length);
+  const bool file_ours =
+      body >= 0 && body / std::max(1, dbf_.record_length()) == static_cast<int64_t>(st.records);
+  for (auto& idx : indexes_) {
+    if (dbf_.shared() && idx.ntx->HeldElsewhere()) continue;
+    TableStamp held = st;
+    held.records = idx.ntx->entry_count();
+    idx.ntx->SetSource(file_ours ? held : TableStamp{});
+  }
   if (!releasing) return;
   // File times advance in ticks of a few milliseconds: a write by another
   // program in the tick of our last write would leave the time unchanged.

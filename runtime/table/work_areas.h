@@ -313,7 +313,10 @@ class WorkAreas {
   bool net_err() const { return net_err_; }
   void set_net_err(bool v) { net_err_ = v; }
 
-  // Working directory (absolute) and the search path tried after it.
+  // Working directory (absolute) and the search path tried after it. The
+  // working directory starts as the process's current one; a session over
+  // another directory names it here before anything is opened (GETDIR and
+  // CUR_PATH then follow it; the process's directory is left alone).
   void set_working_dir(std::string dir);
   const std::string& working_dir() const { return working_dir_; }
   void set_search_path(std::vector<std::string> dirs);

@@ -103,6 +103,17 @@ TEST_F(CardDerivedTest, FiguresThatFollowWhatIsTyped) {
   }
 }
 
+// The names of the methods and the groups are wider than the room beside
+// the posting window: they are cut where it begins, and it stays whole.
+TEST_F(CardDerivedTest, ADictionarysNameStopsAtThePostingWindow) {
+  inst.screen().PushCheckpoint([&] {
+    EXPECT_EQ(inst.At(10, 24, 21), "Линейный по норме    ");
+    EXPECT_EQ(inst.At(21, 25, 20), "Десятая (свыше 30)  ");
+    for (int row = 3; row <= 21; ++row) EXPECT_EQ(inst.At(row, 45, 1), "║") << row;
+  });
+  Card(1001, {});
+}
+
 TEST_F(CardDerivedTest, ANewRecordHoldsNumbersNotBlanks) {
   NewCard({{"NUMBER", "9201"}});
   WorkArea& a = inst.assets();

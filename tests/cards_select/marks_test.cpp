@@ -1,6 +1,7 @@
 // + and - in the journal (range marking), and the removal of all marks.
 #include <gtest/gtest.h>
 
+#include "core/period.h"
 #include "core/start_up.h"
 #include "journal_fixture.h"
 #include "runtime/console/key_codes.h"
@@ -119,16 +120,16 @@ TEST(MarksTest, TheMarkColumnIsRefusedWithAWarning) {
   EXPECT_EQ(MarkedNumbers(f), (std::vector<int>{}));
 }
 
-// CLOSEDBF removes every mark when this run set any; marks left by an
-// interrupted run alone (MARK 0) stay.
-TEST(MarksTest, ClosingTheTableRemovesTheMarksWhenTheRunSetAny) {
+// CLOSEDBF removes every mark, those of this run and those an earlier run
+// left in the table (before, these stayed while the counter was 0, and a
+// later Del took them away with the asset it was asked to delete).
+TEST(MarksTest, ClosingTheTableRemovesEveryMark) {
   struct Case {
     const char* what;
     std::vector<int> keys;
-    std::vector<int> marked_after;
   } cases[] = {
-      {"marks of this run", {kSpace}, {}},
-      {"only old marks", {}, {7}},
+      {"marks of this run", {kSpace}},
+      {"only old marks", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,13 +139,66 @@ TEST(MarksTest, ClosingTheTableRemovesTheMarksWhenTheRunSetAny) {
     f.WriteAssets(assets);
     f.Start();
     f.RunJournal(c.keys);
+    // Whatever the counter says by then.
+    f.ctx().vars().Assign("MARK", Value::Int(0));
     CLOSEDBF(f.ctx());
     EXPECT_FALSE(f.ctx().areas().area(1).used());
     f.ctx().areas().Select(1);
     ASSERT_TRUE(f.ctx().areas().area(1).Use((f.period() / "velt.dbf").string()).ok());
-    EXPECT_EQ(MarkedNumbers(f), c.marked_after);
+    EXPECT_EQ(MarkedNumbers(f), (std::vector<int>{}));
     EXPECT_EQ(f.Mark(), 0);
   }
+}
+
+// Marks an earlier run left in the table (a crash, a kill) are marks: the
+// counter shows them from the start and after every open of the asset
+// table, and F4 and Del act on them as the screen says.
+TEST(MarksTest, MarksLeftInTheTableAreCountedWhereverItIsOpened) {
+  struct Case {
+    const char* what;
+    std::vector<int> marked;  // indexes into kAssets
+  } cases[] = {{"two left", {0, 1}}, {"one hidden at the end", {6}}, {"none", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JournalFixture f;
+    std::vector<Asset> assets = kAssets;
+    for (int i : c.marked) assets[static_cast<std::size_t>(i)].marked = true;
+    f.WriteAssets(assets);
+    f.Start();
+    EXPECT_EQ(f.Mark(), static_cast<long>(c.marked.size()));
+    std::string counter;
+    f.RunJournal({}, [&] { counter = f.screen().RowUtf8(24); });
+    const std::string shown = "Помечено " + std::to_string(c.marked.size());
+    EXPECT_EQ(counter.find(shown) != std::string::npos, !c.marked.empty()) << counter;
+    // Opened again (the archive and the month switch do): counted again.
+    WorkArea& a = f.ctx().areas().area(1);
+    a.Close();
+    f.ctx().vars().Assign("MARK", Value::Int(0));
+    OPENDBF(f.ctx());
+    EXPECT_EQ(f.Mark(), static_cast<long>(c.marked.size()));
+    EXPECT_EQ(a.RecNo(), 1u);
+  }
+}
+
+// Del with nothing counted deletes the current asset only: a mark the counter
+// did not show (set by another program meanwhile) is taken off, not packed
+// away with it.
+TEST(MarksTest, DelDeletesExactlyWhatTheCounterSays) {
+  JournalFixture f;
+  f.WriteAssets(kAssets);
+  f.Start();
+  WorkArea& a = f.ctx().areas().area(1);
+  ASSERT_TRUE(a.Goto(5).ok());
+  ASSERT_TRUE(a.Delete().ok());  // unseen by the counter
+  ASSERT_TRUE(a.GoTop().ok());
+  ASSERT_EQ(f.Mark(), 0);
+  f.RunJournal(Seq({{key::kDown, key::kDel}, Keys("Д")}));
+  std::vector<int> left;
+  for (const Row& r : f.Assets()) {
+    left.push_back(r.number);
+    EXPECT_FALSE(r.marked) << r.number;
+  }
+  EXPECT_EQ(left, (std::vector<int>{1, 3, 4, 5, 6, 7}));
 }
 
 }  // namespace

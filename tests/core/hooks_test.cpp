@@ -101,7 +101,7 @@ TEST(CoreFunctions, EveryPublicFunctionIsRegisteredByName) {
         "ERRORSYS"})
     EXPECT_TRUE(ctx.functions().Contains(name)) << name;
   // Stored expressions reach them: the directory functions, for one.
-  EXPECT_EQ(ctx.EvalText("GETDIR()").str(), GETDIR());
+  EXPECT_EQ(ctx.EvalText("GETDIR()").str(), GETDIR(ctx));
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ TEST_F(CoreTest, PeriodDirectoryFollowsTheWorkingDate) {
   INITVARS(*c.ctx);
   INITCONFIG(*c.ctx);
   Variables& v = c.ctx->vars();
-  v.SetPublic("CUR_PATH", Value::Char(GETDIR()));
+  v.SetPublic("CUR_PATH", Value::Char(GETDIR(*c.ctx)));
   SetUpPeriodDirectory(*c.ctx);
   EXPECT_EQ(v.Find("BAL_PATH")->str(), dir.string() + "/1996.05");
   EXPECT_EQ(v.Find("USE_PATH")->str(), dir.string() + "/1996.05/");
@@ -221,11 +221,18 @@ TEST_F(CoreTest, PeriodDirectoryFollowsTheWorkingDate) {
   EXPECT_TRUE(RMDIR(dir.string() + "/1996.05"));
 }
 
-TEST_F(CoreTest, GetdirAtTheRootIsEmpty) {
-  EXPECT_EQ(GETDIR(), dir.string());
+// GETDIR names the session's directory: the one it started in, or the one
+// a tool named; a later change of the process's directory does not move it.
+TEST_F(CoreTest, GetdirIsTheSessionsDirectoryAndEmptyAtTheRoot) {
+  Copy c;
+  EXPECT_EQ(GETDIR(*c.ctx), dir.string());
   fsys::current_path("/");
-  EXPECT_EQ(GETDIR(), "");
+  EXPECT_EQ(GETDIR(*c.ctx), dir.string());
   fsys::current_path(dir);
+  c.ctx->areas().set_working_dir("/");
+  EXPECT_EQ(GETDIR(*c.ctx), "");
+  c.ctx->areas().set_working_dir("/elsewhere");
+  EXPECT_EQ(c.ctx->EvalText("GETDIR()").str(), "/elsewhere");
 }
 
 // Two copies in one working directory: the second cannot have "config.vlt",

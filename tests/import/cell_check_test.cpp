@@ -1,8 +1,11 @@
 // Cells read as asset fields: the date spellings of spreadsheets, with the
-// century of a two-digit year decided as the program decides it.
+// century of a two-digit year decided as the program decides it, and the
+// numbers as a Russian spreadsheet writes them.
 #include "tools/import/cell_check.h"
 
 #include <gtest/gtest.h>
+
+#include "runtime/platform/cp866.h"
 
 namespace velt::tools {
 namespace {
@@ -28,6 +31,44 @@ TEST(CellValue, DatesInEverySpellingAndTheCenturyOfTwoDigitYears) {
     const bool ok = CellValue(c.cell, date, &v, &why);
     ASSERT_EQ(ok, c.dtos != nullptr) << why;
     if (ok) EXPECT_EQ(v.date().ToDtos(), c.dtos);
+  }
+}
+
+TEST(CellValue, NumbersAsARussianSpreadsheetWritesThem) {
+  const FieldDesc amount{"DEBET", FieldType::kNumeric, 14, 2};
+  const struct {
+    const char* cell;
+    bool ok;
+    double x;
+  } cases[] = {
+      {"12000", true, 12000},  {"12 000,50", true, 12000.5}, {"12000.50", true, 12000.5},
+      {"-3,5", true, -3.5},    {"", true, 0},                {"1,234,5", false, 0},
+      {"1.234", false, 0},     {"12a", false, 0},            {"123456789012,00", false, 0},
+  };
+  for (const auto& c : cases) {
+    Value v;
+    std::string why;
+    EXPECT_EQ(CellValue(Utf8ToCp866(c.cell), amount, &v, &why), c.ok) << c.cell << ": " << why;
+    if (c.ok) {
+      EXPECT_EQ(v.num(), c.x) << c.cell;
+    }
+  }
+}
+
+TEST(CellValue, YesAndNoAsSpreadsheetsWriteThem) {
+  const FieldDesc flag{"IN_SERVICE", FieldType::kLogical, 1, 0};
+  const struct {
+    const char* cell;
+    int want;  // 1 true, 0 false, -1 refused
+  } cases[] = {{"да", 1}, {"Нет", 0}, {"ИСТИНА", 1}, {"ЛОЖЬ", 0}, {"T", 1}, {"false", 0}, {"1", 1}, {"", 0}, {"может", -1}};
+  for (const auto& c : cases) {
+    Value v;
+    std::string why;
+    const bool ok = CellValue(Utf8ToCp866(c.cell), flag, &v, &why);
+    EXPECT_EQ(ok, c.want >= 0) << c.cell << ": " << why;
+    if (ok) {
+      EXPECT_EQ(v.log(), c.want == 1) << c.cell;
+    }
   }
 }
 

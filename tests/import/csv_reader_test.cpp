@@ -21,23 +21,23 @@ TEST(CsvReader, SpreadsheetSpellings) {
     const char* what;
     std::string bytes;
     char sep;
-    bool utf8;
+    Encoding encoding;
     Cells cells;
   };
   const Case cases[] = {
-      {"plain comma", "A,B\n1,2\n", ',', true, {{"A", "B"}, {"1", "2"}}},
-      {"BOM, CRLF, semicolon", "\xEF\xBB\xBF" "A;B\r\n1;2,5\r\n", ';', true, {{"A", "B"}, {"1", "2,5"}}},
-      {"quoted separator and quote", "N,X\n1,\"Станок, токарный\"\n2,\"a \"\"b\"\"\"\n", ',', true,
+      {"plain comma", "A,B\n1,2\n", ',', Encoding::kUtf8, {{"A", "B"}, {"1", "2"}}},
+      {"BOM, CRLF, semicolon", "\xEF\xBB\xBF" "A;B\r\n1;2,5\r\n", ';', Encoding::kUtf8, {{"A", "B"}, {"1", "2,5"}}},
+      {"quoted separator and quote", "N,X\n1,\"Станок, токарный\"\n2,\"a \"\"b\"\"\"\n", ',', Encoding::kUtf8,
        {{"N", "X"}, {"1", name}, {"2", "a \"b\""}}},
-      {"line break inside quotes", "N;X\n1;\"a\nb\"\n2;c\n", ';', true, {{"N", "X"}, {"1", "a\nb"}, {"2", "c"}}},
-      {"CP866", "N;X\n1;" + Utf8ToCp866("Стол") + "\n", ';', false, {{"N", "X"}, {"1", Utf8ToCp866("Стол")}}},
-      {"blank lines skipped, no final newline", "A\n\n1\n\n2", ',', true, {{"A"}, {"1"}, {"2"}}},
+      {"line break inside quotes", "N;X\n1;\"a\nb\"\n2;c\n", ';', Encoding::kUtf8, {{"N", "X"}, {"1", "a\nb"}, {"2", "c"}}},
+      {"CP866", "N;X\n1;" + Utf8ToCp866("Стол") + "\n", ';', Encoding::kCp866, {{"N", "X"}, {"1", Utf8ToCp866("Стол")}}},
+      {"blank lines skipped, no final newline", "A\n\n1\n\n2", ',', Encoding::kUtf8, {{"A"}, {"1"}, {"2"}}},
   };
   for (const Case& c : cases) {
     CsvData d = ParseCsv(c.bytes);
     EXPECT_EQ(d.error, "") << c.what;
     EXPECT_EQ(d.separator, c.sep) << c.what;
-    EXPECT_EQ(d.utf8, c.utf8) << c.what;
+    EXPECT_EQ(d.encoding, c.encoding) << c.what;
     EXPECT_EQ(CellsOf(d), c.cells) << c.what;
   }
 }

@@ -7,12 +7,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 
-#include "month_fixture.h"
-#include "tools/import/importer.h"
+#include "import_fixture.h"
 
 namespace velt::month_test {
 namespace {
@@ -40,42 +38,6 @@ std::string Csv(int bad_row = -1) {
   return s.str();
 }
 
-class ImportTest : public MonthTest {
- protected:
-  std::string Write(const std::string& text) {
-    const std::string path = (dir / "assets.csv").string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  ImportResult Import(const std::string& csv) {
-    ImportOptions o;
-    o.work_dir = dir.string();
-    o.csv_path = csv;
-    ImportResult r = ImportAssets(o);
-    stdfs::current_path(dir);
-    return r;
-  }
-  std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::vector<std::string> Scratch() {
-    std::vector<std::string> out;
-    for (const auto& e : stdfs::directory_iterator(dir))
-      if (e.path().filename().string()[0] == '.' || e.path().filename().string().rfind("replaced", 0) == 0)
-        out.push_back(e.path().filename().string());
-    return out;
-  }
-  std::map<std::string, std::string> PeriodFiles() {
-    std::map<std::string, std::string> out;
-    for (const auto& e : stdfs::directory_iterator(dir))
-      if (e.is_directory())
-        for (const auto& f : stdfs::directory_iterator(e.path()))
-          out[e.path().filename().string() + "/" + f.path().filename().string()] = Bytes(f.path().string());
-    return out;
-  }
-};
-
 TEST_F(ImportTest, OneBadRowInTheMiddleWritesNothingAndIsNamed) {
   const auto before = PeriodFiles();
   ImportResult r = Import(Write(Csv(kRows / 2)));
@@ -83,28 +45,37 @@ TEST_F(ImportTest, OneBadRowInTheMiddleWritesNothingAndIsNamed) {
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.errors[0].row, kRows / 2 + 2);  // line 1 is the header
   EXPECT_EQ(r.errors[0].column, "Введен в эксплуатацию");
+  EXPECT_EQ(r.errors[0].cell, 4);
   EXPECT_NE(r.errors[0].message.find("31.02.2020"), std::string::npos);
+  EXPECT_NE(r.errors[0].message.find("ДД.ММ.ГГГГ"), std::string::npos) << "says how to write it";
   EXPECT_TRUE(PeriodFiles() == before) << "period files changed";
 }
 
 TEST_F(ImportTest, EveryKindOfFaultIsListedWithRowAndColumn) {
   const auto before = PeriodFiles();
   ImportResult r = Import(Write(
-      "NUMBER,NAME,DIVISION,NORMA,IN_SERVICE,DATE_IN\n"
-      "1001,existing number,1,1,T,\n"                                          // line 2
-      "20001,\"a name far too long for thirty characters\",1,1,T,\n"           // line 3
-      "20002,x,77,1,T,\n"                                                      // line 4
-      "20003,x,1,1.234,T,\n"                                                   // line 5
-      "20003,x,1,1,maybe,2020-13-01\n"                                         // line 6
-      "20004,x\n"));                                                           // line 7
+      "NUMBER,NAME,DIVISION,NORMA,IN_SERVICE,DATE_IN,Подразделение (наименование)\n"
+      "1001,existing number,1,1,T,,\n"                                         // line 2
+      "20001,\"a name far too long for thirty characters\",1,1,T,,\n"          // line 3
+      "20002,x,77,1,T,,\n"                                                     // line 4
+      "20003,x,1,1.234,T,,\n"                                                  // line 5
+      "20003,x,1,1,maybe,2020-13-01,\n"                                        // line 6
+      "20004,x\n"                                                              // line 7
+      "20005,x,1,1,T,,Сборочный цех\n"                                         // line 8: the name of 2
+      "20006,x,2,1,T,,Сборочный цех\n"));                                      // line 9: right
   EXPECT_EQ(r.status, ImportStatus::kRejected);
   std::set<std::tuple<int, std::string>> got;
   for (const auto& e : r.errors) got.insert({e.row, e.column});
   const std::set<std::tuple<int, std::string>> want = {
       {2, "NUMBER"}, {3, "NAME"}, {4, "DIVISION"}, {5, "NORMA"},
-      {6, "NUMBER"}, {6, "IN_SERVICE"}, {6, "DATE_IN"}, {7, ""}};
+      {6, "NUMBER"}, {6, "IN_SERVICE"}, {6, "DATE_IN"}, {7, ""}, {8, "Подразделение (наименование)"}};
   EXPECT_EQ(got, want);
   EXPECT_TRUE(PeriodFiles() == before) << "period files changed";
+  // A column named by the field is shown with the card's label.
+  for (const auto& e : r.errors)
+    if (e.column == "DATE_IN") {
+      EXPECT_EQ(e.label, "Введен в эксплуатацию");
+    }
 
   r = Import(Write("NUMBER,COLOUR\n1,red\n"));
   ASSERT_EQ(r.errors.size(), 1u);
@@ -112,11 +83,24 @@ TEST_F(ImportTest, EveryKindOfFaultIsListedWithRowAndColumn) {
   EXPECT_EQ(r.errors[0].column, "COLOUR");
 }
 
+// The empty columns and rows a spreadsheet saves around the table are no
+// faults; a value under an empty header is.
+TEST_F(ImportTest, EmptyColumnsAndRowsAroundTheTableAreLeftOut) {
+  ImportResult r = Import(Write("NUMBER;NAME;;\n20001;Стол;;\n;;;\n20002;Стул;;\n;;;\n"));
+  ASSERT_EQ(r.status, ImportStatus::kImported) << Why(r);
+  EXPECT_EQ(r.rows, 2);
+  r = Import(Write("NUMBER;NAME;;\n20003;Шкаф;;\n20004;Полка;5;\n"));
+  ASSERT_EQ(r.status, ImportStatus::kRejected);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].row, 3);
+  EXPECT_EQ(r.errors[0].cell, 2);
+}
+
 // The corrected file lands whole; the program then shows the assets in the
 // order of asset numbers (order 1), not in the order of the file.
 TEST_F(ImportTest, CorrectedFileImportsAllRowsAndTheJournalShowsThemInOrder) {
   ImportResult r = Import(Write(Csv()));
-  ASSERT_EQ(r.status, ImportStatus::kImported) << (r.errors.empty() ? r.failure : r.errors[0].message);
+  ASSERT_EQ(r.status, ImportStatus::kImported) << Why(r);
   EXPECT_EQ(r.rows, kRows);
   const Table t = ReadWhole(Month("2026.12/velt.dbf"));
   ASSERT_EQ(t.rows.size(), static_cast<std::size_t>(kSamples + kRows));
@@ -157,7 +141,7 @@ TEST_F(ImportTest, ThePeriodOpenInTheProgramIsRefused) {
     const int status = std::system((std::string(VELT_IMPORT_TOOL) + " " + dir.string() + " " + csv +
                                     " >" + out + " 2>&1").c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
-    EXPECT_NE(Bytes(out).find("is running in"), std::string::npos) << Bytes(out);
+    EXPECT_NE(Bytes(out).find("работает программа"), std::string::npos) << Bytes(out);
     stdfs::remove(out);
     return kLeave;
   });

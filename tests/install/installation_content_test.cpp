@@ -4,7 +4,6 @@
 // of the stored selection).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -299,13 +298,6 @@ int ValueWidth(const TableData& cfg, std::size_t r, const TableData& velt,
   if (!dict.empty()) {
     TableData d = ReadTable(work + "/2026.12/" + dict);
     std::string scr = cfg.Text(r, "FIELD_SCR");
-    // substr(FIELD,1,N): the first N characters of a longer name.
-    if (scr.rfind("substr(", 0) == 0 && scr.back() == ')') {
-      const std::size_t c1 = scr.find(','), c2 = scr.rfind(',');
-      if (c1 != std::string::npos && c2 > c1 && d.Has(scr.substr(7, c1 - 7)) &&
-          scr.substr(c1, c2 - c1 + 1) == ",1,")
-        return std::min(std::stoi(scr.substr(c2 + 1)), d.Field(scr.substr(7, c1 - 7)).width);
-    }
     if (!d.Has(scr)) {
       ADD_FAILURE() << "FIELD_SCR " << scr << " is not a field of " << dict;
       return 0;
@@ -328,8 +320,11 @@ TEST_F(Content, CardFitsLeftOfThePostingWindow) {
     EXPECT_GE(row, 1);
     EXPECT_LE(row, 23);
     EXPECT_GE(col, 1);
+    // A dictionary's text is cut where the window begins; its first
+    // character must still lie left of it.
+    const bool dictionary = !acc.Text(r, "DICT_DBF").empty();
     const int end = col + static_cast<int>(acc.Text(r, "NAME_FIELD").size()) + 1 +
-                    ValueWidth(acc, r, velt, Work());
+                    (dictionary ? 1 : ValueWidth(acc, r, velt, Work()));
     EXPECT_LE(end, 45);
     EXPECT_TRUE(places.insert({row, col}).second);
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "periods/raschet.h"
+#include "periods/switch_probe.h"
 #include "periods_fixture.h"
 #include "runtime/value/number_rules.h"
 
@@ -68,9 +69,21 @@ Outcome Calculate(const Case& c, bool one_by_one, bool* appended_in_place = null
     out.raised.push_back(e.gen_code);
     return ErrorResult{};
   });
-  const ino_t dbf_before = Inode(f.dir() / "oborot.dbf");
-  const ino_t ntx_before = Inode(f.dir() / "oborot.ntx");
+  // The run writes into copies of the table and its index, which then take
+  // their places: "in place" is the table's copy kept as the same file.
+  ino_t dbf_before = 0, ntx_before = 0;
+  f.ctx().State<SwitchProbe>().at = [&](std::string_view point) {
+    if (point != "calc-staged") return 0;
+    for (const auto& e : std::filesystem::directory_iterator(f.dir())) {
+      const std::string n = e.path().filename().string();
+      if (n.rfind(".oborot.dbf.", 0) == 0) dbf_before = Inode(e.path());
+      if (n.rfind(".oborot.ntx.", 0) == 0) ntx_before = Inode(e.path());
+    }
+    return 0;
+  };
   EXPECT_TRUE(RunCalculation(f.ctx()));
+  EXPECT_NE(dbf_before, 0u);
+  EXPECT_NE(ntx_before, 0u);
   if (appended_in_place)
     *appended_in_place = Inode(f.dir() / "oborot.dbf") == dbf_before &&
                          Inode(f.dir() / "oborot.ntx") != ntx_before;

@@ -141,6 +141,26 @@ TEST_F(CalculationTest, UnknownSpeciesPostsUnderAccountZero) {
   EXPECT_EQ(f.Postings(), (std::vector<Posting>{{201, 0, 0, 10.00}}));
 }
 
+// A fault of another file than the postings' (the dictionary gone) is told
+// and given up as before: the postings are still written, under account 0.
+TEST_F(CalculationTest, AMissingDictionaryIsToldAndThePostingsAreStillWritten) {
+  f.WriteFormulas({kDepreciation});
+  std::filesystem::remove(f.dir() / "species.dic");
+  std::filesystem::remove(f.dir() / "species.ntx");
+  f.OpenAssets();
+  f.GoToAsset(101);
+  std::vector<int> raised;
+  f.ctx().set_error_handler([&](Context&, const ErrorInfo& e) {
+    raised.push_back(e.gen_code);
+    return ErrorResult{};
+  });
+  std::string not_written = "?";
+  ASSERT_TRUE(RunCalculation(f.ctx(), &not_written));
+  EXPECT_EQ(raised, std::vector<int>{gen::kOpen});
+  EXPECT_EQ(not_written, "");
+  EXPECT_EQ(f.Postings(), (std::vector<Posting>{{101, 0, 0, 1000.00}}));
+}
+
 TEST_F(CalculationTest, EmptyComputationTableDoesNothing) {
   f.WriteFormulas({});
   f.WritePostings({{101, 20, 2, 5.00}});

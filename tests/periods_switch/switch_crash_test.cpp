@@ -10,11 +10,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "month_fixture.h"
 #include "periods/switch_probe.h"
+#include "tests/support/faulty_files.h"
 
 namespace velt::month_test {
 namespace {
@@ -59,6 +61,9 @@ struct ChildPlan {
   // The date box's choice put on disk as soon as it is made, as another
   // writer of the configuration record (the settings) could do.
   bool flush_box_date = false;
+  // The disk fills at this write after the date box closed (0 = never):
+  // every write from there on fails, in place or not.
+  int disk_full_at = 0;
 };
 
 // Runs the program in a child process in `work`; returns the wait status.
@@ -79,11 +84,17 @@ int RunChild(const std::string& work, const ChildPlan& plan, int parent_kill_ms 
       // A failed write is given up at once, as a user who chose the default.
       c.ctx->set_error_handler([](Context&, const ErrorInfo&) { return ErrorResult{}; });
       int points = 0, fails = 0;
+      FaultyFiles disk;
+      std::optional<fs::ScopedFileIo> full;
       c.ctx->State<SwitchProbe>().at = [&](std::string_view point) {
         // Whatever else writes the configuration record (the settings, say)
         // may put the date of the box on disk before the switch starts.
         if (point == "date-box") {
           if (plan.flush_box_date) c.ctx->areas().area(9).Commit();
+          if (plan.disk_full_at) {
+            disk.DiskFullAt(plan.disk_full_at, 0);
+            full.emplace(disk);
+          }
           return 0;
         }
         ++points;
@@ -96,10 +107,18 @@ int RunChild(const std::string& work, const ChildPlan& plan, int parent_kill_ms 
         c.ThenKeys(KeysToMonth(1, 2027));
         c.ThenKeys({key::kEnter});
         ThenPastTheCheck(c);
-        if (plan.expect_warning) c.ThenKeys({key::kEnter});
+        if (plan.expect_warning)
+          c.Then([&] {
+            // The warning of a failed switch stands over the title of the
+            // month that stays open.
+            std::ofstream(work + "/warned") << Cp866ToUtf8(c.Text(0, 0, 80));
+            return std::vector<int>{key::kEnter};
+          });
       }
       c.Then([&] {
+        full.reset();  // the disk has room again for what the test writes
         std::ofstream(work + "/opened") << c.ctx->vars().Find("BAL_PATH")->str();
+        std::ofstream(work + "/title") << Cp866ToUtf8(c.Text(0, 0, 80));
         return kLeave;
       });
       VELT_B(*c.ctx, Value::Char(""));
@@ -219,6 +238,15 @@ class SwitchCrashTest : public ::testing::Test {
     }
   }
 
+  // The title names the month open, not the one the switch did not make:
+  // under the warning and after it.
+  static void ExpectTitleOfTheOldMonth(const std::string& work, const std::string& what) {
+    for (const char* file : {"/warned", "/title"}) {
+      const std::string row = Slurp(work + file);
+      EXPECT_NE(row.find("ДЕКАБРЬ 2026г."), std::string::npos) << what << file << ": " << row;
+    }
+  }
+
   static std::string* root_;
   static std::string* old_dump_;
   static std::string* new_dump_;
@@ -296,8 +324,23 @@ TEST_F(SwitchCrashTest, AFailedWriteLeavesTheOldMonthOpenAndIntact) {
     plan.expect_warning = true;
     ASSERT_EQ(RunChild(work, plan), 0) << name;
     EXPECT_EQ(Slurp(work + "/opened"), work + "/2026.12") << name;
+    ExpectTitleOfTheOldMonth(work, name);
     EXPECT_EQ(StoredDate(work), "20261201") << name;
     ExpectNextStartSound(work, "failed at " + name);
+    std::filesystem::remove_all(work);
+  }
+  // The disk full from a write on: every write after it fails too, the
+  // restoring of the date among them.
+  for (int at : {1, 3, 10}) {
+    const std::string work = Fresh("full_at_" + std::to_string(at));
+    ChildPlan plan;
+    plan.disk_full_at = at;
+    plan.flush_box_date = true;
+    plan.expect_warning = true;
+    ASSERT_EQ(RunChild(work, plan), 0) << at;
+    EXPECT_EQ(Slurp(work + "/opened"), work + "/2026.12") << at;
+    ExpectTitleOfTheOldMonth(work, "disk full at write " + std::to_string(at));
+    ExpectNextStartSound(work, "disk full at write " + std::to_string(at));
     std::filesystem::remove_all(work);
   }
   // A real one: the file-size limit stops the copy of the asset table.
@@ -307,6 +350,7 @@ TEST_F(SwitchCrashTest, AFailedWriteLeavesTheOldMonthOpenAndIntact) {
   plan.expect_warning = true;
   ASSERT_EQ(RunChild(work, plan), 0);
   EXPECT_EQ(Slurp(work + "/opened"), work + "/2026.12");
+  ExpectTitleOfTheOldMonth(work, "file size limit");
   ExpectNextStartSound(work, "file size limit");
 }
 

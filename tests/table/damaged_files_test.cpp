@@ -78,21 +78,42 @@ TEST_F(Damaged, HeaderCountDisagreesWithLength) {
   AddNumbers(A(), {1, 2, 3});
   A().Close();
   std::string b = ReadFile(P("people.dbf"));
+  // Header says more than the file holds (cut): told. Fewer, with whole
+  // records after them (a kill between the records and their count): the
+  // count is made true on disk without a word. Fewer with a part of a record
+  // at the end, or read only: told, the file left as it is.
   struct Case {
     char count;
-    uint32_t expect;
-  } cases[] = {{9, 3}, {1, 3}};  // header says more / fewer than the file holds
+    std::string tail;  // bytes added at the end
+    bool read_only;
+    bool warned;
+  } cases[] = {{9, "", false, true},
+               {1, "", false, false},
+               {1, "12", false, true},
+               {1, "", true, true}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " +" + std::to_string(c.tail.size()) +
+                 (c.read_only ? " read only" : ""));
     b[4] = c.count;
-    WriteFile(P("people.dbf"), b);
-    ASSERT_TRUE(A().Use("people").ok());
-    EXPECT_EQ(A().RecCount(), c.expect);
-    const ErrorInfo& w = A().open_warning().info();
-    EXPECT_FALSE(A().open_warning().ok());
-    EXPECT_NE(w.description.find(std::string("не совпадает с длиной файла"_cp)), std::string::npos)
-        << w.description;
-    EXPECT_EQ(w.filename, P("people.dbf"));
+    WriteFile(P("people.dbf"), b + c.tail);
+    OpenOptions o;
+    o.read_only = c.read_only;
+    ASSERT_TRUE(A().Use("people", o).ok());
+    EXPECT_EQ(A().RecCount(), 3u);
+    EXPECT_EQ(!A().open_warning().ok(), c.warned);
+    if (c.warned) {
+      const ErrorInfo& w = A().open_warning().info();
+      EXPECT_NE(w.description.find(std::string("не совпадает с длиной файла"_cp)),
+                std::string::npos)
+          << w.description;
+      EXPECT_EQ(w.filename, P("people.dbf"));
+    }
+    EXPECT_EQ(ReadFile(P("people.dbf"))[4], c.warned ? c.count : 3);
     EXPECT_EQ(Walk(A()), (std::vector<int>{1, 2, 3}));
+    if (c.read_only) {
+      A().Close();
+      ASSERT_TRUE(A().Use("people").ok());
+    }
     // The next append puts header and length in agreement again.
     AddNumbers(A(), {4});
     A().Close();

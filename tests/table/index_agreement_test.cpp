@@ -228,5 +228,68 @@ TEST_F(Agreement, AppendsThatCouldNotBeWrittenLeaveNoEntriesBehind) {
   EXPECT_FALSE(A().Found());
 }
 
+// Another program that appends without asking for the lock while this one
+// holds the table open: the close must not stamp the index, which holds only
+// the entries this program made, as agreeing with the longer table.
+TEST_F(Agreement, AnAppendByAnotherProgramWhileOpenIsNotStampedAway) {
+  struct Case {
+    const char* what;
+    bool shared;        // opened shared: the new record is seen here
+    bool changed_here;  // this program wrote a record too
+  };
+  const Case cases[] = {{"exclusive, only read", false, false},
+                        {"exclusive, written here", false, true},
+                        {"shared, only read", true, false},
+                        {"shared, written here", true, true}};
+  int n = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    A().Close();
+    std::remove(P("people.dbf").c_str());
+    std::remove(P("num.ntx").c_str());
+    MakePeople();
+    MakeIndexed({50, 30, 90});
+    rebuilt_.clear();
+    OpenOptions o;
+    o.shared = c.shared;
+    ASSERT_TRUE(A().Use("people", o).ok());
+    ASSERT_TRUE(A().OpenIndex("num", "NUMBER").ok());
+    if (c.changed_here) {
+      ASSERT_TRUE(A().Goto(1).ok());
+      if (c.shared) ASSERT_TRUE(A().RLock());
+      ASSERT_TRUE(A().Put(1, Value::Char("changed")).ok());
+      A().Unlock();
+    }
+    ASSERT_TRUE(A().Skip(0).ok());
+    const int added = ++n;
+    {
+      // The record appended over the end-of-file mark, the count raised.
+      std::string b = ReadFile(P("people.dbf"));
+      DbfHeader h;
+      ASSERT_TRUE(ParseDbfHeader(b, "people.dbf", &h).ok());
+      std::string rec(h.record_length, ' ');
+      std::string num = std::to_string(added);
+      rec.replace(1 + 6 - num.size(), num.size(), num);
+      const uint32_t count = h.record_count + 1;
+      FILE* f = std::fopen(P("people.dbf").c_str(), "r+b");
+      ASSERT_NE(f, nullptr);
+      std::fseek(f, static_cast<long>(h.header_length + h.record_count * h.record_length), SEEK_SET);
+      std::fwrite(rec.data(), 1, rec.size(), f);
+      std::fputc(0x1A, f);
+      std::fseek(f, 4, SEEK_SET);
+      std::fwrite(&count, 4, 1, f);
+      std::fclose(f);
+    }
+    ASSERT_TRUE(A().GoTop().ok());  // a shared table sees the new record here
+    A().Close();
+    OpenIndexed();
+    EXPECT_EQ(rebuilt_, std::vector<std::string>{"num.ntx"});
+    ASSERT_TRUE(A().Seek(Value::Num(added, 6, 0)).ok());
+    EXPECT_TRUE(A().Found());
+    EXPECT_EQ(Walk(A()).size(), 4u);
+    A().Close();
+  }
+}
+
 }  // namespace
 }  // namespace velt::testing

@@ -19,7 +19,7 @@ std::string Trim(const std::string& s) {
 }
 
 // Numbers as a Russian spreadsheet writes them too: "1 234,50".
-bool ReadNumber(const std::string& text, const FieldDesc& f, double* x, std::string* why) {
+bool ReadNumber(const std::string& text, const FieldDesc& f, double* x, std::string* why, std::string* bytes) {
   std::string s;
   for (char c : text)
     if (c != ' ' && c != '\xFF') s += c;  // blanks and CP866's no-break space group digits
@@ -33,19 +33,21 @@ bool ReadNumber(const std::string& text, const FieldDesc& f, double* x, std::str
   const bool plain = !s.empty() && *end == '\0' &&
                      s.find_first_not_of("+-0123456789.") == std::string::npos;
   if (!plain) {
-    *why = "not a number: \"" + Cp866ToUtf8(text) + "\"";
+    *why = "не число: \"" + Cp866ToUtf8(text) + "\"; напишите число цифрами, дробную часть после запятой или точки";
     return false;
   }
   std::size_t dot = s.find('.');
   const int decimals = dot == std::string::npos ? 0 : static_cast<int>(s.size() - dot - 1);
   if (decimals > f.decimals) {
-    *why = "more than " + std::to_string(f.decimals) + " decimals: " + s;
+    *why = "больше " + std::to_string(f.decimals) + " знаков после запятой: " + s + "; округлите до " + std::to_string(f.decimals);
     return false;
   }
-  if (!NumberFits(*x, f.width, f.decimals)) {
-    *why = "too wide for N(" + std::to_string(f.width) + "," + std::to_string(f.decimals) + "): " + s;
+  char buf[64];  // formatted in place: no string per cell
+  if (f.width <= 0 || f.width > static_cast<int>(sizeof buf) || !FormatNumberInto(*x, f.width, f.decimals, buf)) {
+    *why = "число " + s + " не помещается в поле (" + std::to_string(f.width) + " знаков, из них " + std::to_string(f.decimals) + " после запятой); проверьте его";
     return false;
   }
+  if (bytes) bytes->assign(buf, static_cast<std::size_t>(f.width));
   return true;
 }
 
@@ -78,48 +80,59 @@ bool ReadDate(const std::string& s, Date* d) {
 }
 
 bool ReadLogical(const std::string& s, bool* b) {
-  std::string u;
-  for (char c : s) u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const std::string utf = Cp866ToUtf8(u);
-  for (const char* t : {"T", "Y", "1", "TRUE", "YES", "Д", "ДА", "д", "да"})
+  const std::string utf = Cp866ToUtf8(Cp866Upper(s));
+  // ИСТИНА and ЛОЖЬ are what a Russian spreadsheet writes for its logical values.
+  for (const char* t : {"T", "Y", "1", "TRUE", "YES", "Д", "ДА", "ИСТИНА"})
     if (utf == t) return *b = true, true;
-  for (const char* f : {"F", "N", "0", "FALSE", "NO", "Н", "НЕТ", "н", "нет"})
+  for (const char* f : {"F", "N", "0", "FALSE", "NO", "Н", "НЕТ", "ЛОЖЬ"})
     if (utf == f) return *b = false, true;
   return false;
 }
 
 }  // namespace
 
-bool CellValue(const std::string& cell, const FieldDesc& f, Value* out, std::string* why) {
+bool CellValue(const std::string& cell, const FieldDesc& f, Value* out, std::string* why, std::string* bytes) {
   const std::string s = f.type == FieldType::kChar || f.type == FieldType::kMemo ? cell : Trim(cell);
   switch (f.type) {
     case FieldType::kChar: {
       std::string t = cell;
       while (!t.empty() && t.back() == ' ') t.pop_back();
+      if (t.find_first_of("\r\n") != std::string::npos) {
+        *why = "перевод строки в однострочном поле; уберите его";
+        return false;
+      }
       if (static_cast<int>(t.size()) > f.width) {
-        *why = std::to_string(t.size()) + " characters, the field holds " + std::to_string(f.width);
+        *why = std::to_string(t.size()) + " символов, а в поле помещается " + std::to_string(f.width) + "; сократите текст";
         return false;
       }
       *out = Value::Char(t);
       return true;
     }
-    case FieldType::kMemo:
-      *out = Value::Char(cell, /*memo=*/true);
+    case FieldType::kMemo: {
+      // Lines of a memo end with CR LF; a spreadsheet cell breaks them with LF.
+      std::string text;
+      for (std::size_t i = 0; i < cell.size(); ++i) {
+        if (cell[i] == '\n' && (i == 0 || cell[i - 1] != '\r')) text += '\r';
+        text += cell[i];
+      }
+      *out = Value::Char(text, /*memo=*/true);
       return true;
+    }
     case FieldType::kNumeric: {
       double x = 0;
       if (s.empty()) {
         *out = Value::Num(0, f.width, f.decimals);
+        if (bytes) *bytes = FormatNumber(0, f.width, f.decimals);
         return true;
       }
-      if (!ReadNumber(s, f, &x, why)) return false;
+      if (!ReadNumber(s, f, &x, why, bytes)) return false;
       *out = Value::Num(x, f.width, f.decimals);
       return true;
     }
     case FieldType::kDate: {
       Date d;
       if (!s.empty() && !ReadDate(s, &d)) {
-        *why = "not a date (dd.mm.yyyy or yyyy-mm-dd): \"" + Cp866ToUtf8(s) + "\"";
+        *why = "не дата: \"" + Cp866ToUtf8(s) + "\"; напишите дату как ДД.ММ.ГГГГ или ГГГГ-ММ-ДД";
         return false;
       }
       *out = Value::DateV(d);
@@ -128,14 +141,14 @@ bool CellValue(const std::string& cell, const FieldDesc& f, Value* out, std::str
     case FieldType::kLogical: {
       bool b = false;
       if (!s.empty() && !ReadLogical(s, &b)) {
-        *why = "not a yes/no value: \"" + Cp866ToUtf8(s) + "\"";
+        *why = "не \"да\" и не \"нет\": \"" + Cp866ToUtf8(s) + "\"; напишите да или нет";
         return false;
       }
       *out = Value::Bool(b);
       return true;
     }
   }
-  *why = "a field of a type the import does not know";
+  *why = "поле такого типа загрузка не заполняет; удалите столбец";
   return false;
 }
 

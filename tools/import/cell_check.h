@@ -10,7 +10,10 @@
 namespace velt::tools {
 
 // The value of `cell` (CP866) for `field`; false and *why (UTF-8) when it
-// does not fit. An empty cell is the field's empty value.
-bool CellValue(const std::string& cell, const FieldDesc& field, Value* out, std::string* why);
+// does not fit. An empty cell is the field's empty value. For a numeric
+// field `bytes`, when given, receives the field's bytes as stored, so that
+// the number is formatted once.
+bool CellValue(const std::string& cell, const FieldDesc& field, Value* out, std::string* why,
+               std::string* bytes = nullptr);
 
 }  // namespace velt::tools

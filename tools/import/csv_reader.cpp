@@ -1,30 +1,13 @@
 #include "tools/import/csv_reader.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
-
-#include "runtime/platform/cp866.h"
+#include <algorithm>
+#include <cstring>
 
 namespace velt::tools {
 namespace {
 
-bool ValidUtf8(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t extra = c < 0x80 ? 0 : c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2
-                      : c >= 0xF0 && c < 0xF5 ? 3 : 9;
-    if (extra == 9 || i + extra >= s.size() + (extra == 0)) return false;
-    for (std::size_t k = 1; k <= extra; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
 // The separator of the first line: the more frequent of ';' and ',' outside quotes.
-char DetectSeparator(const std::string& s) {
+char DetectSeparator(std::string_view s) {
   int commas = 0, semis = 0;
   bool quoted = false;
   for (char c : s) {
@@ -38,88 +21,111 @@ char DetectSeparator(const std::string& s) {
 
 }  // namespace
 
-// RFC 4180 with the spreadsheets' liberties: CRLF or LF, a quote opens a
-// quoted cell only at the cell's start, "" inside quotes is one quote.
-// Anything after a closing quote but a separator or a line end is an error,
-// as is a quote inside an unquoted cell.
-CsvData ParseCsv(const std::string& bytes_in) {
-  CsvData out;
-  std::string_view b = bytes_in;
-  if (b.substr(0, 3) == "\xEF\xBB\xBF") b.remove_prefix(3);
-  else out.utf8 = ValidUtf8(bytes_in);
-  const std::string bytes(b);
-  out.separator = DetectSeparator(bytes);
-  const char sep = out.separator;
+CsvReader::CsvReader(std::string_view bytes, Encoding encoding)
+    : b_(bytes), enc_(encoding), sep_(DetectSeparator(bytes)) {}
 
-  CsvRow row;
-  std::string cell;
-  int line = 1;
-  bool quoted = false, after_quote = false, row_open = false;
-  auto end_cell = [&] {
-    row.cells.push_back(out.utf8 ? Utf8ToCp866(cell) : cell);
-    cell.clear();
-    quoted = after_quote = false;
-  };
-  auto end_row = [&] {
-    if (row_open) {
-      end_cell();
-      out.rows.push_back(std::move(row));
-    }
-    row = CsvRow{};
-    row_open = false;
-  };
-  auto fail = [&](const std::string& why) {
-    out.error = "line " + std::to_string(line) + ": " + why;
-    out.rows.clear();
-    return out;
-  };
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (!row_open && c != '\n' && c != '\r') {
-      row_open = true;
-      row.line = line;
-    }
-    if (quoted) {
-      if (c == '"') {
-        if (i + 1 < bytes.size() && bytes[i + 1] == '"') cell += '"', ++i;
-        else quoted = false, after_quote = true;
-      } else {
-        if (c == '\n') ++line;
-        cell += c;
-      }
-      continue;
-    }
-    if (c == sep) {
-      end_cell();
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      end_row();
-      ++line;
-    } else if (after_quote) {
-      if (c != ' ' && c != '\t') return fail("text after a closing quote");
-    } else if (c == '"') {
-      std::size_t k = cell.find_first_not_of(" \t");
-      if (k != std::string::npos) return fail("a quote inside an unquoted cell");
-      cell.clear();
-      quoted = true;
-    } else {
-      cell += c;
-    }
+void CsvReader::EndCell(CsvRow* row, std::string_view raw, int start_line) {
+  // The strings of the last row are reused: a cell costs no allocation.
+  const std::size_t i = cells_++;
+  if (i == row->cells.size()) row->cells.emplace_back();
+  std::size_t at = 0;
+  std::string why;
+  if (!ToCp866(raw, enc_, &row->cells[i], &at, &why)) {
+    const int line = start_line + static_cast<int>(std::count(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    row->faults.push_back({line, static_cast<int>(i), std::move(why)});
+    row->cells[i].clear();
   }
-  if (quoted) return fail("the quotes of the last cell are not closed");
-  end_row();
-  return out;
 }
 
-CsvData ReadCsvFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    CsvData d;
-    d.error = path + ": cannot be read";
-    return d;
+// RFC 4180 with the spreadsheets' liberties: a quote opens a quoted cell
+// only at the cell's start (after blanks), "" inside quotes is one quote.
+// Anything after a closing quote but blanks, a separator or a line end is a
+// fault, as is a quote inside an unquoted cell.
+bool CsvReader::Next(CsvRow* row) {
+  if (!error_.empty()) return false;
+  const std::size_t n = b_.size();
+  // Blank lines are no rows.
+  while (pos_ < n && (b_[pos_] == '\n' || b_[pos_] == '\r')) {
+    if (b_[pos_] == '\n') ++line_;
+    else if (pos_ + 1 >= n || b_[pos_ + 1] != '\n') ++line_;
+    ++pos_;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ParseCsv(bytes);
+  if (pos_ >= n) return false;
+  row->line = line_;
+  row->faults.clear();
+  cells_ = 0;
+  auto done = [&] {
+    row->cells.resize(cells_);
+    return true;
+  };
+  auto fail = [&](const char* why) {
+    error_ = why;
+    error_line_ = line_;
+    return false;
+  };
+  for (;;) {
+    // One cell from pos_.
+    std::size_t p = pos_;
+    while (p < n && (b_[p] == ' ' || b_[p] == '\t')) ++p;
+    const int cell_line = line_;
+    if (p < n && b_[p] == '"') {
+      unquoted_.clear();
+      ++p;
+      for (;;) {
+        const void* q = std::memchr(b_.data() + p, '"', n - p);
+        if (!q) return fail("кавычки последней ячейки не закрыты");
+        const std::size_t at = static_cast<const char*>(q) - b_.data();
+        const std::string_view part = b_.substr(p, at - p);
+        line_ += static_cast<int>(std::count(part.begin(), part.end(), '\n'));
+        unquoted_.append(part);
+        if (at + 1 < n && b_[at + 1] == '"') {
+          unquoted_ += '"';
+          p = at + 2;
+          continue;
+        }
+        p = at + 1;
+        break;
+      }
+      while (p < n && (b_[p] == ' ' || b_[p] == '\t')) ++p;
+      if (p < n && b_[p] != sep_ && b_[p] != '\n' && b_[p] != '\r') return fail("текст после закрывающей кавычки");
+      EndCell(row, unquoted_, cell_line);
+    } else {
+      p = pos_;
+      while (p < n && b_[p] != sep_ && b_[p] != '\n' && b_[p] != '\r') {
+        if (b_[p] == '"') return fail("кавычка внутри ячейки без кавычек (заключите ячейку в кавычки и удвойте кавычку)");
+        ++p;
+      }
+      EndCell(row, b_.substr(pos_, p - pos_), cell_line);
+    }
+    if (p >= n) {
+      pos_ = n;
+      return done();
+    }
+    if (b_[p] == sep_) {
+      pos_ = p + 1;
+      continue;
+    }
+    // The end of the line (CRLF, LF or a lone CR).
+    if (b_[p] == '\r' && p + 1 < n && b_[p + 1] == '\n') ++p;
+    pos_ = p + 1;
+    ++line_;
+    return done();
+  }
+}
+
+CsvData ParseCsv(const std::string& bytes) {
+  CsvData out;
+  EncodingGuess g = DetectEncoding(bytes);
+  out.encoding = g.encoding;
+  CsvReader r(std::string_view(bytes).substr(g.bom), g.encoding);
+  out.separator = r.separator();
+  CsvRow row;
+  while (r.Next(&row)) out.rows.push_back(row);
+  if (!r.error().empty()) {
+    out.error = "строка " + std::to_string(r.error_line()) + ": " + r.error();
+    out.rows.clear();
+  }
+  return out;
 }
 
 }  // namespace velt::tools

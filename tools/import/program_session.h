@@ -15,9 +15,10 @@ namespace velt::tools {
 
 class ProgramSession {
  public:
-  // Moves the process into `work_dir` (the program works in its current
-  // directory) and runs the set-up steps of a start. `open_tables` false
-  // stops after the configuration (period paths set, no table opened).
+  // Runs the set-up steps of a start over `work_dir` (absolute), which the
+  // session names as its working directory; the process's current directory
+  // is neither read nor changed. `open_tables` false stops after the
+  // configuration (period paths set, no table opened).
   ProgramSession(const std::string& work_dir, bool open_tables);
   ~ProgramSession();
   ProgramSession(const ProgramSession&) = delete;

@@ -66,10 +66,12 @@ ErrorInfo FileError(int gen_code, std::string_view description, std::string file
   return e;
 }
 
+}  // namespace
+
 // Stored expressions name the directories: the utilities act only inside the
 // working directory (its period directories included) and the directories
 // standing for the diskette drives. Anything else is refused, untouched.
-bool Allowed(Context& ctx, const std::string& dir, const char* operation) {
+bool DirectoryAllowed(Context& ctx, const std::string& dir, const char* operation) {
   const std::string& work = ctx.areas().working_dir();
   const std::vector<std::string> roots = {work, DiskDriveRoot('A', work).dir,
                                           DiskDriveRoot('B', work).dir};
@@ -81,12 +83,10 @@ bool Allowed(Context& ctx, const std::string& dir, const char* operation) {
   return false;
 }
 
-}  // namespace
-
 void COPYS(Context& ctx, std::string_view model, std::string_view src_path,
            std::string_view dst_path) {
   const std::string src(src_path), dst(dst_path);
-  if (!Allowed(ctx, src, "COPYS") || !Allowed(ctx, dst, "COPYS")) return;
+  if (!DirectoryAllowed(ctx, src, "COPYS") || !DirectoryAllowed(ctx, dst, "COPYS")) return;
   // A file of the same name in another case is the one replaced, as on DOS.
   auto target = [&](const std::string& name) {
     std::string path = fs::JoinPath(dst, name);
@@ -102,7 +102,7 @@ void COPYS(Context& ctx, std::string_view model, std::string_view src_path,
 
 void DELES(Context& ctx, std::string_view model, std::string_view del_path) {
   const std::string dir(del_path);
-  if (!Allowed(ctx, dir, "DELES")) return;
+  if (!DirectoryAllowed(ctx, dir, "DELES")) return;
   WalkFiles(
       ctx, "Удаляю -"_cp, OrdinaryFiles(dir, std::string(model)),
       [&](const std::string& name) {

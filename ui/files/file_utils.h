@@ -29,6 +29,11 @@ void COPYS(Context& ctx, std::string_view model, std::string_view src_path,
 // countdown "Удаляю -".
 void DELES(Context& ctx, std::string_view model, std::string_view del_path);
 
+// True when `dir` lies inside the working directory (its period directories
+// included) or a drive directory, links resolved; anything else is refused
+// with a file error naming `operation` (no retry) and false.
+bool DirectoryAllowed(Context& ctx, const std::string& dir, const char* operation);
+
 // Asks for the diskette drive (" A " / " B ") over a screen saved in the
 // console's slot. Returns the directory that stands for the root of the
 // chosen drive (absolute, no trailing "/"), to be used wherever the program

@@ -29,6 +29,9 @@ struct FeatureHooks {
   // The selection marks taken off the asset table (MARKRECALL), by CLOSEDBF
   // before the table is closed.
   std::function<void(Context&)> mark_recall;
+  // What a killed run left in the working directory and the open month
+  // cleared (scratch months, temporaries), at start-up before the tables open.
+  std::function<void(Context&)> recover_interrupted;
   // The stored selection applied and its line drawn (INITFILTER), whenever the
   // journal redraws its frame.
   std::function<void(Context&)> init_filter;
