@@ -114,6 +114,17 @@ TEST_F(CardDerivedTest, ADictionarysNameStopsAtThePostingWindow) {
   Card(1001, {});
 }
 
+// F4 on the card computes the month's tax charge into the card's field, and
+// the card shows it at once: 18 450 000.00 over 1 000 months.
+TEST_F(CardDerivedTest, F4ShowsTheMonthsTaxCharge) {
+  inst.GoToAsset(1001);
+  inst.screen().PushKeys({key::kF4, key::kEnter, key::kEsc});  // Да; out of the posting window
+  inst.screen().PushCheckpoint([&] { EXPECT_EQ(inst.At(23, 2, 22), "За мес.       18450.00"); });
+  inst.screen().PushKeys({key::kEsc});
+  INPVELT(inst.ctx());
+  EXPECT_EQ(inst.Num("TAXSUMMA"), 18450);
+}
+
 TEST_F(CardDerivedTest, ANewRecordHoldsNumbersNotBlanks) {
   NewCard({{"NUMBER", "9201"}});
   WorkArea& a = inst.assets();
