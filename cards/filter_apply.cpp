@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::string_view kTitle = " В Ы Б О Р К А "_cp;
 constexpr char kBlock = '\xDB';
-constexpr int kBlocks = 80;
-constexpr int kBlanks = 78;
 
 std::string ConfigText(Context& ctx, std::string_view field) {
   Value v = core::ConfigField(ctx, field);
@@ -78,10 +76,12 @@ void INITFILTER(Context& ctx) {
   const int x_min = static_cast<int>(dialog::NumberVar(ctx, "X_MIN"));
   const double x_srm = dialog::NumberVar(ctx, "X_SRM");
   const std::string c = dialog::TextVar(ctx, "C");
+  // Across the journal, whatever the window's width.
+  const int width = static_cast<int>(dialog::NumberVar(ctx, "X_MAX")) - x_min + 1;
 
   con.SetColor(c);
-  con.Write(y_max - 2, x_min, std::string(kBlocks, kBlock));
-  con.Write(y_max - 1, x_min + 1, std::string(kBlanks, ' '));
+  con.Write(y_max - 2, x_min, std::string(static_cast<std::size_t>(width), kBlock));
+  con.Write(y_max - 1, x_min + 1, std::string(static_cast<std::size_t>(width - 2), ' '));
   con.SetColor(dialog::TextVar(ctx, "CL"));
   con.Write(y_max - 2, Centred(x_srm, kTitle), kTitle);
 
@@ -101,9 +101,11 @@ void INITFILTER(Context& ctx) {
   // its right end, so that it never overwrites the frame.
   std::string description = AllTrim(ConfigText(ctx, "N_FILTER"));
   int col = Centred(x_srm, description) + 1;
-  if (col < x_min + 1 || static_cast<int>(description.size()) > kBlanks) {
+  const int blanks = static_cast<int>(dialog::NumberVar(ctx, "X_MAX")) - x_min - 1;
+  if (col < x_min + 1 || static_cast<int>(description.size()) > blanks) {
     col = x_min + 1;
-    if (static_cast<int>(description.size()) > kBlanks) description.resize(kBlanks);
+    if (static_cast<int>(description.size()) > blanks)
+      description.resize(static_cast<std::size_t>(blanks));
   }
   con.Write(y_max - 1, col, description);
 }

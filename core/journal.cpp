@@ -128,6 +128,11 @@ void EscExit(Context& ctx) {
 void InstallCoreJournalKeys(Context& ctx) {
   AddJournalKey(ctx, key::kSpace, [](Context& c) { SpaceMark(c); });
   AddJournalKey(ctx, key::kEsc, [](Context& c) { EscExit(c); });
+  // The window changed its size: the journal is drawn afresh to fill it.
+  AddJournalKey(ctx, key::kResized, [](Context& c) {
+    c.vars().Assign("REDRAW", Value::Bool(true));
+    c.vars().Assign("RETR", Value::Int(0));
+  });
   // A fault inside the settings or the menu goes to the error handler and the
   // journal goes on.
   AddJournalKey(ctx, key::kF9, [](Context& c) {

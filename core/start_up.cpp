@@ -107,10 +107,14 @@ void INITSETS(Context& ctx) {
   Console& con = ctx.console();
   con.SetCursor(0);
   con.SetMenuWrap(true);
-  con.SetMessageRow(24, true);
+  // The bottom row, whatever the window's height.
+  con.SetMessageRow(con.MaxRow(), true);
 }
 
-void INITVARS(Context& ctx) {
+namespace {
+
+// The screen geometry from the window's size.
+void SetGeometry(Context& ctx) {
   Variables& v = ctx.vars();
   int y_max = ctx.console().MaxRow();
   int x_max = ctx.console().MaxCol();
@@ -120,6 +124,21 @@ void INITVARS(Context& ctx) {
   v.SetPublic("X_MAX", Value::Int(x_max));
   v.SetPublic("Y_SRM", Value::Int((0 + y_max) / 2));
   v.SetPublic("X_SRM", Value::Int((0 + x_max) / 2));
+}
+
+}  // namespace
+
+void INITVARS(Context& ctx) {
+  Variables& v = ctx.vars();
+  SetGeometry(ctx);
+  // A new window size: the geometry follows, and so do the menu messages;
+  // the journal redraws itself (the windows open keep their places).
+  ctx.console().set_on_resize([&ctx] {
+    SetGeometry(ctx);
+    Console& con = ctx.console();
+    con.SetMessageRow(con.MaxRow(), true);
+    if (ctx.vars().Find("REDRAW")) ctx.vars().Assign("REDRAW", Value::Bool(true));
+  });
   v.SetPublic("RETR", Value::Int(1));
   v.SetPublic("MONTH", TextArray(kMonth));
   v.SetPublic("MON", TextArray(kMon));
@@ -168,6 +187,9 @@ static void ClearMarksOnTheWayOut(Context& ctx) {
 }
 
 void MainLoop(Context& ctx) {
+  // The current asset keeps its row from one browse to the next (after a
+  // new card, a new order, a posting edit).
+  int row = 0;
   while (core::FlagVar(ctx, "PRGEXIT")) {
     if (core::FlagVar(ctx, "REDRAW")) {
       DRAWVELT(ctx);
@@ -185,6 +207,8 @@ void MainLoop(Context& ctx) {
     setup.columns = Texts(ctx, "JOUR_JOU");
     setup.headings = Texts(ctx, "JOUR_NAM");
     setup.user_function = "JOURFUNC";
+    setup.row_memory = &row;
+    setup.resize_key = true;
     ctx.areas().Select(1);
     Browse(ctx, setup);
   }

@@ -5,6 +5,7 @@
 #include "dictionaries/dict_search.h"
 #include "dictionaries/dict_source.h"
 #include "runtime/console/key_codes.h"
+#include "runtime/platform/cp866.h"
 #include "runtime/widgets/browse.h"
 #include "runtime/widgets/get_read.h"
 #include "ui/dialogs/dialog_support.h"
@@ -63,6 +64,31 @@ void PickWindow(Context& ctx, const std::string& fld_list, const std::string& fl
   setup.headings = {fld_name};
   setup.user_fn = [&ctx](int mode, int column) { return DICTFUNC(ctx, mode, column); };
   Browse(ctx, setup);
+}
+
+// A typed letter: the next entry (after the current one, round to the
+// first) whose text begins with that letter once the code in front of it
+// is passed; false, and the entry stays, when none does.
+bool ToEntryByLetter(Context& ctx, int k) {
+  const unsigned char want = Cp866LetterKey(static_cast<unsigned char>(k));
+  if (!Cp866IsAlpha(want)) return false;
+  WorkArea& a = ctx.area();
+  const std::string list = PrivateText(ctx, "FLD_LIST");
+  const uint32_t here = a.RecNo(), count = a.RecCount();
+  for (uint32_t step = 0; step < count; ++step) {
+    if (!a.Skip(1).ok()) break;
+    if (a.Eof() && !a.GoTop().ok()) break;
+    if (a.Eof()) break;
+    Value v = ctx.Protect([&] { return ctx.eval().Eval(list); });
+    const std::string text = v.is_char() ? v.str() : std::string();
+    for (unsigned char c : text) {
+      if (!Cp866IsAlpha(c)) continue;  // the code and the blanks before the name
+      if (Cp866LetterKey(c) == want) return true;
+      break;
+    }
+  }
+  (void)a.Goto(here);
+  return false;
 }
 
 }  // namespace
@@ -130,8 +156,11 @@ int DICTFUNC(Context& ctx, int mode, int /*fld_ptr*/) {
       case key::kEsc:
         ctx.vars().Assign("DICT_RETR", *Private(ctx, "OLD_RETR"));
         return browse_ret::kAbort;
-      default:
+      default: {
+        const int k = ctx.console().LastKey();
+        if (k > 32 && k <= 255 && ToEntryByLetter(ctx, k)) return browse_ret::kRefresh;
         break;
+      }
     }
   }
   // Another station may have added entries since the rows were drawn.

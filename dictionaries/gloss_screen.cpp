@@ -6,6 +6,8 @@
 #include "dictionaries/dict_config.h"
 #include "dictionaries/gloss_table.h"
 #include "dictionaries/glossary.h"
+
+#include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/browse.h"
 #include "runtime/widgets/get_read.h"
@@ -41,24 +43,26 @@ std::string MENUGLOSS(Context& ctx) {
 
 void GlossaryScreen(Context& ctx, int k) {
   Console& con = ctx.console();
-  const int y_min = core::IntVar(ctx, "Y_MIN"), y_max = core::IntVar(ctx, "Y_MAX");
-  const int x_min = core::IntVar(ctx, "X_MIN"), x_max = core::IntVar(ctx, "X_MAX");
   const int saved_area = ctx.areas().current_number();
-
   const std::string titl1 = std::string(kTitleWord) + '"' + ConfigText(ctx, "DICT_PRM", k) + "\" ";
   ctx.vars().Assign("TITL1", Value::Char(titl1));
-  con.SetColor(core::TextVar(ctx, "C"));
-  DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
-  con.SetColor(core::TextVar(ctx, "CL"));
-  con.Write(y_min, dialog::Pos((x_min + x_max) / 2.0 - titl1.size() / 2.0), titl1);
-  MENUGLOSS(ctx);
-  con.SetColor(core::TextVar(ctx, "C"));
-
   ctx.areas().Select(kGlossaryArea);
   GlossaryColumns cols;
   const bool ready =
       ReadGlossaryColumns(ctx, ConfigText(ctx, "DICT_STR", k), &cols) && OpenGlossaryTable(ctx, k);
-  if (ready) {
+  // Drawn again to the window's new size whenever it changes.
+  int row = 0;
+  for (bool resized = true; resized;) {
+    resized = false;
+    const int y_min = core::IntVar(ctx, "Y_MIN"), y_max = core::IntVar(ctx, "Y_MAX");
+    const int x_min = core::IntVar(ctx, "X_MIN"), x_max = core::IntVar(ctx, "X_MAX");
+    con.SetColor(core::TextVar(ctx, "C"));
+    DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
+    con.SetColor(core::TextVar(ctx, "CL"));
+    con.Write(y_min, dialog::Pos((x_min + x_max) / 2.0 - titl1.size() / 2.0), titl1);
+    MENUGLOSS(ctx);
+    con.SetColor(core::TextVar(ctx, "C"));
+    if (!ready) break;
     ctx.vars().Assign("DICT_FLD", TextArray(cols.fields));
     ctx.vars().Assign("DICT_NAM", TextArray(cols.headings));
     BrowseSetup setup;
@@ -69,7 +73,15 @@ void GlossaryScreen(Context& ctx, int k) {
     setup.columns = cols.fields;
     setup.headings = cols.headings;
     setup.footing_sep = std::string(kFootingSep);
-    setup.user_fn = [&ctx](int mode, int column) { return GLOSSFUNC(ctx, mode, column); };
+    setup.row_memory = &row;
+    setup.resize_key = true;
+    setup.user_fn = [&ctx, &resized](int mode, int column) {
+      if (mode == browse_mode::kException && ctx.console().LastKey() == key::kResized) {
+        resized = true;
+        return browse_ret::kAbort;
+      }
+      return GLOSSFUNC(ctx, mode, column);
+    };
     GlossaryState& state = ctx.State<GlossaryState>();
     state.dict_dbf = ConfigText(ctx, "DICT_DBF", k);
     Browse(ctx, setup);

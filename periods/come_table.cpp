@@ -89,13 +89,6 @@ void COMETABLE(Context& ctx) {
     RestoreScreen(ctx, screen);
     return;
   }
-  const int y_min = core::IntVar(ctx, "Y_MIN"), y_max = core::IntVar(ctx, "Y_MAX");
-  const int x_min = core::IntVar(ctx, "X_MIN"), x_max = core::IntVar(ctx, "X_MAX");
-  DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
-  color.Set(core::TextVar(ctx, "CL"));
-  con.Write(y_min, static_cast<int>((x_min + x_max) / 2.0 - kTitle.size() / 2.0), kTitle);
-  MENUTABLE(ctx);
-
   Value name_fld = Value::NewArray(4), name_var = Value::NewArray(4);
   for (int i = 0; i < 4; ++i) {
     name_fld.array()->items[i] = Value::Char(kFields[i]);
@@ -105,20 +98,41 @@ void COMETABLE(Context& ctx) {
   proc.Private("NAME_VAR", name_var);
   proc.Private("TITL", Value::Char(kTitle));
 
-  color.Set(core::TextVar(ctx, "C"));
-  BrowseSetup setup;
-  setup.top = y_min + 1;
-  setup.left = x_min + 1;
-  setup.bottom = y_max - 1;
-  setup.right = x_max - 1;
-  for (std::string_view f : kFields) setup.columns.emplace_back(f);
-  setup.columns[3] = std::string(kFormulaShown);
-  for (std::string_view h : kHeadings) setup.headings.emplace_back(h);
-  setup.heading_sep = "\xC4\xC4\xC4";  // "───"
-  setup.column_sep = "  ";
-  setup.user_fn = [&ctx](int mode, int column) { return TABLEFUNC(ctx, mode, column); };
-  proc.set_line(__LINE__);
-  Browse(ctx, setup);
+  // Drawn again to the window's new size whenever it changes.
+  int row = 0;
+  for (bool resized = true; resized;) {
+    resized = false;
+    const int y_min = core::IntVar(ctx, "Y_MIN"), y_max = core::IntVar(ctx, "Y_MAX");
+    const int x_min = core::IntVar(ctx, "X_MIN"), x_max = core::IntVar(ctx, "X_MAX");
+    color.Set(core::TextVar(ctx, "C"));
+    DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
+    color.Set(core::TextVar(ctx, "CL"));
+    con.Write(y_min, static_cast<int>((x_min + x_max) / 2.0 - kTitle.size() / 2.0), kTitle);
+    MENUTABLE(ctx);
+
+    color.Set(core::TextVar(ctx, "C"));
+    BrowseSetup setup;
+    setup.top = y_min + 1;
+    setup.left = x_min + 1;
+    setup.bottom = y_max - 1;
+    setup.right = x_max - 1;
+    for (std::string_view f : kFields) setup.columns.emplace_back(f);
+    setup.columns[3] = std::string(kFormulaShown);
+    for (std::string_view h : kHeadings) setup.headings.emplace_back(h);
+    setup.heading_sep = "\xC4\xC4\xC4";  // "───"
+    setup.column_sep = "  ";
+    setup.row_memory = &row;
+    setup.resize_key = true;
+    setup.user_fn = [&ctx, &resized](int mode, int column) {
+      if (mode == browse_mode::kException && ctx.console().LastKey() == key::kResized) {
+        resized = true;
+        return browse_ret::kAbort;
+      }
+      return TABLEFUNC(ctx, mode, column);
+    };
+    proc.set_line(__LINE__);
+    Browse(ctx, setup);
+  }
 
   t.Close();
   RestoreScreen(ctx, screen);

@@ -84,7 +84,7 @@ void DRAWOBOR(Context& ctx) {
   DRAWBOX(ctx, dialog::NumberVar(ctx, "Y1"), dialog::NumberVar(ctx, "X1"),
           dialog::NumberVar(ctx, "Y2"), dialog::NumberVar(ctx, "X2"), dialog::TextVar(ctx, "DBOX"));
   const int y_max = dialog::IntVar(ctx, "Y_MAX"), x_min = dialog::IntVar(ctx, "X_MIN");
-  con.Write(y_max, x_min, std::string(80, '\xDB'));
+  con.Write(y_max, x_min, std::string(static_cast<std::size_t>(dialog::IntVar(ctx, "X_MAX") - x_min + 1), '\xDB'));
   const std::string saved = con.SetColor(dialog::TextVar(ctx, "CL"));
   WriteKeyLegend(ctx, y_max, x_min + 15, kMenu, kLegend);
   con.SetColor(saved);

@@ -54,8 +54,8 @@ int Console::Alert(std::string_view message, const std::vector<std::string>& opt
   // More than a screenful (over 1,300 characters) cannot be shown in one box.
   int lines_shown = std::min<int>(static_cast<int>(lines.size()), kMaxLines);
   int height = lines_shown + 4;  // frame, text, blank, options, frame
-  int top = (kScreenRows - height) / 2;
-  int left = (kScreenCols - (width + 4)) / 2;
+  int top = (MaxRow() + 1 - height) / 2;
+  int left = (MaxCol() + 1 - (width + 4)) / 2;
   int bottom = top + height - 1;
   int right = left + width + 3;
 

@@ -10,23 +10,25 @@
 namespace velt {
 namespace {
 
-bool OnScreen(int r, int c) { return r >= 0 && r < kScreenRows && c >= 0 && c < kScreenCols; }
+}  // namespace
 
-// Clips a rectangle to the screen; false when nothing is left.
-bool Clip(int& top, int& left, int& bottom, int& right) {
-  top = std::max(top, 0);
-  left = std::max(left, 0);
-  bottom = std::min(bottom, kScreenRows - 1);
-  right = std::min(right, kScreenCols - 1);
-  return top <= bottom && left <= right;
+bool Console::OnScreen(int r, int c) const {
+  return r >= 0 && r < cells_.rows() && c >= 0 && c < cells_.cols();
 }
 
-}  // namespace
+bool Console::Clip(int& top, int& left, int& bottom, int& right) const {
+  top = std::max(top, 0);
+  left = std::max(left, 0);
+  bottom = std::min(bottom, MaxRow());
+  right = std::min(right, MaxCol());
+  return top <= bottom && left <= right;
+}
 
 Console::Console(std::unique_ptr<ScreenBackend> backend, const DateSettings* dates)
     : backend_(std::move(backend)), dates_(dates), printer_(std::make_unique<Printer>()) {
   color_ = ParseColor("");
-  for (auto& row : cells_) row.fill(Cell{' ', 0x07});
+  auto [rows, cols] = backend_->Size();
+  cells_ = CellGrid(rows, cols);
 }
 
 Console::~Console() = default;
@@ -36,10 +38,10 @@ Printer& Console::printer() { return *printer_; }
 bool Console::IsColor() const { return backend_->HasColor(); }
 
 void Console::PutText(int row, int col, std::string_view text, uint8_t attr) {
-  if (row >= 0 && row < kScreenRows) {
+  if (row >= 0 && row <= MaxRow()) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       int c = col + static_cast<int>(i);
-      if (c >= kScreenCols) break;
+      if (c > MaxCol()) break;
       if (c >= 0) cells_[row][c] = Cell{static_cast<uint8_t>(text[i]), attr};
     }
   }
@@ -71,7 +73,8 @@ void Console::SetPos(int row, int col) {
 }
 
 void Console::Clear() {
-  for (auto& row : cells_) row.fill(Cell{' ', color_.standard});
+  for (int r = 0; r < cells_.rows(); ++r)
+    for (Cell& c : cells_[r]) c = Cell{' ', color_.standard};
   row_ = col_ = 0;
 }
 
@@ -116,21 +119,21 @@ void Console::QQOut(std::string_view text) {
       ++row_;
       col_ = 0;
     } else {
-      if (col_ >= kScreenCols) {
+      if (col_ > MaxCol()) {
         ++row_;
         col_ = 0;
       }
-      if (row_ >= kScreenRows) {
-        Scroll(0, 0, kScreenRows - 1, kScreenCols - 1, 1);
-        row_ = kScreenRows - 1;
+      if (row_ > MaxRow()) {
+        Scroll(0, 0, MaxRow(), MaxCol(), 1);
+        row_ = MaxRow();
       }
       if (OnScreen(row_, col_)) cells_[row_][col_] = Cell{ch, color_.standard};
       ++col_;
       continue;
     }
-    if (row_ >= kScreenRows) {
-      Scroll(0, 0, kScreenRows - 1, kScreenCols - 1, 1);
-      row_ = kScreenRows - 1;
+    if (row_ > MaxRow()) {
+      Scroll(0, 0, MaxRow(), MaxCol(), 1);
+      row_ = MaxRow();
     }
   }
 }
@@ -190,6 +193,22 @@ std::string Console::SaveRect(int top, int left, int bottom, int right) const {
 }
 
 void Console::RestoreRect(int top, int left, int bottom, int right, std::string_view image) {
+  // An image taken to the screen's edge before the window changed its size
+  // goes back onto the rectangle it came from.
+  auto cells_of = [](int t, int l, int b, int r) {
+    return static_cast<std::size_t>(std::max(0, b - t + 1)) * std::max(0, r - l + 1) * 2;
+  };
+  if (image.size() != cells_of(top, left, bottom, right)) {
+    for (auto it = past_sizes_.rbegin(); it != past_sizes_.rend(); ++it) {
+      int b = bottom == MaxRow() ? it->first - 1 : bottom;
+      int r = right == MaxCol() ? it->second - 1 : right;
+      if (image.size() == cells_of(top, left, b, r)) {
+        bottom = b;
+        right = r;
+        break;
+      }
+    }
+  }
   std::size_t i = 0;
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c, i += 2) {
@@ -211,7 +230,9 @@ void Console::SaveScreen() {
 
 void Console::RestoreScreen() {
   if (!saved_screen_) return;
-  cells_ = saved_screen_->cells;
+  CellGrid saved = std::move(saved_screen_->cells);
+  saved.Resize(cells_.rows(), cells_.cols(), Cell{});
+  cells_ = std::move(saved);
   row_ = saved_screen_->row;
   col_ = saved_screen_->col;
   saved_screen_.reset();
@@ -227,9 +248,41 @@ void Console::Bell() {
 }
 
 void Console::Refresh() {
-  int r = std::clamp(row_, 0, kScreenRows - 1);
-  int c = std::clamp(col_, 0, kScreenCols - 1);
+  int r = std::clamp(row_, 0, MaxRow());
+  int c = std::clamp(col_, 0, MaxCol());
   backend_->Present(cells_, r, c, cursor_shape_);
+}
+
+}  // namespace velt
+
+namespace velt {
+
+bool Console::TakeNewSize() {
+  auto [rows, cols] = backend_->Size();
+  // A window made smaller under an open dialog keeps the screen as it is
+  // (the terminal shows its middle, where dialogs are) until a screen that
+  // lays itself out waits for a key again.
+  shrink_pending_ = resize_wanted_ == 0 && (rows < cells_.rows() || cols < cells_.cols());
+  if (shrink_pending_) {
+    rows = std::max(rows, cells_.rows());
+    cols = std::max(cols, cells_.cols());
+  }
+  if (rows == cells_.rows() && cols == cells_.cols()) return false;
+  past_sizes_.emplace_back(cells_.rows(), cells_.cols());
+  if (past_sizes_.size() > 8) past_sizes_.erase(past_sizes_.begin());
+  cells_.Resize(rows, cols, Cell{' ', 0x07});
+  ++size_changes_;
+  if (on_resize_) on_resize_();
+  return true;
+}
+
+}  // namespace velt
+
+namespace velt {
+
+void Console::WantResizeKey() {
+  ++resize_wanted_;
+  if (shrink_pending_ && TakeNewSize()) Refresh();
 }
 
 }  // namespace velt

@@ -1,4 +1,4 @@
-// Console services: the 25x80 screen as a cell buffer, colour strings, boxes,
+// Console services: the screen (the window's size) as a cell buffer, colour strings, boxes,
 // regions, the keyboard with its type-ahead buffer and hot keys, the light-bar
 // menu, the alert box and the printer. Widgets (GET/READ, browse, memo edit,
 // pick list) live in runtime/widgets on top of this class.
@@ -51,8 +51,20 @@ class Console {
   Console(std::unique_ptr<ScreenBackend> backend, const DateSettings* dates);
   ~Console();
 
-  int MaxRow() const { return kScreenRows - 1; }
-  int MaxCol() const { return kScreenCols - 1; }
+  int MaxRow() const { return cells_.rows() - 1; }
+  int MaxCol() const { return cells_.cols() - 1; }
+  // Called when the window has changed its size, after the buffer took the
+  // new size (what fits stays, the rest is blank) and before it is shown.
+  void set_on_resize(std::function<void()> action) { on_resize_ = std::move(action); }
+  // How many times the size has changed: a screen that laid itself out
+  // compares it with the count it saw.
+  int size_changes() const { return size_changes_; }
+  // A wait for a key that asks for it gets key::kResized when the size
+  // changes, so that it can lay its screen out afresh; other waits go on.
+  // Nested: each Want must be matched by an Unwant. A smaller window seen
+  // while no wait asked for it is taken when one asks.
+  void WantResizeKey();
+  void UnwantResizeKey() { --resize_wanted_; }
   ScreenBackend& backend() { return *backend_; }
 
   // --- Output ---------------------------------------------------------------
@@ -180,6 +192,16 @@ class Console {
   bool mouse_on_ = true;
 
   void PutText(int row, int col, std::string_view text, uint8_t attr);
+  bool OnScreen(int r, int c) const;
+  // Clips a rectangle to the screen; false when nothing is left.
+  bool Clip(int& top, int& left, int& bottom, int& right) const;
+  // Takes the backend's size; true when it changed.
+  bool TakeNewSize();
+  std::function<void()> on_resize_;
+  int size_changes_ = 0;
+  int resize_wanted_ = 0;
+  bool shrink_pending_ = false;  // the window is smaller than the screen kept
+  std::vector<std::pair<int, int>> past_sizes_;  // sizes the screen had, for RestoreRect
   // Reads one event from the backend into pending_.
   enum { kFetchTimeOut, kFetchKey, kFetchOther };
   int FetchInput(int timeout_ms);

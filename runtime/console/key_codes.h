@@ -55,6 +55,10 @@ inline constexpr int kAltRight = 413;
 inline constexpr int kAltDown = 416;
 inline constexpr int kAltIns = 418;
 
+// Not a key: what a wait that asked for it (Console::WantResizeKey) reads
+// when the window changed its size. Outside every key's range.
+inline constexpr int kResized = 0x10000;
+
 // Alt + a Latin letter or digit, by the scan code of its key; 0 if none.
 int AltOf(char c);
 

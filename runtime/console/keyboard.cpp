@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "runtime/console/console.h"
+#include "runtime/console/key_codes.h"
 #include "runtime/console/mouse_keys.h"
 
 namespace velt {
@@ -31,9 +32,15 @@ int Console::FetchInput(int timeout_ms) {
         if (pending_.size() < kBufferKeys) pending_.push_back(k);
       return keys.empty() ? kFetchOther : kFetchKey;
     }
-    case InputEvent::Kind::kResize:
+    case InputEvent::Kind::kResize: {
+      bool changed = TakeNewSize();
       Refresh();
+      if (changed && resize_wanted_ > 0) {
+        pending_.push_back(key::kResized);
+        return kFetchKey;
+      }
       return kFetchOther;
+    }
   }
   return kFetchOther;
 }

@@ -9,12 +9,13 @@
 namespace velt {
 
 void Console::ShowMessage(std::string_view msg, int* shown_len) {
-  if (msg_row_ < 0 || msg_row_ >= kScreenRows) return;
-  int len = static_cast<int>(std::min<std::size_t>(msg.size(), kScreenCols));
-  int col = msg_centre_ ? (kScreenCols - len) / 2 : 0;
+  if (msg_row_ < 0 || msg_row_ > MaxRow()) return;
+  const int cols = MaxCol() + 1;
+  int len = static_cast<int>(std::min<std::size_t>(msg.size(), static_cast<std::size_t>(cols)));
+  int col = msg_centre_ ? (cols - len) / 2 : 0;
   // Blank what the previous message covered, then show this one.
   if (*shown_len > 0) {
-    int old_col = msg_centre_ ? (kScreenCols - *shown_len) / 2 : 0;
+    int old_col = msg_centre_ ? (cols - *shown_len) / 2 : 0;
     for (int c = old_col; c < old_col + *shown_len; ++c)
       cells_[msg_row_][c] = Cell{' ', color_.standard};
   }
@@ -36,11 +37,11 @@ int Console::Menu(const std::vector<MenuItem>& items, int start) {
   // The first prompt whose first non-blank character, upper-cased, is `k`.
   auto by_letter = [&](int k) {
     if (k < 33 || k > 255) return -1;
-    unsigned char u = Cp866Upper(static_cast<unsigned char>(k));
+    unsigned char u = Cp866LetterKey(static_cast<unsigned char>(k));
     for (int i = 0; i < n; ++i) {
       const std::string& p = items[i].prompt;
       std::size_t f = p.find_first_not_of(' ');
-      if (f != std::string::npos && Cp866Upper(static_cast<unsigned char>(p[f])) == u) return i;
+      if (f != std::string::npos && Cp866LetterKey(static_cast<unsigned char>(p[f])) == u) return i;
     }
     return -1;
   };

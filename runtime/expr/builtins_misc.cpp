@@ -209,8 +209,8 @@ void RegisterMiscBuiltins(FunctionTable& t) {
   t.Register(
       "SETPOS",
       [](Context& c, Args a) {
-        c.console().SetPos(static_cast<int>(Int(a, 0, "SETPOS", 0, kScreenRows - 1)),
-                           static_cast<int>(Int(a, 1, "SETPOS", 0, kScreenCols - 1)));
+        c.console().SetPos(static_cast<int>(Int(a, 0, "SETPOS", 0, c.console().MaxRow())),
+                           static_cast<int>(Int(a, 1, "SETPOS", 0, c.console().MaxCol())));
         return Value();
       },
       kB);

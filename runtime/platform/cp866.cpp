@@ -96,6 +96,17 @@ unsigned char Cp866Upper(unsigned char c) {
   return c;
 }
 
+unsigned char Cp866LetterKey(unsigned char c) {
+  c = Cp866Upper(c);
+  // A B C E H K M O P T X and their Cyrillic twins.
+  static constexpr char kLatin[] = "ABCEHKMOPTX";
+  static constexpr unsigned char kCyrillic[] = {0x80, 0x82, 0x91, 0x85, 0x8D, 0x8A,
+                                                0x8C, 0x8E, 0x90, 0x92, 0x95};
+  for (int i = 0; kLatin[i]; ++i)
+    if (c == static_cast<unsigned char>(kLatin[i])) return kCyrillic[i];
+  return c;
+}
+
 unsigned char Cp866Lower(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
   if (c >= 0x80 && c <= 0x8F) return c + 0x20;

@@ -120,6 +120,11 @@ void AppendUtf8(std::string& out, char32_t cp);
 
 // Case mapping of CP866 letters (Latin and Cyrillic, Ё/ё included).
 unsigned char Cp866Upper(unsigned char c);
+// The letter a typed key stands for when it chooses an entry by its first
+// letter: upper case, and a Latin letter that looks like a Cyrillic one (the
+// Latin H of "HОЯБРЬ", the Latin p of "Пpоводки") as that Cyrillic letter,
+// so that either keyboard layout finds the entry.
+unsigned char Cp866LetterKey(unsigned char c);
 unsigned char Cp866Lower(unsigned char c);
 std::string Cp866Upper(std::string_view s);
 std::string Cp866Lower(std::string_view s);

@@ -8,15 +8,15 @@ namespace velt {
 
 std::string GridRowText(const CellGrid& g, int r) {
   std::string out;
-  if (r < 0 || r >= kScreenRows) return out;
-  out.reserve(kScreenCols);
+  if (r < 0 || r >= g.rows()) return out;
+  out.reserve(static_cast<std::size_t>(g.cols()));
   for (const Cell& c : g[r]) out += static_cast<char>(c.ch);
   return out;
 }
 
 std::string GridRowUtf8(const CellGrid& g, int r) {
   std::string out;
-  if (r < 0 || r >= kScreenRows) return out;
+  if (r < 0 || r >= g.rows()) return out;
   // Through the glyph table, so control-range cells show as the terminal shows them.
   for (const Cell& c : g[r]) AppendUtf8(out, c.ch == 0 ? U' ' : kCp866ToUnicode[c.ch]);
   return out;
@@ -24,7 +24,7 @@ std::string GridRowUtf8(const CellGrid& g, int r) {
 
 std::string GridUtf8(const CellGrid& g) {
   std::string out;
-  for (int r = 0; r < kScreenRows; ++r) {
+  for (int r = 0; r < g.rows(); ++r) {
     std::string line = GridRowUtf8(g, r);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     if (r) out += '\n';
@@ -53,9 +53,11 @@ void HeadlessBackend::PushMouse(const MouseEvent& m) {
   script_.push_back(std::move(e));
 }
 
-void HeadlessBackend::PushResize() {
+void HeadlessBackend::PushResize(int rows, int cols) {
   Entry e;
   e.event.kind = InputEvent::Kind::kResize;
+  e.rows = rows;
+  e.cols = cols;
   script_.push_back(std::move(e));
 }
 
@@ -95,6 +97,7 @@ std::optional<InputEvent> HeadlessBackend::Poll(int timeout_ms) {
       e.checkpoint();
       continue;
     }
+    if (e.event.kind == InputEvent::Kind::kResize && e.rows > 0) size_ = {e.rows, e.cols};
     return e.event;
   }
   // An empty script: a bounded wait simply times out; an endless one would hang.

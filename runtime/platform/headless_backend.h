@@ -14,10 +14,10 @@
 
 namespace velt {
 
-// Text of row `r` of a grid: 80 CP866 bytes, or their UTF-8 glyphs.
+// Text of row `r` of a grid: its CP866 bytes, or their UTF-8 glyphs.
 std::string GridRowText(const CellGrid& g, int r);
 std::string GridRowUtf8(const CellGrid& g, int r);
-// The whole grid as 25 UTF-8 lines joined by "\n", trailing blanks removed.
+// The whole grid as UTF-8 lines joined by "\n", trailing blanks removed.
 std::string GridUtf8(const CellGrid& g);
 
 class HeadlessBackend : public ScreenBackend {
@@ -32,7 +32,8 @@ class HeadlessBackend : public ScreenBackend {
   void PushKey(int key) { PushKeys({key}); }
   void PushText(std::string_view cp866);  // each byte is one key
   void PushMouse(const MouseEvent& m);
-  void PushResize();
+  // A resize of the window, to rows x cols (0: the size stays).
+  void PushResize(int rows = 0, int cols = 0);
   void PushCheckpoint(std::function<void()> fn);
   bool ScriptEmpty() const { return script_.empty(); }
   // Entries not yet taken: checkpoints, and everything else (keys, mouse, resizes).
@@ -63,12 +64,15 @@ class HeadlessBackend : public ScreenBackend {
 
   void set_color(bool c) { color_ = c; }
   void set_mouse(bool m) { mouse_ = m; }
+  // The window's size from the start (a console made afterwards takes it).
+  void set_size(int rows, int cols) { size_ = {rows, cols}; }
 
   // --- ScreenBackend --------------------------------------------------------
   void Present(const CellGrid& cells, int cursor_row, int cursor_col, int cursor_shape) override;
   std::optional<InputEvent> Poll(int timeout_ms) override;
   bool HasColor() const override { return color_; }
   bool HasMouse() const override { return mouse_; }
+  std::pair<int, int> Size() const override { return size_; }
   void Bell() override { ++bells_; }
   void Shutdown() override { shut_down_ = true; }
 
@@ -76,11 +80,13 @@ class HeadlessBackend : public ScreenBackend {
   struct Entry {
     InputEvent event;
     std::function<void()> checkpoint;
+    int rows = 0, cols = 0;  // a resize's new size
   };
   std::deque<Entry> script_;
   std::function<int()> on_exhausted_;
   int exhausted_ = 0;
   CellGrid shown_{};
+  std::pair<int, int> size_{kScreenRows, kScreenCols};
   int cursor_row_ = 0, cursor_col_ = 0, cursor_shape_ = 1;
   int presents_ = 0, bells_ = 0;
   bool color_ = true, mouse_ = false, shut_down_ = false;

@@ -8,13 +8,20 @@
 #include <curses.h>
 #include <term.h>
 
+#include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <algorithm>
 
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/terminal_keys.h"
@@ -30,8 +37,8 @@ constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COL
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 // Shown while the window is smaller than the screen; Esc leaves from there.
 constexpr const char* kTooSmall[] = {
-    "Нужно окно не меньше 80x25. Увеличьте окно или нажмите Esc, чтобы выйти из программы.",
-    "The window must be at least 80x25. Enlarge it, or press Esc to leave the program."};
+    "Нужно окно не меньше 80x24. Увеличьте окно или нажмите Esc, чтобы выйти из программы.",
+    "The window must be at least 80x24. Enlarge it, or press Esc to leave the program."};
 constexpr const char* kNoUtf8 =
     "velt: кодировка терминала не показывает русские буквы и рамки, а UTF-8 в системе нет.\n"
     "  Установите UTF-8: export LANG=C.UTF-8 (или ru_RU.UTF-8), затем запустите снова.\n"
@@ -78,6 +85,49 @@ bool FreeMotionWanted() {
   return v != nullptr && *v != '\0' && std::strcmp(v, "0") != 0;
 }
 
+// A change of the window's size wakes the wait for input through this pipe.
+int g_winch_pipe[2] = {-1, -1};
+
+void NoteWinch(int) {
+  int saved = errno;
+  if (g_winch_pipe[1] >= 0) {
+    char b = 1;
+    [[maybe_unused]] ssize_t n = write(g_winch_pipe[1], &b, 1);
+  }
+  errno = saved;
+}
+
+void InstallWinchPipe() {
+  if (g_winch_pipe[0] >= 0) return;
+  if (pipe(g_winch_pipe) != 0) return;
+  for (int fd : g_winch_pipe) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  struct sigaction sa {};
+  sa.sa_handler = NoteWinch;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGWINCH, &sa, nullptr);
+}
+
+// The key sequences the terminal description names, with their codes.
+std::vector<std::pair<std::string, int>> DescribedKeys() {
+  std::vector<std::string> caps = {"kcuu1", "kcud1", "kcub1", "kcuf1", "khome", "kend", "kpp",
+                                   "knp",   "kich1", "kdch1", "ka1",   "kc1",   "ka3",  "kc3",
+                                   "kri",   "kind",  "kLFT",  "kRIT",  "kHOM",  "kEND", "kPRV",
+                                   "kNXT",  "kIC",   "kDC",   "kent",  "kcbt"};
+  for (int n = 1; n <= 60; ++n) caps.push_back("kf" + std::to_string(n));
+  for (const char* base : {"kUP", "kDN", "kLFT", "kRIT", "kHOM", "kEND", "kPRV", "kNXT", "kIC", "kDC"})
+    for (char d = '2'; d <= '8'; ++d) caps.push_back(std::string(base) + d);
+  std::vector<std::pair<std::string, int>> out;
+  for (const std::string& cap : caps) {
+    char* seq = tigetstr(cap.c_str());
+    if (!seq || seq == reinterpret_cast<char*>(-1) || !*seq) continue;
+    if (std::optional<int> k = DescribedKeyCode(cap)) out.emplace_back(seq, *k);
+  }
+  return out;
+}
+
 }  // namespace
 
 bool TerminalBackend::UseScreenLocale(std::string* why) {
@@ -95,11 +145,14 @@ bool TerminalBackend::UseScreenLocale(std::string* why) {
 std::unique_ptr<TerminalBackend> TerminalBackend::Open(FILE* out, FILE* in, const char* term,
                                                        std::string* why) {
   if (!UseScreenLocale(why)) return nullptr;
+  // Before the screen opens, so that the resize is this backend's to handle.
+  InstallWinchPipe();
   SCREEN* s = newterm(term, out, in);
   if (!s) return nullptr;
   std::unique_ptr<TerminalBackend> b(new TerminalBackend());
   b->screen_ = s;
   b->out_ = out;
+  b->in_fd_ = fileno(in);
   b->open_ = true;
   b->Init();
   return b;
@@ -112,9 +165,11 @@ void TerminalBackend::Init() {
   raw();  // Ctrl-C, Ctrl-S and Ctrl-Q are keys of the program (PgDn, Left, ...)
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
+  // The input is read and decoded here, not by ncurses: it knows only the
+  // sequences of the terminal description and gives the rest as Esc and
+  // typed characters.
+  keypad(stdscr, FALSE);
   intrflush(stdscr, FALSE);
-  set_escdelay(kEscDelayMs);
   leaveok(stdscr, FALSE);
   if (has_colors()) {
     start_color();
@@ -128,37 +183,23 @@ void TerminalBackend::Init() {
         init_pair(static_cast<short>(pair), f, kCursesColor[bg]);
       }
   }
-  // Extended capabilities name the Ctrl and Alt forms of the cursor keys.
-  static const char* const kBases[] = {"kUP",  "kDN",  "kLFT", "kRIT", "kHOM",
-                                       "kEND", "kPRV", "kNXT", "kIC",  "kDC"};
-  for (const char* base : kBases)
-    for (const char* mod : {"2", "3", "5", "6", "7"}) {
-      std::string name = std::string(base) + mod;
-      char* seq = tigetstr(name.c_str());
-      if (!seq || seq == reinterpret_cast<char*>(-1)) continue;
-      int code = key_defined(seq);
-      std::optional<int> k = ExtendedKeyCode(name.c_str());
-      if (code > 0 && k) extended_[code] = *k;
-    }
-  mmask_t want = BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED | BUTTON1_RELEASED |
-                 BUTTON2_RELEASED | BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED |
-                 REPORT_MOUSE_POSITION;
-  mmask_t got = mousemask(want, nullptr);
-  mouse_ = got != 0 && has_mouse();
-  if (mouse_) {
-    mouseinterval(0);
-    motion_ = (got & REPORT_MOUSE_POSITION) != 0;
-    free_motion_ = motion_ && FreeMotionWanted();
-  }
+  decoder_ = KeyDecoder(DescribedKeys());
+  // A terminal that describes mouse reports gets asked for them.
+  char* kmous = tigetstr("kmous");
+  mouse_ = kmous != nullptr && kmous != reinterpret_cast<char*>(-1) && *kmous;
+  if (mouse_) free_motion_ = FreeMotionWanted();
   CheckSize();
-  ApplyMouseMode();
+  if (!too_small_) RedrawAll();
+  ApplyMouseMode(true);
 }
 
-void TerminalBackend::ApplyMouseMode() {
-  if (!motion_ || !out_) return;
-  // ncurses asks for any-motion reports by itself when position reports are
-  // in the mask; it sends that with its output, so this goes after a refresh.
-  std::fputs(free_motion_ ? "\033[?1003h" : "\033[?1003l\033[?1002h", out_);
+void TerminalBackend::ApplyMouseMode(bool on) {
+  if (!mouse_ || !out_) return;
+  // Clicks, motion with a button held (or any motion when asked for), in the
+  // extended form that has no limit on the column.
+  std::fputs(on ? (free_motion_ ? "\033[?1000h\033[?1003h\033[?1006h" : "\033[?1000h\033[?1002h\033[?1006h")
+                : "\033[?1006l\033[?1003l\033[?1002l\033[?1000l",
+             out_);
   std::fflush(out_);
 }
 
@@ -192,26 +233,43 @@ void ToCchar(Cell cell, int colors, int pair_of_cell, cchar_t* out) {
 
 }  // namespace
 
-void TerminalBackend::DrawSpan(const std::array<Cell, kScreenCols>& row, int r, int from, int to) {
+void TerminalBackend::DrawSpan(std::span<const Cell> row, int r, int from, int to) {
   // One call per changed span of a row: cheaper than a call per cell.
-  cchar_t span[kScreenCols];
+  // Grid row r, columns from..to, shown less the offset of the view.
+  const int y = r - off_row_;
+  if (y < 0 || y >= rows_) return;
+  from = std::max(from, off_col_);
+  to = std::min(to, off_col_ + cols_ - 1);
+  if (from > to) return;
+  std::vector<cchar_t> span(static_cast<std::size_t>(to - from + 1));
   for (int c = from; c <= to; ++c) {
     Cell cell = row[c];
     int pair = colors_ > 0 ? PairFor(cell.attr & 0x0F, (cell.attr >> 4) & 7) : 0;
     ToCchar(cell, colors_, pair, &span[c - from]);
   }
-  mvwadd_wchnstr(stdscr, r, from, span, to - from + 1);
+  mvwadd_wchnstr(stdscr, y, from - off_col_, span.data(), to - from + 1);
 }
 
-void TerminalBackend::CheckSize() {
-  bool small = LINES < kScreenRows || COLS < kScreenCols;
+std::pair<int, int> TerminalBackend::Size() const {
+  return {std::max(rows_, kMinScreenRows), std::max(cols_, kMinScreenCols)};
+}
+
+bool TerminalBackend::CheckSize() {
+  struct winsize ws {};
+  if (ioctl(fileno(out_), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+      (ws.ws_row != LINES || ws.ws_col != COLS))
+    resize_term(ws.ws_row, ws.ws_col);
+  rows_ = LINES;
+  cols_ = COLS;
+  bool small = rows_ < kMinScreenRows || cols_ < kMinScreenCols;
   if (small) {
     too_small_ = true;
     ShowTooSmall();
-  } else if (too_small_ || !shown_valid_) {
-    too_small_ = false;
-    RedrawAll();
+    return false;
   }
+  too_small_ = false;
+  shown_valid_ = false;
+  return true;
 }
 
 void TerminalBackend::ShowTooSmall() {
@@ -236,16 +294,25 @@ void TerminalBackend::ShowTooSmall() {
   wrefresh(stdscr);
 }
 
+void TerminalBackend::PlaceCursor(int row, int col, int shape) {
+  const int y = row - off_row_, x = col - off_col_;
+  const bool seen = y >= 0 && y < rows_ && x >= 0 && x < cols_;
+  wmove(stdscr, std::clamp(y, 0, rows_ - 1), std::clamp(x, 0, cols_ - 1));
+  curs_set(shape && seen ? 1 : 0);
+}
+
 void TerminalBackend::RedrawAll() {
+  // A screen larger than the window (kept while a dialog is open) is shown
+  // by its middle, where the dialogs are.
+  off_row_ = std::max(0, (last_.rows() - rows_) / 2);
+  off_col_ = std::max(0, (last_.cols() - cols_) / 2);
   werase(stdscr);
   clearok(stdscr, TRUE);
-  for (int r = 0; r < kScreenRows; ++r) DrawSpan(last_[r], r, 0, kScreenCols - 1);
+  for (int r = 0; r < last_.rows(); ++r) DrawSpan(last_[r], r, 0, last_.cols() - 1);
   shown_ = last_;
   shown_valid_ = true;
-  wmove(stdscr, cur_row_, cur_col_);
-  curs_set(cur_shape_ ? 1 : 0);
+  PlaceCursor(cur_row_, cur_col_, cur_shape_);
   wrefresh(stdscr);
-  ApplyMouseMode();
 }
 
 void TerminalBackend::Present(const CellGrid& cells, int cursor_row, int cursor_col,
@@ -256,71 +323,58 @@ void TerminalBackend::Present(const CellGrid& cells, int cursor_row, int cursor_
   cur_col_ = cursor_col;
   cur_shape_ = cursor_shape;
   if (too_small_) return;
-  if (!shown_valid_) {
+  if (!shown_valid_ || shown_.rows() != cells.rows() || shown_.cols() != cells.cols()) {
     RedrawAll();
     return;
   }
-  for (int r = 0; r < kScreenRows; ++r) {
-    if (cells[r] == shown_[r]) continue;
-    int from = 0, to = kScreenCols - 1;
-    while (cells[r][from] == shown_[r][from]) ++from;
-    while (cells[r][to] == shown_[r][to]) --to;
-    DrawSpan(cells[r], r, from, to);
-    shown_[r] = cells[r];
+  for (int r = 0; r < cells.rows(); ++r) {
+    std::span<const Cell> now = cells[r], was = shown_[r];
+    if (std::equal(now.begin(), now.end(), was.begin())) continue;
+    int from = 0, to = cells.cols() - 1;
+    while (now[from] == was[from]) ++from;
+    while (now[to] == was[to]) --to;
+    DrawSpan(now, r, from, to);
+    std::copy(now.begin(), now.end(), shown_[r].begin());
   }
-  wmove(stdscr, cursor_row, cursor_col);
-  curs_set(cursor_shape ? 1 : 0);
+  PlaceCursor(cursor_row, cursor_col, cursor_shape);
   wrefresh(stdscr);
 }
 
-std::optional<InputEvent> TerminalBackend::Decode(int rc, unsigned int ch) {
-  InputEvent ev;
-  if (rc == KEY_CODE_YES) {
-    if (ch == KEY_RESIZE) {
-      CheckSize();
-      if (too_small_) return std::nullopt;
-      ev.kind = InputEvent::Kind::kResize;
-      return ev;
-    }
-    if (too_small_) return std::nullopt;  // waiting for a larger window
-    if (ch == KEY_MOUSE) {
-      MEVENT me;
-      if (getmouse(&me) != OK) return std::nullopt;
-      return DecodeMouse(me.bstate, me.x, me.y);
-    }
-    auto ext = extended_.find(static_cast<int>(ch));
-    std::optional<int> k = ext != extended_.end() ? std::optional<int>(ext->second)
-                                                  : CursesKeyCode(static_cast<int>(ch));
-    if (!k) return std::nullopt;
-    ev.key = *k;
-    return ev;
-  }
+std::optional<InputEvent> TerminalBackend::Convert(const TerminalInput& in) {
   if (too_small_) {
     // The one key that works while the window is too small: Esc leaves.
-    if (ch == 27 && on_leave_) on_leave_();
+    if (in.kind == TerminalInput::Kind::kKey && in.key == 27 && on_leave_) on_leave_();
     return std::nullopt;
   }
-  if (ch == 27) {
-    // Alt-x arrives as Esc and x together; a lone Esc has nothing behind it.
-    wint_t next = 0;
-    wtimeout(stdscr, 0);
-    int rc2 = wget_wch(stdscr, &next);
-    if (rc2 == OK) {
-      if (std::optional<int> alt = AltKeyCode(static_cast<char32_t>(next))) {
-        ev.key = *alt;
-        return ev;
-      }
-      unget_wch(static_cast<wchar_t>(next));
-    } else if (rc2 == KEY_CODE_YES) {
-      ungetch(static_cast<int>(next));  // Esc, then that key
-    }
-    ev.key = 27;
-    return ev;
-  }
-  std::optional<int> k = CharKeyCode(static_cast<char32_t>(ch));
-  if (!k) return std::nullopt;
-  ev.key = *k;
+  if (in.kind == TerminalInput::Kind::kMouse) return DecodeMouse(in);
+  InputEvent ev;
+  ev.key = in.key;
   return ev;
+}
+
+bool TerminalBackend::ReadInput(int wait_ms) {
+  pollfd fds[2] = {{in_closed_ ? -1 : in_fd_, POLLIN, 0}, {g_winch_pipe[0], POLLIN, 0}};
+  int rc = poll(fds, 2, wait_ms);
+  if (rc <= 0) return false;  // time-out, or a signal (checked by the caller)
+  if (fds[1].revents & POLLIN) {
+    char drain[64];
+    while (read(g_winch_pipe[0], drain, sizeof drain) > 0) {
+    }
+    resized_ = true;
+  }
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buf[512];
+    ssize_t n = read(in_fd_, buf, sizeof buf);
+    if (n > 0) {
+      decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
+      last_input_ = std::chrono::steady_clock::now();
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // The terminal is gone: the hang-up signal ends the program; until it
+      // comes, the wait must not spin on the closed input.
+      in_closed_ = true;
+    }
+  }
+  return true;
 }
 
 std::optional<InputEvent> TerminalBackend::Poll(int timeout_ms) {
@@ -329,60 +383,67 @@ std::optional<InputEvent> TerminalBackend::Poll(int timeout_ms) {
   using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
   for (;;) {
+    ThrowIfTerminationRequested();
+    if (resized_) {
+      resized_ = false;
+      if (CheckSize()) {
+        InputEvent ev;
+        ev.kind = InputEvent::Kind::kResize;
+        return ev;
+      }
+    }
+    if (std::optional<TerminalInput> in = decoder_.Next(false)) {
+      if (std::optional<InputEvent> ev = Convert(*in)) return ev;
+      continue;
+    }
+    const auto now = Clock::now();
     int wait = -1;
     if (timeout_ms >= 0) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      wait = left.count() < 0 ? 0 : static_cast<int>(left.count());
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+      wait = left < 0 ? 0 : static_cast<int>(left);
     }
-    wtimeout(stdscr, wait);
-    wint_t ch = 0;
-    int rc = wget_wch(stdscr, &ch);
-    if (rc == ERR) {
+    if (decoder_.holding()) {
+      // A lone Esc, or the start of a sequence: settled once nothing more
+      // comes within the Esc wait (even when the caller would not wait).
+      auto held = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_input_).count();
+      if (held >= kEscDelayMs) {
+        if (std::optional<TerminalInput> in = decoder_.Next(true))
+          if (std::optional<InputEvent> ev = Convert(*in)) return ev;
+        continue;
+      }
+      wait = kEscDelayMs - static_cast<int>(held);
+    }
+    if (!ReadInput(wait)) {
       ThrowIfTerminationRequested();
-      if (timeout_ms < 0) continue;  // a signal interrupted the endless wait
-      return std::nullopt;
+      if (decoder_.holding() || resized_) continue;
+      if (timeout_ms >= 0 && Clock::now() >= deadline) return std::nullopt;
     }
-    if (std::optional<InputEvent> ev = Decode(rc, static_cast<unsigned int>(ch))) return ev;
-    if (timeout_ms >= 0 && Clock::now() >= deadline) return std::nullopt;
   }
 }
 
-std::optional<InputEvent> TerminalBackend::DecodeMouse(unsigned long bstate, int x, int y) {
-  constexpr unsigned long kPressed[3] = {BUTTON1_PRESSED, BUTTON2_PRESSED, BUTTON3_PRESSED};
-  constexpr unsigned long kReleased[3] = {BUTTON1_RELEASED, BUTTON2_RELEASED, BUTTON3_RELEASED};
+std::optional<InputEvent> TerminalBackend::DecodeMouse(const TerminalInput& m) {
   InputEvent ev;
   ev.kind = InputEvent::Kind::kMouse;
-  bool pressed = false, released = false;
-  for (int b = 0; b < 3; ++b) {
-    if (bstate & kPressed[b]) {
-      held_ |= 1 << b;
-      pressed = true;
-    }
-    if (bstate & kReleased[b]) {
-      held_ &= ~(1 << b);
-      released = true;
-    }
-  }
+  const int x = m.x, y = m.y;
   const int dx = mouse_x_ >= 0 ? x - mouse_x_ : 0, dy = mouse_y_ >= 0 ? y - mouse_y_ : 0;
+  if (m.button >= 64) {
+    // The wheel: a row up or down, like that much motion of the mouse.
+    ev.mouse.dy_mickeys = m.button == 64 ? -kWheelMickeys : kWheelMickeys;
+    return ev;
+  }
   mouse_x_ = x;
   mouse_y_ = y;
-  if (bstate & (BUTTON4_PRESSED | BUTTON5_PRESSED)) {
-    // The wheel: a row up or down, like that much motion of the mouse.
-    ev.mouse.dy_mickeys = (bstate & BUTTON4_PRESSED) ? -kWheelMickeys : kWheelMickeys;
+  if (m.motion) {
+    // Motion: with a button held always; free motion only when asked for.
+    if (m.button == 3 && !free_motion_) return std::nullopt;
+    ev.mouse.dx_mickeys = dx * 8;  // one cell of motion is eight mickeys
+    ev.mouse.dy_mickeys = dy * 8;
     return ev;
   }
-  if (pressed) {
-    ev.mouse.left = bstate & BUTTON1_PRESSED;
-    ev.mouse.middle = bstate & BUTTON2_PRESSED;
-    ev.mouse.right = bstate & BUTTON3_PRESSED;
-    return ev;
-  }
-  if (released) return std::nullopt;  // the press did the work
-  // Motion: with a button held always; free motion only when asked for.
-  if (held_ == 0 && !free_motion_) return std::nullopt;
-  // One cell of motion is eight mickeys.
-  ev.mouse.dx_mickeys = dx * 8;
-  ev.mouse.dy_mickeys = dy * 8;
+  if (!m.press) return std::nullopt;  // a release: the press did the work
+  ev.mouse.left = m.button == 0;
+  ev.mouse.middle = m.button == 1;
+  ev.mouse.right = m.button == 2;
   return ev;
 }
 
@@ -393,10 +454,7 @@ void TerminalBackend::Bell() {
 void TerminalBackend::Shutdown() {
   if (!open_) return;
   open_ = false;
-  if (motion_ && out_) {
-    std::fputs("\033[?1003l\033[?1002l", out_);
-    std::fflush(out_);
-  }
+  ApplyMouseMode(false);
   curs_set(1);
   endwin();
   delscreen(screen_);

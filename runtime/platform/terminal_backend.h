@@ -1,23 +1,28 @@
 // The real terminal through ncursesw: the cell buffer shown with Unicode
 // glyphs (CP866 control-range glyphs included), PC attributes as colour pairs
 // (16 foreground colours when the terminal has them, bright as bold
-// otherwise, reverse/bold/underline without colours), keys decoded to the
-// program's codes (terminal_keys.h), mouse reports as mouse events, a lone
-// Esc within 25 ms. A terminal smaller than 25x80 shows a message (how to
-// leave, in Russian and English) and waits until it is made larger, or until
-// Esc asks to leave; a resize redraws everything.
+// otherwise, reverse/bold/underline without colours). The input is read
+// here, byte by byte, and decoded by key_decoder.h (the terminal description
+// first, then the forms of the common terminals), mouse reports included; a
+// lone Esc within 25 ms. The screen is the window's size; a window smaller
+// than 24x80 shows a message (how to leave, in Russian and English) and waits
+// until it is made larger, or until Esc asks to leave; a resize redraws at
+// once.
 //
 // Mouse: clicks, the wheel (a row of motion per notch) and motion while a
 // button is held. Free pointer motion is reported only when the environment
 // variable VELT_MOUSE_MOTION is set (not empty, not 0).
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <map>
+#include <span>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "runtime/platform/key_decoder.h"
 #include "runtime/platform/screen_backend.h"
 
 typedef struct screen SCREEN;
@@ -50,6 +55,7 @@ class TerminalBackend : public ScreenBackend {
   std::optional<InputEvent> Poll(int timeout_ms) override;
   bool HasColor() const override { return colors_ > 0; }
   bool HasMouse() const override { return mouse_; }
+  std::pair<int, int> Size() const override;
   void Bell() override;
   void Shutdown() override;
 
@@ -59,30 +65,40 @@ class TerminalBackend : public ScreenBackend {
  private:
   TerminalBackend() = default;
   void Init();
-  void DrawSpan(const std::array<Cell, kScreenCols>& row, int r, int from, int to);
-  void CheckSize();
+  void DrawSpan(std::span<const Cell> row, int r, int from, int to);
+  // Takes the window's new size; true when the program must redraw.
+  bool CheckSize();
   void ShowTooSmall();
   void RedrawAll();
-  std::optional<InputEvent> Decode(int rc, unsigned int ch);
-  // A mouse report (ncurses button state and cell): the event the program
-  // sees, or nothing for a release and for free motion not asked for.
-  std::optional<InputEvent> DecodeMouse(unsigned long bstate, int x, int y);
-  void ApplyMouseMode();
+  void PlaceCursor(int row, int col, int shape);
+  std::optional<InputEvent> Convert(const TerminalInput& in);
+  // A mouse report: the event the program sees, or nothing for a release
+  // and for free motion not asked for.
+  std::optional<InputEvent> DecodeMouse(const TerminalInput& m);
+  void ApplyMouseMode(bool on);
+  // Reads what the terminal has sent into the decoder, waiting up to
+  // `wait_ms` (negative: for ever). False when nothing came.
+  bool ReadInput(int wait_ms);
   int PairFor(int fg, int bg) const;
 
   SCREEN* screen_ = nullptr;
   FILE* out_ = nullptr;
+  int in_fd_ = 0;
+  bool in_closed_ = false;
+  KeyDecoder decoder_;
+  int rows_ = kScreenRows, cols_ = kScreenCols;  // the window's size
+  int off_row_ = 0, off_col_ = 0;                 // grid cell shown top left
   bool open_ = false;
   int colors_ = 0;
-  bool mouse_ = false, motion_ = false, free_motion_ = false;
-  int held_ = 0;  // buttons held down (bit 0 left, 1 middle, 2 right)
+  bool mouse_ = false, free_motion_ = false;
+  bool resized_ = false;
+  std::chrono::steady_clock::time_point last_input_{};  // when bytes last came
   std::function<void()> on_leave_;
   bool too_small_ = false;
   CellGrid last_{};   // what the program asked to show
   CellGrid shown_{};  // what the terminal shows
   bool shown_valid_ = false;
   int cur_row_ = 0, cur_col_ = 0, cur_shape_ = 1;
-  std::map<int, int> extended_;  // ncurses codes of Ctrl/Alt keys -> key codes
   int mouse_x_ = -1, mouse_y_ = -1;
 };
 

@@ -1,8 +1,6 @@
 #include "runtime/platform/terminal_keys.h"
 
-#include <curses.h>
-
-#include <cstring>
+#include <utility>
 
 #include "runtime/platform/cp866.h"
 
@@ -36,93 +34,72 @@ int ScanOfLatin(int u) {
 
 }  // namespace
 
-std::optional<int> CursesKeyCode(int k) {
-  switch (k) {
-    case KEY_UP:
-    case KEY_SR:
-      return kUp;
-    case KEY_DOWN:
-    case KEY_SF:
-      return kDown;
-    case KEY_LEFT:
-    case KEY_SLEFT:
-      return kLeft;
-    case KEY_RIGHT:
-    case KEY_SRIGHT:
-      return kRight;
-    case KEY_HOME:
-    case KEY_SHOME:
-    case KEY_A1:
-      return kHome;
-    case KEY_END:
-    case KEY_SEND:
-    case KEY_C1:
-      return kEnd;
-    case KEY_PPAGE:
-    case KEY_SPREVIOUS:
-    case KEY_A3:
-      return kPgUp;
-    case KEY_NPAGE:
-    case KEY_SNEXT:
-    case KEY_C3:
-      return kPgDn;
-    case KEY_IC:
-    case KEY_SIC:
-      return kIns;
-    case KEY_DC:
-    case KEY_SDC:
-      return kDel;
-    case KEY_BACKSPACE:
-      return kBackspace;
-    case KEY_ENTER:
-      return kEnter;
-    case KEY_BTAB:
-      return kAltBase + 15;  // Shift-Tab
-    default:
-      break;
-  }
-  if (k >= KEY_F(1) && k <= KEY_F(60)) {
-    int n = k - KEY_F(0);
-    static constexpr int kGroupOf[5] = {0, 1, 2, -1,
-                                        3};  // F1-12, F13-24, F25-36, (Ctrl-Shift), F49-60
-    int g = kGroupOf[(n - 1) / 12];
-    if (g < 0) return std::nullopt;
-    return FunctionKey((n - 1) % 12 + 1, g);
-  }
-  return std::nullopt;
+std::optional<int> NamedKeyCode(NamedKey k, int mods) {
+  struct Codes {
+    int plain, ctrl, alt;
+  };
+  // Indexed by NamedKey.
+  static constexpr Codes kCodes[] = {
+      {kUp, 397, 408},          {kDown, 401, 416},        {kLeft, kCtrlLeft, 411},
+      {kRight, kCtrlRight, 413}, {kHome, kCtrlHome, 407}, {kEnd, kCtrlEnd, 415},
+      {kPgUp, kCtrlPgUp, 409},  {kPgDn, kCtrlPgDn, 417},  {kIns, 402, 418},
+      {kDel, 403, 419},
+  };
+  const Codes& c = kCodes[static_cast<int>(k)];
+  if (mods & kModCtrl) return c.ctrl;
+  if (mods & (kModAlt | kModMeta)) return c.alt;
+  return c.plain;
 }
 
-std::optional<int> ExtendedKeyCode(const char* cap) {
+std::optional<int> FunctionKeyCode(int n, int mods) {
+  if (n < 1 || n > 12) return std::nullopt;
+  int group = (mods & kModCtrl) ? 2 : (mods & (kModAlt | kModMeta)) ? 3 : (mods & kModShift) ? 1 : 0;
+  return FunctionKey(n, group);
+}
+
+std::optional<int> DescribedKeyCode(std::string_view cap) {
   struct Entry {
-    const char* name;
-    int ctrl, alt;  // 0 = no code
+    std::string_view name;
+    NamedKey key;
+    int mods;
   };
-  static constexpr Entry kKeys[] = {
-      {"kUP", 397, 408},         {"kDN", 401, 416},        {"kLFT", kCtrlLeft, 411},
-      {"kRIT", kCtrlRight, 413}, {"kHOM", kCtrlHome, 407}, {"kEND", kCtrlEnd, 415},
-      {"kPRV", kCtrlPgUp, 409},  {"kNXT", kCtrlPgDn, 417}, {"kIC", 402, 418},
-      {"kDC", 403, 419},
+  static constexpr Entry kPlain[] = {
+      {"kcuu1", NamedKey::kUp, 0},    {"kcud1", NamedKey::kDown, 0},  {"kcub1", NamedKey::kLeft, 0},
+      {"kcuf1", NamedKey::kRight, 0}, {"khome", NamedKey::kHome, 0},  {"kend", NamedKey::kEnd, 0},
+      {"kpp", NamedKey::kPgUp, 0},    {"knp", NamedKey::kPgDn, 0},    {"kich1", NamedKey::kIns, 0},
+      {"kdch1", NamedKey::kDel, 0},   {"ka1", NamedKey::kHome, 0},    {"kc1", NamedKey::kEnd, 0},
+      {"ka3", NamedKey::kPgUp, 0},    {"kc3", NamedKey::kPgDn, 0},    {"kri", NamedKey::kUp, 0},
+      {"kind", NamedKey::kDown, 0},   {"kLFT", NamedKey::kLeft, 0},   {"kRIT", NamedKey::kRight, 0},
+      {"kHOM", NamedKey::kHome, 0},   {"kEND", NamedKey::kEnd, 0},    {"kPRV", NamedKey::kPgUp, 0},
+      {"kNXT", NamedKey::kPgDn, 0},   {"kIC", NamedKey::kIns, 0},     {"kDC", NamedKey::kDel, 0},
   };
-  std::size_t len = std::strlen(cap);
-  if (len < 3) return std::nullopt;
-  char mod = cap[len - 1];
-  for (const Entry& e : kKeys) {
-    if (std::strlen(e.name) != len - 1 || std::strncmp(cap, e.name, len - 1) != 0) continue;
-    // Modifier digits of the xterm convention: 2 Shift, 3 Alt, 5 Ctrl, 6 Ctrl-Shift, 7 Ctrl-Alt.
-    if (mod == '5' || mod == '6') return e.ctrl;
-    if (mod == '3' || mod == '7') return e.alt;
-    if (mod == '2')
-      return CursesKeyCode(std::strcmp(e.name, "kUP") == 0    ? KEY_UP
-                           : std::strcmp(e.name, "kDN") == 0  ? KEY_DOWN
-                           : std::strcmp(e.name, "kLFT") == 0 ? KEY_LEFT
-                           : std::strcmp(e.name, "kRIT") == 0 ? KEY_RIGHT
-                           : std::strcmp(e.name, "kHOM") == 0 ? KEY_HOME
-                           : std::strcmp(e.name, "kEND") == 0 ? KEY_END
-                           : std::strcmp(e.name, "kPRV") == 0 ? KEY_PPAGE
-                           : std::strcmp(e.name, "kNXT") == 0 ? KEY_NPAGE
-                           : std::strcmp(e.name, "kIC") == 0  ? KEY_IC
-                                                              : KEY_DC);
+  for (const Entry& e : kPlain)
+    if (cap == e.name) return NamedKeyCode(e.key, e.mods);
+  if (cap == "kent") return kEnter;
+  if (cap == "kcbt") return kAltBase + 15;  // Shift-Tab
+  if (cap.size() > 2 && cap.substr(0, 2) == "kf") {
+    int n = 0;
+    for (char ch : cap.substr(2)) {
+      if (ch < '0' || ch > '9') return std::nullopt;
+      n = n * 10 + (ch - '0');
+    }
+    // F13-24 Shift, F25-36 Ctrl, F37-48 Ctrl-Shift (no codes), F49-60 Alt.
+    static constexpr int kModsOf[5] = {0, kModShift, kModCtrl, -1, kModAlt};
+    if (n < 1 || n > 60 || kModsOf[(n - 1) / 12] < 0) return std::nullopt;
+    return FunctionKeyCode((n - 1) % 12 + 1, kModsOf[(n - 1) / 12]);
   }
+  // Extended names: the key and the xterm modifier digit (kUP5 Ctrl-Up).
+  static constexpr std::pair<std::string_view, NamedKey> kExtended[] = {
+      {"kUP", NamedKey::kUp},     {"kDN", NamedKey::kDown},  {"kLFT", NamedKey::kLeft},
+      {"kRIT", NamedKey::kRight}, {"kHOM", NamedKey::kHome}, {"kEND", NamedKey::kEnd},
+      {"kPRV", NamedKey::kPgUp},  {"kNXT", NamedKey::kPgDn}, {"kIC", NamedKey::kIns},
+      {"kDC", NamedKey::kDel},
+  };
+  if (cap.size() < 3) return std::nullopt;
+  char digit = cap.back();
+  if (digit < '2' || digit > '8') return std::nullopt;
+  for (const auto& [name, key] : kExtended)
+    if (cap.substr(0, cap.size() - 1) == name) return NamedKeyCode(key, digit - '1');
   return std::nullopt;
 }
 

@@ -1,20 +1,31 @@
-// Terminal input as the program's key codes: the ncurses function-key codes,
-// Alt combinations (Esc followed by a character) and typed characters.
-// Pure functions, so the mapping is tested without a terminal.
+// Terminal keys as the program's key codes: the named keys with their
+// modifiers, the capabilities of a terminal description, Alt combinations
+// (Esc followed by a character) and typed characters. Pure functions, so the
+// mapping is tested without a terminal.
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 namespace velt {
 
-// A key code of ncurses (KEY_UP, KEY_F(5), ...): the program's code, or
-// nothing for keys it does not know. Shift forms count as the plain keys;
-// F13-F24 are Shift-F1..F12, F25-F36 Ctrl-, F49-F60 Alt- (xterm numbering).
-std::optional<int> CursesKeyCode(int curses_key);
+// The keys that have a name rather than a character.
+enum class NamedKey { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel };
 
-// The key of an extended terminfo capability name such as "kUP5" (Ctrl-Up)
-// or "kLFT3" (Alt-Left); nothing if the program has no code for it.
-std::optional<int> ExtendedKeyCode(const char* cap_name);
+// Modifier bits as xterm counts them (its parameter less one).
+inline constexpr int kModShift = 1, kModAlt = 2, kModCtrl = 4, kModMeta = 8;
+
+// A named key with modifiers: Ctrl and Alt forms have codes of their own
+// (Ctrl-Left 26, Alt-Up 408 ...); Shift counts as the plain key; Meta as Alt.
+// Nothing for a combination without a code.
+std::optional<int> NamedKeyCode(NamedKey k, int mods);
+// F1..F12 with modifiers: Shift, Ctrl and Alt each have their group.
+std::optional<int> FunctionKeyCode(int n, int mods);
+
+// The key of a terminal-description capability ("khome", "kf5", "kUP5"
+// for Ctrl-Up, "kLFT3" for Alt-Left ...), nothing if the program has no code
+// for it. kf13-kf24 are Shift-F1..F12, kf25-kf36 Ctrl-, kf49-kf60 Alt-.
+std::optional<int> DescribedKeyCode(std::string_view cap);
 
 // A typed character (a Unicode code point from the UTF-8 input): its CP866
 // code, the control codes as they are (Ctrl-letters, Tab, Enter), DEL as

@@ -114,7 +114,48 @@ class Browser {
   bool empty_ = false;
   bool appending_ = false;
   bool nav_reported_ = false;  // a move of this key already went to the handler
+  int sizes_seen_ = 0;         // the console's size changes when last laid out
+  // The row `want`, or a lower one when the table ends too soon below it
+  // (the records before the current one then fill the window).
+  int RowFillingWindow(int want);
+  int NextKey();
 };
+
+int Browser::RowFillingWindow(int want) {
+  want = std::clamp(want, 0, rows_ - 1);
+  if (area_.Eof()) return want;
+  // Records after the current one, up to the rows below the wanted row.
+  const uint32_t here = area_.RecNo();
+  int after = 0;
+  while (after < rows_ - 1 - want) {
+    if (!area_.Skip(1).ok() || area_.Eof()) break;
+    ++after;
+  }
+  if (!area_.Goto(here).ok()) return want;
+  return std::max(want, rows_ - 1 - after);
+}
+
+int Browser::NextKey() {
+  struct Want {
+    Console& con;
+    bool on;
+    Want(Console& c, bool o) : con(c), on(o) {
+      if (on) con.WantResizeKey();
+    }
+    ~Want() {
+      if (on) con.UnwantResizeKey();
+    }
+  } want(con_, setup_.resize_key);
+  // A size change while the user function ran (a dialog was open) counts as
+  // soon as the browse waits again.
+  if (setup_.resize_key && con_.size_changes() != sizes_seen_) {
+    sizes_seen_ = con_.size_changes();
+    return key::kResized;
+  }
+  int k = con_.WaitKey();
+  sizes_seen_ = con_.size_changes();
+  return k;
+}
 
 bool Browser::Nav(const std::function<Status()>& op) {
   Status s = op();
@@ -266,6 +307,9 @@ void Browser::Refresh() {
   }
   row_pos_ = std::clamp(row_pos_, 0, rows_ - 1);
   const bool at_eof = area_.Eof();  // only in append mode
+  // A record that moved towards the end (a new key, a new entry) keeps the
+  // window full: the records before it stay in view.
+  if (!at_eof) row_pos_ = RowFillingWindow(row_pos_);
   // Back to the record of the top row.
   int back = 0;
   while (back < row_pos_) {
@@ -508,8 +552,11 @@ int Browser::Run() {
   SetUpColumns();
   if (cols_.empty()) return 0;
 
+  sizes_seen_ = con_.size_changes();
+  if (setup_.row_memory) row_pos_ = *setup_.row_memory;
   Refresh();
   for (;;) {
+    if (setup_.row_memory) *setup_.row_memory = row_pos_;
     // Status call once the rows are drawn.
     int mode = empty_ ? browse_mode::kEmpty : hit_;
     hit_ = 0;
@@ -522,7 +569,8 @@ int Browser::Run() {
     }
     DrawCurrentCell(true);
     con_.SetPos(data_top_ + row_pos_, CellX());
-    int k = con_.WaitKey();
+    int k = NextKey();
+    if (setup_.row_memory) *setup_.row_memory = row_pos_;
     nav_reported_ = false;
     DrawCurrentCell(false);
     if (MoveRecord(k) || MoveColumn(k)) continue;

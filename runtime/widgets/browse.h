@@ -68,6 +68,15 @@ struct BrowseSetup {
   std::string footing_sep;                           // "" = none; e.g. "─┴─"
   std::string user_function;                         // name in the function table
   std::function<int(int mode, int column)> user_fn;  // used when set
+  // The screen row (0-based, under the headings) of the current record, kept
+  // from one browse of a window to the next: the browse starts with the
+  // current record on that row, the records before it above (as many as
+  // there are), and fills the window when the table ends below it; it keeps
+  // the row up to date as it moves. Null: the current record starts on top.
+  int* row_memory = nullptr;
+  // When the window changes its size, the user function gets the key
+  // key::kResized (mode 4) so that it can lay its screen out afresh.
+  bool resize_key = false;
 };
 
 namespace browse_mode {

@@ -82,12 +82,12 @@ int PickListKeys(Context& ctx, int top, int left, int bottom, int right,
         break;
       default:
         if (k > 32 && k <= 255) {
-          unsigned char want = Cp866Upper(static_cast<unsigned char>(k));
+          unsigned char want = Cp866LetterKey(static_cast<unsigned char>(k));
           for (int step = 1; step <= n; ++step) {
             int i = (cur + step) % n;
             const std::string& s = items[i];
             std::size_t f = s.find_first_not_of(' ');
-            if (f != std::string::npos && Cp866Upper(static_cast<unsigned char>(s[f])) == want) {
+            if (f != std::string::npos && Cp866LetterKey(static_cast<unsigned char>(s[f])) == want) {
               move_to(i);
               break;
             }

@@ -1,6 +1,5 @@
 #include "runtime/platform/terminal_keys.h"
 
-#include <curses.h>
 #include <gtest/gtest.h>
 
 #include "runtime/console/key_codes.h"
@@ -8,52 +7,28 @@
 namespace velt {
 namespace {
 
-TEST(TerminalKeysTest, FunctionAndCursorKeys) {
+TEST(TerminalKeysTest, CapabilitiesOfTheTerminalDescription) {
   struct Case {
-    int curses;
+    const char* cap;
     int want;
   } cases[] = {
-      {KEY_UP, key::kUp},
-      {KEY_DOWN, key::kDown},
-      {KEY_LEFT, key::kLeft},
-      {KEY_RIGHT, key::kRight},
-      {KEY_HOME, key::kHome},
-      {KEY_END, key::kEnd},
-      {KEY_PPAGE, key::kPgUp},
-      {KEY_NPAGE, key::kPgDn},
-      {KEY_IC, key::kIns},
-      {KEY_DC, key::kDel},
-      {KEY_BACKSPACE, key::kBackspace},
-      {KEY_ENTER, key::kEnter},
-      {KEY_F(1), key::kF1},
-      {KEY_F(2), key::kF2},
-      {KEY_F(10), key::kF10},
-      {KEY_F(13), key::kShiftF1},
-      {KEY_F(22), -19},
-      {KEY_F(25), key::kCtrlF1},
-      {KEY_F(49), key::kAltF1},
-      {KEY_F(58), -39},
-      {KEY_F(11), -40},
-      {KEY_SLEFT, key::kLeft},
+      {"kcuu1", key::kUp},        {"kcud1", key::kDown},     {"kcub1", key::kLeft},
+      {"kcuf1", key::kRight},     {"khome", key::kHome},     {"kend", key::kEnd},
+      {"kpp", key::kPgUp},        {"knp", key::kPgDn},       {"kich1", key::kIns},
+      {"kdch1", key::kDel},       {"ka1", key::kHome},       {"kc3", key::kPgDn},
+      {"kent", key::kEnter},      {"kf1", key::kF1},         {"kf2", key::kF2},
+      {"kf10", key::kF10},        {"kf11", -40},             {"kf12", -41},
+      {"kf13", key::kShiftF1},    {"kf22", -19},             {"kf25", key::kCtrlF1},
+      {"kf49", key::kAltF1},      {"kf58", -39},             {"kf60", -47},
+      {"kLFT", key::kLeft},       {"kRIT5", key::kCtrlRight}, {"kLFT5", key::kCtrlLeft},
+      {"kHOM5", key::kCtrlHome},  {"kEND5", key::kCtrlEnd},  {"kPRV5", key::kCtrlPgUp},
+      {"kNXT5", key::kCtrlPgDn},  {"kUP3", key::kAltUp},     {"kDN3", key::kAltDown},
+      {"kLFT3", key::kAltLeft},   {"kRIT3", key::kAltRight}, {"kIC3", key::kAltIns},
+      {"kUP2", key::kUp},         {"kUP5", 397},             {"kDC5", 403},
   };
-  for (const Case& c : cases) EXPECT_EQ(CursesKeyCode(c.curses), c.want) << c.curses;
-  EXPECT_FALSE(CursesKeyCode(KEY_F(40)).has_value());
-}
-
-TEST(TerminalKeysTest, CtrlAndAltFormsOfCursorKeys) {
-  EXPECT_EQ(ExtendedKeyCode("kRIT5"), key::kCtrlRight);
-  EXPECT_EQ(ExtendedKeyCode("kLFT5"), key::kCtrlLeft);
-  EXPECT_EQ(ExtendedKeyCode("kHOM5"), key::kCtrlHome);
-  EXPECT_EQ(ExtendedKeyCode("kEND5"), key::kCtrlEnd);
-  EXPECT_EQ(ExtendedKeyCode("kPRV5"), key::kCtrlPgUp);
-  EXPECT_EQ(ExtendedKeyCode("kNXT5"), key::kCtrlPgDn);
-  EXPECT_EQ(ExtendedKeyCode("kUP3"), key::kAltUp);
-  EXPECT_EQ(ExtendedKeyCode("kDN3"), key::kAltDown);
-  EXPECT_EQ(ExtendedKeyCode("kLFT3"), key::kAltLeft);
-  EXPECT_EQ(ExtendedKeyCode("kRIT3"), key::kAltRight);
-  EXPECT_EQ(ExtendedKeyCode("kIC3"), key::kAltIns);
-  EXPECT_EQ(ExtendedKeyCode("kUP2"), key::kUp);
-  EXPECT_FALSE(ExtendedKeyCode("kXYZ5").has_value());
+  for (const Case& c : cases) EXPECT_EQ(DescribedKeyCode(c.cap), c.want) << c.cap;
+  for (const char* none : {"kf40", "kf61", "kXYZ5", "kUP9", "kmous", "kf"})
+    EXPECT_FALSE(DescribedKeyCode(none).has_value()) << none;
 }
 
 TEST(TerminalKeysTest, CharactersAndAltCombinations) {

@@ -15,6 +15,7 @@ class DictLookupTest : public ::testing::Test {
                     "division.ntx");
   }
   Value Code(int n) { return Value::Num(n, 3, 0); }
+  static int Letter(std::string_view utf8) { return static_cast<unsigned char>(Cp(utf8)[0]); }
   void Keys(const std::vector<int>& keys) { inst.screen().PushKeys(keys); }
   void Text(std::string_view utf8) { inst.screen().PushText(Cp(utf8)); }
   Installed inst;
@@ -73,6 +74,11 @@ TEST_F(DictLookupTest, PickWindowKeys) {
       {"Esc keeps", {key::kDown, key::kEsc}, Code(4)},
       {"Del empties", {key::kDel}, Value::Num(0, 3, 0)},
       {"the last one", {key::kCtrlPgDn, key::kEnter}, Code(6)},
+      // A letter goes to the next name that begins with it, round to the first.
+      {"a Cyrillic letter", {Letter("з"), key::kEnter}, Code(5)},
+      {"round to the first", {Letter("з"), Letter("м"), key::kEnter}, Code(1)},
+      {"Latin p for Р", {'p', key::kEnter}, Code(3)},
+      {"no such name: it stays", {key::kDown, Letter("ю"), key::kEnter}, Code(2)},
   };
   for (const Case& k : cases) {
     c.console().SetLastKey(key::kEnter);

@@ -95,10 +95,12 @@ TEST(GlossEdit, AChangedCodeIsFoundAtOnceThroughTheIndex) {
   s.Keys({key::kDown, key::kEnter, key::kEnter});  // on code 1
   s.Text("9");
   s.Keys({key::kEnter});
-  // The entry keeps the cursor's row; what follows it in code order is below.
+  // The entry goes to its place in code order; the window stays full, so
+  // the entries before it stay in view.
   s.Stage("the entry moved to the end of the code order", [&] {
-    EXPECT_EQ(inst.At(3, 1, 22), "  9 │ Механический цех");
-    EXPECT_EQ(inst.At(4, 1, 22), std::string(22, ' '));
+    EXPECT_EQ(inst.At(3, 1, 22), "  2 │ Сборочный цех   ");
+    EXPECT_EQ(inst.At(8, 1, 22), "  9 │ Механический цех");
+    EXPECT_EQ(inst.At(9, 1, 22), std::string(22, ' '));
   });
   s.Keys({key::kCtrlPgUp});
   s.Stage("the others before it", [&] {
@@ -151,7 +153,9 @@ TEST(GlossEdit, TheCardsIndexIsKeptWhenTheGlossaryHasNone) {
     EXPECT_EQ(c.area().Order(), 0);
     EXPECT_EQ(c.area().IndexCount(), 1);
     EXPECT_EQ(c.area().RecNo(), 7u);
-    EXPECT_EQ(inst.At(3, 1, 6), "  7 │ ");
+    // Last, under the entries before it.
+    EXPECT_EQ(inst.At(3, 1, 6), "  1 │ ");
+    EXPECT_EQ(inst.At(9, 1, 6), "  7 │ ");
   });
   s.Keys({key::kEsc, key::kEsc});
   s.RunBox();

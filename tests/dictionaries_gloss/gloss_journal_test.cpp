@@ -17,7 +17,7 @@ TEST(GlossJournal, ANewDivisionIsPickedOnANewCard) {
   s.Text("Склад гот. продукции");  // fills the field; the edit goes on until Enter
   s.Keys({key::kEnter});
   s.Stage("the new division on the glossary screen",
-          [&] { EXPECT_EQ(inst.At(3, 1, 26), "  7 │ Склад гот. продукции"); });
+          [&] { EXPECT_EQ(inst.At(9, 1, 26), "  7 │ Склад гот. продукции"); });
   s.Keys({key::kEsc, key::kEsc});
   s.RunBox();
   s.Verify();

@@ -45,5 +45,25 @@ TEST(GlossScreen, BoxOpensTheChosenDictionaryAndComesBackOnIt) {
   EXPECT_TRUE(inst.errors.empty());
 }
 
+// A window that changes its size while the glossary is open: the glossary
+// is drawn again to the new size, on the entry it was on.
+TEST(GlossScreen, AResizeDrawsTheGlossaryToTheNewSize) {
+  Installed inst;
+  Scenario s(inst);
+  s.Keys({key::kDown, key::kEnter, key::kDown, key::kDown});
+  inst.screen().PushResize(30, 100);
+  s.Stage("the glossary at 30x100", [&] {
+    EXPECT_EQ(inst.ctx().console().MaxRow(), 29);
+    EXPECT_NE(inst.Row(29).find(" МЕНЮ:INSСозд.EnterВводDEL"), std::string::npos);
+    EXPECT_NE(inst.Row(28).find("─┴─"), std::string::npos);
+    EXPECT_EQ(inst.At(3, 99, 1), "█");
+    EXPECT_NE(inst.Row(5).find("  3 │ Ремонтно-механ. цех"), std::string::npos);
+    EXPECT_EQ(inst.ctx().area().RecNo(), 3u);
+  });
+  s.Keys({key::kEsc, key::kEsc});
+  s.RunBox();
+  s.Verify();
+}
+
 }  // namespace
 }  // namespace velt::gloss_test

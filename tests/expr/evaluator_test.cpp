@@ -256,5 +256,17 @@ TEST_F(EvaluatorTest, ProtectHandsErrorsToTheHandler) {
   EXPECT_EQ(Show(ctx().EvalText("2*3")), "N:         6");
 }
 
+// The screen functions follow the window's size.
+TEST_F(EvaluatorTest, ScreenFunctionsFollowTheWindowsSize) {
+  EXPECT_EQ(Eval("MAXROW()"), Eval("24"));
+  screen_->PushResize(43, 132);
+  ctx().console().InKey(-1);  // the resize is read
+  EXPECT_EQ(Eval("MAXROW()"), Eval("42"));
+  EXPECT_EQ(Eval("MAXCOL()"), Eval("131"));
+  Eval("SETPOS(42, 131)");
+  EXPECT_EQ(Eval("ROW()"), Eval("42"));
+  EXPECT_EQ(Eval("COL()"), Eval("131"));
+}
+
 }  // namespace
 }  // namespace velt::testing

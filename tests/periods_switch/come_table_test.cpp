@@ -56,6 +56,28 @@ TEST_F(ComeTableTest, TheTableIsListedWithItsFormulasTranslatedAndCut) {
   EXPECT_EQ(Come().rows.size(), 3u);
 }
 
+// A window that changes its size while the table is open: the table is
+// drawn again to the new size, on the row it was on.
+TEST_F(ComeTableTest, AResizeDrawsTheTableToTheNewSize) {
+  Copy c;
+  c.ThenKeys({key::kF5, key::kDown});
+  c.Then([&] {
+    c.screen->PushResize(30, 100);
+    return Keys{key::kF2};  // a key the table does not use, read before the resize
+  });
+  c.Then([&] {
+    EXPECT_EQ(c.Text(29, 10, 6), "МЕНЮ: "_cp);
+    EXPECT_EQ(c.Text(3, 99, 1), "\xDB");
+    EXPECT_NE(c.Text(4, 0, 100).find("KREDIT"), std::string::npos) << c.screen->RowUtf8(4);
+    return Keys{key::kEsc};
+  });
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "Здание механического цеха"_cp)) << "the journal is back";
+    return kLeave;
+  });
+  Run(c);
+}
+
 // A letter typed on the name starts its edit with that letter; Ins puts a
 // blank record before or after the current one; Del removes one for good.
 TEST_F(ComeTableTest, CellsAreEditedInPlaceAndRowsInsertedAndDeleted) {

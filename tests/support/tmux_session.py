@@ -65,8 +65,25 @@ class Tmux:
         self.tmux("send-keys", "-t", self.target, "-l", s)
         time.sleep(self.key_pause)
 
+    def raw(self, data):
+        """Bytes as the terminal would send them (one write, so a sequence
+        arrives whole), then the pause between keys."""
+        if isinstance(data, str):
+            data = data.encode("utf-8")
+        self.tmux("send-keys", "-t", self.target, "-H", *("%02x" % b for b in data))
+        time.sleep(self.key_pause)
+
+    def cursor(self):
+        """(column, row) of the pane's cursor."""
+        x, y = self.tmux("display", "-p", "-t", self.target, "#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+    def resize(self, width, height):
+        self.tmux("resize-window", "-t", self.target, "-x", str(width), "-y", str(height))
+
     def start_velt(self, velt, cwd, env="LANG=C.UTF-8 LC_ALL=C.UTF-8", width=80, height=25):
-        """The program in an 80x25 window, started in `cwd`."""
+        """The program in a window of width x height (80x25 unless told),
+        started in `cwd`."""
         self.tmux("new-session", "-d", "-s", self.target, "-x", str(width), "-y", str(height),
                   "cd '%s' && %s exec '%s'" % (cwd, env, velt))
 

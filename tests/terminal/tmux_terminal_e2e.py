@@ -10,7 +10,7 @@ like: tmux runs it on a fresh standard installation
     the answer;
   - under LANG=C (no UTF-8 in the locale): the Russian texts and the frames
     are shown all the same;
-  - in a window smaller than 80x25: the message says how to leave, and Esc
+  - in a window smaller than 80x24: the message says how to leave, and Esc
     ends the program with the tables intact.
 
 Every stage waits for its screen and fails with the screen shown; each run
@@ -241,7 +241,7 @@ def small_window(work):
     before = record_count(table)
     run = Run(work, width=60, height=20)
     out = wait_for("Esc")
-    for want in ("80x25", "Увеличьте окно или нажмите Esc", "press Esc to leave"):
+    for want in ("80x24", "Увеличьте окно или нажмите Esc", "press Esc to leave"):
         if want not in out.replace("\n", " "):
             fail("the message of the small window lacks %r" % want)
     keys("Escape")

@@ -198,7 +198,9 @@ TEST_F(BrowseTest, AColumnThatFailsIsReportedOnceThenShownBlank) {
   Keys({key::kDown, key::kPgDn, key::kEsc});
   Browse(*ctx, s);
   EXPECT_EQ(raised, 1);
-  EXPECT_EQ(Text(3, 0, 10), "  4 │     "_cp);  // the failed column blank
+  // The last window of records (3 to 5), the failed column blank.
+  EXPECT_EQ(Text(3, 0, 10), "  3 │     "_cp);
+  EXPECT_EQ(Text(5, 0, 10), "  5 │     "_cp);
 }
 
 TEST_F(BrowseTest, HotKeysRunBeforeTheUserFunction) {
@@ -395,6 +397,82 @@ TEST_F(BrowseTest, AFaultOfTheEngineWhileMovingReachesTheErrorHandler) {
   EXPECT_EQ(Text(4, 0, 3), "  2");
   EXPECT_NE(Text(5, 0, 3), "  2");
   EXPECT_TRUE(screen->ScriptEmpty());
+}
+
+// A browse started again (after a new record, a new order) puts the current
+// record on the row it had, with the records before it above; near the end
+// of the table the window stays full.
+TEST_F(BrowseTest, ANewBrowseKeepsTheCurrentRecordsRow) {
+  struct Case {
+    int remembered;   // row of the last browse
+    uint32_t record;  // current record at the start
+    int want_row;     // row it is drawn on
+    int top_record;   // record on the first row
+  } cases[] = {
+      {2, 5, 2, 3},   // as it was
+      {0, 5, 0, 5},   // on top, as it was
+      {3, 2, 1, 1},   // only one record before it
+      {0, 9, 2, 7},   // the last record: two before it fill the window
+      {1, 10, 3, 7},  // the table ends below it
+  };
+  Numbers(10);
+  for (const Case& c : cases) {
+    BrowseSetup s = Window(4);
+    int row = c.remembered;
+    s.row_memory = &row;
+    ASSERT_TRUE(ctx->area().Goto(c.record).ok());
+    Check([&] {
+      EXPECT_EQ(Text(3 + c.want_row, 0, 3), (c.record < 10 ? "  " : " ") + std::to_string(c.record))
+          << c.record;
+      EXPECT_EQ(std::stoi(Text(3, 0, 3)), c.top_record) << c.record;
+    });
+    Keys({key::kDown, key::kEsc});
+    Browse(*ctx, s);
+    // The row is remembered as the browse moves: Down went one row lower
+    // (or scrolled at the bottom).
+    EXPECT_EQ(row, std::min(c.want_row + 1, 3)) << c.record;
+  }
+}
+
+// A window that changes its size reaches a user function that asks for it
+// as the key kResized, also when it changed while the user function ran. A
+// smaller window under an open dialog leaves the screen as it is until the
+// browse waits again.
+TEST_F(BrowseTest, AResizeReachesTheUserFunctionThatAsksForIt) {
+  Numbers(3);
+  for (bool asks : {true, false}) {
+    BrowseSetup s = Window(2);
+    s.resize_key = asks;
+    std::vector<int> keys;
+    s.user_fn = [&](int mode, int) {
+      if (mode != 4) return 1;
+      keys.push_back(con().LastKey());
+      if (con().LastKey() == key::kF2) {
+        if (asks) {
+          // A dialog's own wait meets the resize: it goes on to its key.
+          screen->PushResize(26, 85);
+          screen->PushKey('a');
+          EXPECT_EQ(con().InKey(0), 'a');
+          EXPECT_EQ(con().MaxRow(), 29);  // kept while the dialog is open
+          EXPECT_EQ(con().MaxCol(), 99);
+        }
+        screen->PushKey(key::kEsc);
+      }
+      return con().LastKey() == key::kEsc ? 0 : 1;
+    };
+    screen->PushResize(asks ? 30 : 24, asks ? 100 : 80);
+    Keys({key::kF2});
+    Browse(*ctx, s);
+    if (asks) {
+      EXPECT_EQ(keys, (std::vector<int>{key::kResized, key::kF2, key::kResized, key::kEsc}));
+      EXPECT_EQ(con().MaxRow(), 25);
+      EXPECT_EQ(con().MaxCol(), 84);
+    } else {
+      EXPECT_EQ(keys, (std::vector<int>{key::kF2, key::kEsc}));
+      EXPECT_EQ(con().MaxRow(), 25);  // smaller, but no wait asked for it
+    }
+  }
+  EXPECT_EQ(con().size_changes(), 2);
 }
 
 }  // namespace

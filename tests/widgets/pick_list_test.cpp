@@ -13,8 +13,9 @@ class PickListTest : public WidgetTest {
   PickListTest() {
     con().SetColor("w+/bg,gr+/n");
     for (std::string_view m :
-         {"ЯHВАРЬ  "_cp, "ФЕВРАЛЬ "_cp, "МАРТ    "_cp, "АПРЕЛЬ  "_cp, "МАЙ     "_cp, "ИЮНЬ    "_cp,
-          "ИЮЛЬ    "_cp, "АВГУСТ  "_cp, "СЕНТЯБРЬ"_cp, "ОКТЯБРЬ "_cp, "НОЯБРЬ  "_cp, "ДЕКАБРЬ "_cp})
+         // The program's names, with the Latin H inside.
+         {" ЯHВАРЬ "_cp, "ФЕВРАЛЬ "_cp, "  МАРТ  "_cp, " АПРЕЛЬ "_cp, "  МАЙ   "_cp, "  ИЮHЬ  "_cp,
+          "  ИЮЛЬ  "_cp, " АВГУСТ "_cp, "СЕHТЯБРЬ"_cp, "ОКТЯБРЬ "_cp, " HОЯБРЬ "_cp, "ДЕКАБРЬ "_cp})
       months.emplace_back(m);
   }
   int Pick(int start) { return PickList(*ctx, 2, 60, 7, 67, months, start); }  // 6 rows
@@ -38,6 +39,11 @@ TEST_F(PickListTest, KeysChoose) {
        1,
        7},
       {{key::kEnter}, 40, 12},  // start clamped
+      // Cyrillic Н finds the Latin H it looks like, and Latin h too.
+      {{static_cast<unsigned char>("н"_cp[0]), key::kEnter}, 1, 11},
+      {{'h', key::kEnter}, 1, 11},
+      {{static_cast<unsigned char>("с"_cp[0]), key::kEnter}, 1, 9},
+      {{'c', key::kEnter}, 1, 9},  // Latin c, Cyrillic С
   };
   for (const Case& c : cases) {
     Keys(c.keys);
@@ -50,7 +56,7 @@ TEST_F(PickListTest, TheStartItemIsVisibleAndHighlighted) {
     EXPECT_EQ(screen->TextAt(7, 60, 8), "ДЕКАБРЬ "_cp);
     EXPECT_EQ(screen->AttrAt(7, 60), 0x0E);  // enhanced gr+/n
     EXPECT_EQ(screen->AttrAt(6, 60), 0x3F);  // standard w+/bg
-    EXPECT_EQ(screen->TextAt(2, 60, 8), "ИЮЛЬ    "_cp);
+    EXPECT_EQ(screen->TextAt(2, 60, 8), "  ИЮЛЬ  "_cp);
   });
   Keys({key::kEsc});
   EXPECT_EQ(Pick(12), 0);

@@ -18,11 +18,11 @@ constexpr std::string_view kMoreBelow = "▼"_cp;
 // upper-cased, is the key's; -1 when none.
 int ByLetter(const std::vector<BoxLine>& lines, const std::vector<int>& prompt_lines, int k) {
   if (k < 33 || k > 255) return -1;
-  const unsigned char u = Cp866Upper(static_cast<unsigned char>(k));
+  const unsigned char u = Cp866LetterKey(static_cast<unsigned char>(k));
   for (std::size_t i = 0; i < prompt_lines.size(); ++i) {
     const std::string& p = lines[static_cast<std::size_t>(prompt_lines[i])].text;
     std::size_t f = p.find_first_not_of(' ');
-    if (f != std::string::npos && Cp866Upper(static_cast<unsigned char>(p[f])) == u)
+    if (f != std::string::npos && Cp866LetterKey(static_cast<unsigned char>(p[f])) == u)
       return static_cast<int>(i);
   }
   return -1;

@@ -67,8 +67,14 @@ void OpenBox(Context& ctx, int title) {
 
 }  // namespace
 
+// The bar and its boxes are laid out on 80 columns: in a wider window they
+// stay where they are, with their widths.
+namespace {
+int BarRight(Context& ctx) { return Var(ctx, "X_MIN") + 79; }
+}  // namespace
+
 BoxCorners MenuBoxCorners(Context& ctx, int title) {
-  const int y = Var(ctx, "Y_MIN") + 2, x = Var(ctx, "X_MIN"), x_max = Var(ctx, "X_MAX");
+  const int y = Var(ctx, "Y_MIN") + 2, x = Var(ctx, "X_MIN"), x_max = BarRight(ctx);
   const int y_min = Var(ctx, "Y_MIN");
   switch (title) {
     case 1:
@@ -94,7 +100,7 @@ std::string MENUMAIN(Context& ctx) {
   const std::string cmenu = dialog::TextVar(ctx, "CMENU");
   con.SetColor(cmenu);
   const int y_min = Var(ctx, "Y_MIN");
-  BOXTENJ(ctx, y_min, Var(ctx, "X_MIN") + 5, y_min + 2, Var(ctx, "X_MAX") - 5,
+  BOXTENJ(ctx, y_min, Var(ctx, "X_MIN") + 5, y_min + 2, BarRight(ctx) - 5,
           dialog::TextVar(ctx, "TBOX"));
   const std::vector<MenuItem> prompts = BarPrompts(ctx);
   int title = std::clamp(Var(ctx, "LEVEL1"), 1, kTitles);
