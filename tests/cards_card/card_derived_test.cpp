@@ -107,8 +107,8 @@ TEST_F(CardDerivedTest, FiguresThatFollowWhatIsTyped) {
 // the posting window: they are cut where it begins, and it stays whole.
 TEST_F(CardDerivedTest, ADictionarysNameStopsAtThePostingWindow) {
   inst.screen().PushCheckpoint([&] {
-    EXPECT_EQ(inst.At(10, 24, 21), "Линейный по норме    ");
-    EXPECT_EQ(inst.At(21, 25, 20), "Десятая (свыше 30)  ");
+    EXPECT_EQ(inst.At(7, 24, 21), "Линейный по норме    ");
+    EXPECT_EQ(inst.At(20, 25, 20), "Десятая (свыше 30)  ");
     for (int row = 3; row <= 21; ++row) EXPECT_EQ(inst.At(row, 45, 1), "║") << row;
   });
   Card(1001, {});
@@ -119,7 +119,7 @@ TEST_F(CardDerivedTest, ADictionarysNameStopsAtThePostingWindow) {
 TEST_F(CardDerivedTest, F4ShowsTheMonthsTaxCharge) {
   inst.GoToAsset(1001);
   inst.screen().PushKeys({key::kF4, key::kEnter, key::kEsc});  // Да; out of the posting window
-  inst.screen().PushCheckpoint([&] { EXPECT_EQ(inst.At(23, 2, 22), "За мес.       18450.00"); });
+  inst.screen().PushCheckpoint([&] { EXPECT_EQ(inst.At(22, 2, 22), "За мес.       18450.00"); });
   inst.screen().PushKeys({key::kEsc});
   INPVELT(inst.ctx());
   EXPECT_EQ(inst.Num("TAXSUMMA"), 18450);

@@ -74,7 +74,7 @@ def main():
         text("T")                           # fills the field: on to the coefficient
         keys("Down")                        # the norm
         text("12")
-        keys("Enter", "Down", "Down", "Down")  # life, method, liquidation value, cost
+        keys("Enter", "Down", "Down", "Down", "Down", "Down")  # life; method, outputs, liquidation value; cost
         text("120000")
         keys("Enter")
         out = wait_for("Остаточная стоимость.      120000.00")

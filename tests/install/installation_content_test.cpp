@@ -318,7 +318,7 @@ TEST_F(Content, CardFitsLeftOfThePostingWindow) {
     const int row = static_cast<int>(acc.Num(r, "CUR_ROW")),
               col = static_cast<int>(acc.Num(r, "CUR_COL"));
     EXPECT_GE(row, 1);
-    EXPECT_LE(row, 23);
+    EXPECT_LE(row, 22);  // above the legend of a window of 24 rows
     EXPECT_GE(col, 1);
     // A dictionary's text is cut where the window begins; its first
     // character must still lie left of it.
