@@ -3,7 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 DEMO ?= demo
 
-.PHONY: all build run test test-asan bench clean
+PREFIX ?= /usr/local
+
+.PHONY: all build programs run install test test-asan bench clean
 
 all: build
 
@@ -15,14 +17,22 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds only the program and the installation tool: a first configure
-# leaves the test suite out, so running needs no GoogleTest.
-# Creates the standard installation in demo/ when it is missing, then starts velt there.
-run:
-	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then $(CONFIGURE) -DVELT_TESTS=OFF; fi
-	cmake --build $(BUILD) -j $(JOBS) --target velt velt_install
+# Builds only the program and its tools: a first configure leaves the test
+# suite out, so running needs no GoogleTest.
+# Creates the standard installation in demo/ when it is missing (its first
+# month the current one), then starts velt there.
+run: programs
 	@if [ ! -f $(DEMO)/config.vlt ]; then $(BUILD)/tools/velt_install $(DEMO); fi
 	cd $(DEMO) && ../$(BUILD)/app/velt $(ARGS)
+
+programs:
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then $(CONFIGURE) -DVELT_TESTS=OFF; fi
+	cmake --build $(BUILD) -j $(JOBS) --target velt_programs
+
+# velt and the tools into PREFIX/bin, the installation sources into
+# PREFIX/share/velt/install (velt_install finds them there).
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The test suite is switched on here whatever an earlier `make run` chose.
 test:

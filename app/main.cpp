@@ -1,6 +1,6 @@
 // velt: the fixed-asset register in the terminal. Started in its working
 // directory with at most one word ("/A" rebuild the indexes, "/C" colour,
-// "/M" monochrome; -a, -c, -m are accepted as well).
+// "/M" monochrome; -a, -c, -m are accepted as well), or --help / --version.
 #include <clocale>
 #include <iostream>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/file_system.h"
 #include "runtime/platform/memory_policy.h"
+#include "runtime/platform/program_version.h"
 #include "runtime/platform/terminal_backend.h"
 #include "runtime/platform/termination.h"
 
@@ -30,6 +31,24 @@ std::string CommandWord(int argc, char** argv) {
   return word;
 }
 
+void Usage() {
+  std::cout << "Использование: velt [/A | /C | /M]\n"
+               "  Учет основных средств. Запускается в рабочем каталоге (config.vlt, файлы\n"
+               "  структур, шаблоны печати); данные месяца - в каталоге ГГГГ.ММ под ним.\n"
+               "  /A  перестроить все индексы при запуске\n"
+               "  /C  цветной экран, /M  монохромный (можно -a, -c, -m)\n"
+               "  --help, --version  эта справка / версия\n"
+               "  Новый рабочий каталог создает velt_install КАТАЛОГ [--period ГГГГ.ММ].\n"
+               "\n"
+               "Usage: velt [/A | /C | /M]\n"
+               "  The fixed-asset register. Started in its working directory (config.vlt,\n"
+               "  structure files, print templates); each month's data in YYYY.MM below it.\n"
+               "  /A  rebuild every index at start\n"
+               "  /C  colour screen, /M  monochrome (-a, -c, -m as well)\n"
+               "  --help, --version  this help / the version\n"
+               "  A new working directory is written by velt_install DIR [--period YYYY.MM].\n";
+}
+
 int NoInstallation(const std::string& dir) {
   using velt::operator""_cp;
   std::cerr << "velt: " << dir << ": "
@@ -37,14 +56,25 @@ int NoInstallation(const std::string& dir) {
             << "\nvelt: " << dir
             << ": no config.vlt here: this is not a working directory of velt.\n"
             << "  Create the standard installation and start there:\n"
-            << "    make run                          (creates demo/ in the source tree)\n"
-            << "    build/tools/velt_install DIR      (then: cd DIR && velt)\n";
+            << "    velt_install DIR                  (then: cd DIR && velt)\n"
+            << "    make run                          (in the source tree: creates demo/)\n";
   return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2) {
+    const std::string a = argv[1];
+    if (a == "--help" || a == "-h" || a == "/?") {
+      Usage();
+      return 0;
+    }
+    if (a == "--version") {
+      std::cout << "velt " << velt::kProgramVersion << "\n";
+      return 0;
+    }
+  }
   velt::SetMemoryPolicy();
   std::setlocale(LC_ALL, "");
   const std::string dir = velt::fs::CurrentDir();

@@ -12,6 +12,7 @@
 #include "periods/month_switch.h"
 #include "periods/period_files.h"
 #include "periods/period_support.h"
+#include "runtime/platform/dos_error.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/file_system.h"
@@ -39,7 +40,7 @@ Date WorkingDate(Context& ctx) {
 }
 
 std::string Why(const DirResult& r) {
-  return Utf8ToCp866(fs::BaseName(r.file) + ": " + std::strerror(r.error));
+  return Utf8ToCp866(fs::BaseName(r.file)) + ": " + SystemErrorText(r.error);
 }
 
 void ApplySelection(Context& ctx) {

@@ -11,6 +11,7 @@
 #include "periods/period_paths.h"
 #include "periods/period_support.h"
 #include "periods/switch_probe.h"
+#include "runtime/platform/dos_error.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/file_system.h"
 #include "ui/common/area_roles.h"
@@ -22,9 +23,9 @@ namespace {
 constexpr std::string_view kFailed = "Месяц не переведен: "_cp;
 
 std::string Reason(const std::string& what, int err) {
-  std::string s = what;
-  if (err) s += std::string(" (") + std::strerror(err) + ")";
-  return Utf8ToCp866(s);
+  std::string s = Utf8ToCp866(what);
+  if (err) s += ": " + SystemErrorText(err);
+  return s;
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ SwitchOutcome SwitchMonth(Context& ctx, const Date& old_date, const Date& new_da
   };
 
   if (!StoreWorkingDate(ctx, old_date) || ProbeAt(ctx, "date-old") != 0)
-    return fail("the working date cannot be written", 0);
+    return fail("Не удалось записать рабочую дату в config.vlt", 0);
   RecoverScratchDirs(cur);
   if (DirResult r = StartScratch(scratch); !r.ok()) return fail(r.file, r.error);
   if (DirResult r = CopyPeriodFiles(ctx, old_dir, scratch, PeriodIndexFiles(ctx)); !r.ok())
@@ -95,7 +96,7 @@ SwitchOutcome SwitchMonth(Context& ctx, const Date& old_date, const Date& new_da
   // The new month is complete on disk; only the date still names the old one.
   // Should this write fail, the next start opens the old month, intact.
   if (!StoreWorkingDate(ctx, new_date) || ProbeAt(ctx, "date-new") != 0) {
-    out.failure = Reason("the working date cannot be written", 0);
+    out.failure = Reason("Не удалось записать рабочую дату в config.vlt", 0);
     return out;
   }
   out.ok = true;

@@ -1,7 +1,7 @@
 // velt_export: the register of a working directory as a spreadsheet.
 //
 //   velt_export DIR [--period YYYY.MM] --xlsx FILE
-//   velt_export DIR [--period YYYY.MM] --csv OUTDIR
+//   velt_export DIR [--period YYYY.MM] --csv OUTDIR [--csv-comma]
 //
 // Sheets: the assets, the month's postings and the month's totals (see
 // tools/export/register_export.h). Reads a copy of the tables, so it works
@@ -11,18 +11,34 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/platform/program_version.h"
 #include "tools/export/register_export.h"
 
 namespace {
 
 void Usage(FILE* out) {
   std::fprintf(out,
-               "usage: velt_export DIR [--period YYYY.MM] (--xlsx FILE | --csv OUTDIR)\n"
+               "Использование: velt_export КАТАЛОГ [--period ГГГГ.ММ] (--xlsx ФАЙЛ | --csv КАТАЛОГ_CSV [--csv-comma])\n"
+               "  Записывает картотеку рабочего КАТАЛОГА: основные средства, проводки месяца\n"
+               "  и итоги месяца - по листу (или файлу CSV) на каждое. Читает копию таблиц,\n"
+               "  так что работает и при запущенной программе и ничего в КАТАЛОГЕ не меняет.\n"
+               "  --period ГГГГ.ММ  месяц (по умолчанию рабочий)\n"
+               "  --xlsx ФАЙЛ       книга электронной таблицы\n"
+               "  --csv КАТАЛОГ     assets.csv, postings.csv, totals.csv: UTF-8 с меткой порядка\n"
+               "                    байтов, \";\" и десятичная запятая\n"
+               "  --csv-comma       CSV через запятую, с десятичной точкой\n"
+               "  --help, --version эта справка / версия\n"
+               "\n"
+               "Usage: velt_export DIR [--period YYYY.MM] (--xlsx FILE | --csv OUTDIR [--csv-comma])\n"
                "  Writes the asset register of the working directory DIR: the assets, the\n"
-               "  month's postings and the month's totals, one sheet (or CSV file) each.\n"
+               "  month's postings and the month's totals, one sheet (or CSV file) each. Reads\n"
+               "  a copy of the tables: works while velt runs and changes nothing in DIR.\n"
                "  --period YYYY.MM  the month to export (default: the working month)\n"
                "  --xlsx FILE       a workbook\n"
-               "  --csv OUTDIR      assets.csv, postings.csv and totals.csv (UTF-8)\n");
+               "  --csv OUTDIR      assets.csv, postings.csv and totals.csv: UTF-8 with a\n"
+               "                    byte-order mark, ';' and a decimal comma\n"
+               "  --csv-comma       CSV with commas and a decimal point\n"
+               "  --help, --version this help / the version\n");
 }
 
 }  // namespace
@@ -43,16 +59,21 @@ int main(int argc, char** argv) {
       ok = value(&opt.xlsx);
     } else if (a == "--csv") {
       ok = value(&opt.csv);
+    } else if (a == "--csv-comma") {
+      opt.csv_comma = true;
     } else if (a == "--help" || a == "-h") {
       Usage(stdout);
       return 0;
+    } else if (a == "--version") {
+      std::printf("velt_export %s\n", velt::kProgramVersion);
+      return 0;
     } else if (!a.empty() && a[0] == '-') {
-      std::fprintf(stderr, "velt_export: unknown option %s\n", a.c_str());
+      std::fprintf(stderr, "velt_export: неизвестный ключ %s\n\n", a.c_str());
       ok = false;
     } else if (opt.work.empty()) {
       opt.work = a;
     } else {
-      std::fprintf(stderr, "velt_export: one working directory only\n");
+      std::fprintf(stderr, "velt_export: рабочий каталог указывается один (лишний: %s)\n\n", a.c_str());
       ok = false;
     }
     if (!ok) {
@@ -60,19 +81,23 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (opt.work.empty() || opt.xlsx.empty() == opt.csv.empty()) {
+  if (opt.work.empty() || opt.xlsx.empty() == opt.csv.empty() || (opt.csv_comma && opt.csv.empty())) {
+    std::fprintf(stderr, "velt_export: %s\n\n",
+                 opt.work.empty() ? "не указан рабочий каталог"
+                 : opt.xlsx.empty() == opt.csv.empty() ? "укажите одно из двух: --xlsx ФАЙЛ или --csv КАТАЛОГ"
+                                                        : "--csv-comma относится только к --csv");
     Usage(stderr);
     return 2;
   }
   velt::exporter::ExportResult result;
   std::string error;
   const bool ok = velt::exporter::ExportRegister(opt, &result, &error);
-  for (const std::string& w : result.warnings) std::fprintf(stderr, "velt_export: warning: %s\n", w.c_str());
+  for (const std::string& w : result.warnings) std::fprintf(stderr, "velt_export: предупреждение: %s\n", w.c_str());
   if (!ok) {
     std::fprintf(stderr, "velt_export: %s\n", error.c_str());
     return 1;
   }
-  std::printf("Period %s: %zu assets, %zu postings written to %s.\n", result.period.c_str(),
+  std::printf("Месяц %s: объектов %zu, проводок %zu записано в %s.\n", result.period.c_str(),
               result.assets, result.postings, opt.xlsx.empty() ? opt.csv.c_str() : opt.xlsx.c_str());
   return 0;
 }

@@ -15,7 +15,7 @@ fi
 WORK=$(mktemp -d /tmp/velt_bench_XXXXXX)
 SOCK="$WORK/tmux.sock"
 trap 'tmux -S "$SOCK" kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
-"$INSTALL" "$WORK/inst" >/dev/null
+"$INSTALL" --period 2026.12 "$WORK/inst" >/dev/null
 export LANG=C.UTF-8 TERM=xterm-256color
 
 measure() {  # $1: label; starts velt, waits for the journal, prints figures, leaves

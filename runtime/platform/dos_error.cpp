@@ -1,6 +1,9 @@
 #include "runtime/platform/dos_error.h"
 
 #include <cerrno>
+#include <cstring>
+
+#include "runtime/platform/cp866.h"
 
 namespace velt {
 
@@ -48,6 +51,47 @@ int DosErrorCode(int err) {
     default:
       return 31;  // general failure
   }
+}
+
+std::string DosErrorText(int dos_code) {
+  switch (dos_code) {
+    case 2:
+      return std::string("Файл не найден"_cp);
+    case 3:
+      return std::string("Путь не найден"_cp);
+    case 4:
+      return std::string("Слишком много открытых файлов"_cp);
+    case 5:
+      return std::string("Доступ запрещен"_cp);
+    case 6:
+      return std::string("Неверный дескриптор файла"_cp);
+    case 8:
+      return std::string("Недостаточно памяти"_cp);
+    case 17:
+      return std::string("Другое устройство"_cp);
+    case 29:
+      return std::string("Ошибка записи на устройство"_cp);
+    case 32:
+      return std::string("Файл занят другой программой"_cp);
+    case 33:
+      return std::string("Нарушение блокировки"_cp);
+    case 39:
+      return std::string("Диск заполнен"_cp);
+    case 80:
+      return std::string("Файл уже существует"_cp);
+    case 87:
+      return std::string("Неверный параметр"_cp);
+    case 206:
+      return std::string("Слишком длинное имя файла"_cp);
+    default:
+      return std::string("Общий сбой"_cp);
+  }
+}
+
+std::string SystemErrorText(int err) {
+  if (err == 0) return {};
+  // The system's text follows the locale (UTF-8, or plain ASCII).
+  return DosErrorText(DosErrorCode(err)) + " (" + Utf8ToCp866(std::strerror(err)) + ")";
 }
 
 }  // namespace velt

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/platform/pdf_text_map.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/file_io.h"
 #include "runtime/platform/file_system.h"
@@ -214,6 +215,8 @@ bool WritePdf(const std::vector<PrintedPage>& sheets, std::size_t widest, const 
     *error = "PDF library: the document could not be read back";
     return false;
   }
+  const std::string fixed = WithIdentityTextMap(std::string(bytes.begin(), bytes.end()));
+  bytes.assign(fixed.begin(), fixed.end());
   if (int rc = WriteWhole(path, bytes)) {
     *error = path + ": " + std::strerror(rc);
     return false;

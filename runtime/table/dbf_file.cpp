@@ -43,7 +43,7 @@ DbfFile::~DbfFile() { Close(); }
 
 Status DbfFile::Fail(int gen_code, const std::string& what, int err) const {
   std::string d = what;
-  if (err) d += std::string(": ") + std::strerror(err);
+  if (err) d += std::string(": ") + SystemErrorText(err);
   return Status::Error(gen_code, d, path_, {}, err ? DosCode(err) : 0);
 }
 

@@ -11,6 +11,7 @@
 
 #include "runtime/platform/dos_error.h"
 #include "runtime/platform/file_system.h"
+#include "runtime/table/table_messages.h"
 
 namespace velt {
 namespace {
@@ -85,7 +86,7 @@ constexpr std::size_t kWriteBytes = std::size_t{256} << 10;
 constexpr std::size_t kMergeBufferBytes = std::size_t{64} << 10;
 
 Status RunFault(const std::string& path, int err) {
-  return Status::Error(gen::kWrite, std::string("Index write error: ") + std::strerror(err), path,
+  return Status::Error(gen::kWrite, std::string(table_msg::kIndexWrite) + SystemErrorText(err), path,
                        "index", DosErrorCode(err));
 }
 
@@ -203,7 +204,7 @@ Status BuildIndexFile(const IndexBuildInput& in) {
   info.key_text = in.key_text;
   if (!KeyTypeOf(first, &info.type))
     return Status::Error(gen::kDataType,
-                         "Index key is not character, numeric, date or logical: " + in.key_text,
+                         std::string(table_msg::kIndexKeyType) + in.key_text,
                          in.path, "index");
   info.key_len = NaturalKeyLength(first);
   const std::size_t esz = static_cast<std::size_t>(info.entry_size());
@@ -239,7 +240,7 @@ Status BuildIndexFile(const IndexBuildInput& in) {
         if (!KeyTypeOf(v, &t) || t != info.type)
           return Status::Error(
               gen::kDataType,
-              "Index key type differs in record " + std::to_string(base + k) + ": " + in.key_text,
+              std::string(table_msg::kIndexKeyTypeDiffers) + std::to_string(base + k) + ": " + in.key_text,
               in.path, "index");
         uint8_t* e = &arena[static_cast<std::size_t>(base - run_base + k) * esz];
         EncodeKey(v, t, info.key_len, e);

@@ -26,7 +26,7 @@ MemoFile::~MemoFile() { Close(); }
 
 Status MemoFile::Fail(int gen_code, const std::string& what, int err) const {
   std::string d = what;
-  if (err) d += std::string(": ") + std::strerror(err);
+  if (err) d += std::string(": ") + SystemErrorText(err);
   return Status::Error(gen_code, d, path_, "memo", DosErrorCode(err));
 }
 
@@ -39,7 +39,7 @@ Status MemoFile::CreateEmpty(const std::string& path) {
   if (rc == 0) rc = f.Write(block, sizeof block);
   if (rc == 0) rc = f.Commit();
   if (rc)
-    return Status::Error(gen::kCreate, std::string(table_msg::kCreate) + std::strerror(rc), path,
+    return Status::Error(gen::kCreate, std::string(table_msg::kCreate) + SystemErrorText(rc), path,
                          "create", DosErrorCode(rc));
   return Status::Ok();
 }

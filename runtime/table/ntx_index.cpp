@@ -14,6 +14,7 @@
 #include "runtime/platform/cache_size.h"
 #include "runtime/platform/file_io.h"
 #include "runtime/table/prefetch_lines.h"
+#include "runtime/table/table_messages.h"
 
 namespace velt {
 namespace {
@@ -136,14 +137,14 @@ NtxBuilder::~NtxBuilder() = default;
 
 Status NtxBuilder::Fail(int err) {
   file_.Abort();
-  return Status::Error(gen::kWrite, std::string("Index write error: ") + std::strerror(err), path_,
+  return Status::Error(gen::kWrite, std::string(table_msg::kIndexWrite) + SystemErrorText(err), path_,
                        "index", DosErrorCode(err));
 }
 
 Status NtxBuilder::Start() {
   int rc = file_.Create(path_);
   if (rc)
-    return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), path_,
+    return Status::Error(gen::kCreate, std::string(table_msg::kCreate) + SystemErrorText(rc), path_,
                          "index", DosErrorCode(rc));
   std::vector<uint8_t> zero(kPage, 0);  // header page, written last
   rc = file_.Write(zero.data(), zero.size());
@@ -383,7 +384,7 @@ int NtxIndex::leaf_capacity() const { return LeafCap(entry_size()); }
 int NtxIndex::inner_capacity() const { return InnerCap(entry_size()); }
 
 Status NtxIndex::Corrupt(const std::string& what) const {
-  return Status::Error(gen::kCorruption, "Corrupted index: " + what, path_, "index");
+  return Status::Error(gen::kCorruption, std::string(table_msg::kBadIndex) + what, path_, "index");
 }
 
 Status NtxIndex::Open(const std::string& path, bool read_only, bool* left_in_use) {
@@ -395,7 +396,7 @@ Status NtxIndex::Open(const std::string& path, bool read_only, bool* left_in_use
   fd_ = fs::OpenFd(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd_ < 0) {
     int e = errno;
-    return Status::Error(gen::kOpen, std::string("Open error: ") + std::strerror(e), path, "index",
+    return Status::Error(gen::kOpen, std::string(table_msg::kOpen) + ": " + SystemErrorText(e), path, "index",
                          DosErrorCode(e));
   }
   auto fail = [&](const std::string& what) {
@@ -404,14 +405,14 @@ Status NtxIndex::Open(const std::string& path, bool read_only, bool* left_in_use
     return s;
   };
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return fail("cannot examine file");
+  if (::fstat(fd_, &st) != 0) return fail(std::string(table_msg::kIndexCannotExamine));
   uint8_t head[kPage];
   if (st.st_size < 2 * kPage || fs::PReadFull(fd_, head, kPage, 0) != kPage)
-    return fail("not an index of this program");
-  if (std::memcmp(head, kSignature, 8) != 0) return fail("not an index of this program");
+    return fail(std::string(table_msg::kIndexForeign));
+  if (std::memcmp(head, kSignature, 8) != 0) return fail(std::string(table_msg::kIndexForeign));
   if (Get16(head + 8) != kVersion && Get16(head + 8) != 1)
-    return fail("unknown index version " + std::to_string(Get16(head + 8)));
-  if (Get32(head + kPage - 4) != Crc32(head, kPage - 4)) return fail("header checksum");
+    return fail(std::string(table_msg::kIndexVersion) + std::to_string(Get16(head + 8)));
+  if (Get32(head + kPage - 4) != Crc32(head, kPage - 4)) return fail(std::string(table_msg::kIndexChecksum));
   char type = static_cast<char>(head[12]);
   info_.type = static_cast<KeyType>(type);
   info_.key_len = Get16(head + 14);
@@ -423,7 +424,7 @@ Status NtxIndex::Open(const std::string& path, bool read_only, bool* left_in_use
   if (Get16(head + 10) != kPage || !type_ok || info_.key_len < 1 || info_.key_len > 250 ||
       tl > kMaxKeyText || page_count_ < 2 || root_ == 0 || root_ >= page_count_ ||
       static_cast<int64_t>(page_count_) * kPage != st.st_size)
-    return fail("header fields");
+    return fail(std::string(table_msg::kIndexHeader));
   info_.key_text.assign(reinterpret_cast<const char*>(head + 32), tl);
   source_ = TableStamp{};
   source_dirty_ = false;
@@ -440,7 +441,7 @@ Status NtxIndex::Open(const std::string& path, bool read_only, bool* left_in_use
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
       if (left_in_use) *left_in_use = true;
       NtxInfo keep = info_;
-      Status st = fail("index not closed cleanly");
+      Status st = fail(std::string(table_msg::kIndexNotClosed));
       info_ = std::move(keep);
       return st;
     }
@@ -550,7 +551,7 @@ std::unique_ptr<NtxIndex::Page> NtxIndex::TakePage() {
 
 Status NtxIndex::GetPage(uint32_t no, Page** out) {
   if (no == 0 || no >= page_count_)
-    return Corrupt("page number " + std::to_string(no) + " out of range");
+    return Corrupt(std::string(table_msg::kIndexPageNumber) + std::to_string(no));
   if (no < cache_.size() && cache_[no]) {
     *out = cache_[no].get();
     return Status::Ok();
@@ -573,12 +574,12 @@ Status NtxIndex::GetPage(uint32_t no, Page** out) {
     int64_t got = fs::PReadFull(fd_, p->data, kPage, static_cast<int64_t>(no) * kPage);
     if (got != kPage) {
       spare_.push_back(std::move(p));
-      return Corrupt("short page " + std::to_string(no));
+      return Corrupt(std::string(table_msg::kIndexShortPage) + std::to_string(no));
     }
   }
   if (!valid()) {
     spare_.push_back(std::move(p));
-    return Corrupt("page " + std::to_string(no));
+    return Corrupt(std::string(table_msg::kIndexPage) + std::to_string(no));
   }
   if (cache_.size() <= no) cache_.resize(no + 1);
   *out = p.get();
@@ -601,7 +602,7 @@ Status NtxIndex::NewPage(Page** out, uint32_t* no) {
 }
 
 Status NtxIndex::WriteFail(int rc) const {
-  return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path_,
+  return Status::Error(gen::kWrite, std::string(table_msg::kWrite) + ": " + SystemErrorText(rc), path_,
                        "index", DosErrorCode(rc));
 }
 
@@ -694,7 +695,7 @@ Status NtxIndex::Flush() {
 
 Status NtxIndex::ViewPage(uint32_t no, View* v, bool fetched) {
   if (no == 0 || no >= page_count_)
-    return Corrupt("page number " + std::to_string(no) + " out of range");
+    return Corrupt(std::string(table_msg::kIndexPageNumber) + std::to_string(no));
   if (cached_ != 0 && no < cache_.size()) {
     if (const Page* p = cache_[no].get()) {  // checked when read; changed only here
       v->data = p->data;
@@ -724,7 +725,7 @@ Status NtxIndex::ViewPage(uint32_t no, View* v, bool fetched) {
       v->count = count;
       return Status::Ok();
     }
-    if (!map_.lost()) return Corrupt("page " + std::to_string(no));
+    if (!map_.lost()) return Corrupt(std::string(table_msg::kIndexPage) + std::to_string(no));
     DropMap();  // cut short under the mapping: the file as it is now
   }
   Page* p;
@@ -750,7 +751,7 @@ Status NtxIndex::Find(const uint8_t* target, View* leaf, uint32_t* leaf_no, Narr
     no = ChildFor(leaf->data, leaf->count, key);
     fetched = narrowed != nullptr && FetchSketched(no, target, narrowed);
   }
-  return Corrupt("tree deeper than possible");
+  return Corrupt(std::string(table_msg::kIndexTooDeep));
 }
 
 bool NtxIndex::FetchSketched(uint32_t no, const uint8_t* target, Narrowed* n) const {
@@ -806,7 +807,7 @@ Status NtxIndex::Descend(const uint8_t* target, std::vector<std::pair<uint32_t, 
     if (path) path->push_back({no, lo});
     no = p->child(lo, esz);
   }
-  return Corrupt("tree deeper than possible");
+  return Corrupt(std::string(table_msg::kIndexTooDeep));
 }
 
 Status NtxIndex::SkipEmptyForward(Pos* pos) {
@@ -814,9 +815,9 @@ Status NtxIndex::SkipEmptyForward(Pos* pos) {
     View p;
     Status s = ViewPage(pos->page, &p);
     if (!s.ok()) return s;
-    if (p.kind != kLeaf) return Corrupt("leaf chain");
+    if (p.kind != kLeaf) return Corrupt(std::string(table_msg::kIndexLeafChain));
     if (pos->slot < p.count) return Status::Ok();
-    if (static_cast<uint32_t>(guard) > page_count_) return Corrupt("leaf chain loops");
+    if (static_cast<uint32_t>(guard) > page_count_) return Corrupt(std::string(table_msg::kIndexLeafLoop));
     pos->page = Get32(p.data + 4);
     pos->slot = 0;
   }
@@ -829,9 +830,9 @@ Status NtxIndex::SkipEmptyBackward(Pos* pos) {
     View p;
     Status s = ViewPage(pos->page, &p);
     if (!s.ok()) return s;
-    if (p.kind != kLeaf) return Corrupt("leaf chain");
+    if (p.kind != kLeaf) return Corrupt(std::string(table_msg::kIndexLeafChain));
     if (pos->slot >= 0 && pos->slot < p.count) return Status::Ok();
-    if (static_cast<uint32_t>(guard) > page_count_) return Corrupt("leaf chain loops");
+    if (static_cast<uint32_t>(guard) > page_count_) return Corrupt(std::string(table_msg::kIndexLeafLoop));
     pos->page = Get32(p.data + 8);
     if (pos->page) {
       View q;
@@ -952,11 +953,11 @@ Status NtxIndex::ForEachLeaf(const std::function<Status(const uint8_t*, int)>& f
   std::vector<uint8_t> page(kPage);
   uint32_t no = first.page;
   for (uint32_t guard = 0; no != 0; ++guard) {
-    if (guard > page_count_ || no >= page_count_) return Corrupt("leaf chain");
+    if (guard > page_count_ || no >= page_count_) return Corrupt(std::string(table_msg::kIndexLeafChain));
     if (fs::PReadFull(fd_, page.data(), kPage, static_cast<int64_t>(no) * kPage) != kPage)
-      return Corrupt("short page " + std::to_string(no));
+      return Corrupt(std::string(table_msg::kIndexShortPage) + std::to_string(no));
     int count = Get16(&page[2]);
-    if (page[0] != kLeaf || count > leaf_capacity()) return Corrupt("page " + std::to_string(no));
+    if (page[0] != kLeaf || count > leaf_capacity()) return Corrupt(std::string(table_msg::kIndexPage) + std::to_string(no));
     s = fn(&page[kNodeHeader], count);
     if (!s.ok()) return s;
     no = Get32(&page[4]);
@@ -965,7 +966,7 @@ Status NtxIndex::ForEachLeaf(const std::function<Status(const uint8_t*, int)>& f
 }
 
 Status NtxIndex::Insert(const uint8_t* entry) {
-  if (read_only_) return Status::Error(gen::kReadOnly, "Index is read-only", path_, "index");
+  if (read_only_) return Status::Error(gen::kReadOnly, std::string(table_msg::kIndexReadOnly), path_, "index");
   Status s = BeginChange();
   if (!s.ok()) return s;
   MaybeEvict();
@@ -1091,7 +1092,7 @@ Status NtxIndex::InsertInParent(std::vector<std::pair<uint32_t, int>>& path, con
 }
 
 Status NtxIndex::Erase(const uint8_t* entry) {
-  if (read_only_) return Status::Error(gen::kReadOnly, "Index is read-only", path_, "index");
+  if (read_only_) return Status::Error(gen::kReadOnly, std::string(table_msg::kIndexReadOnly), path_, "index");
   Status s = BeginChange();
   if (!s.ok()) return s;
   MaybeEvict();

@@ -89,7 +89,7 @@ Status Table::MakeEntryWith(const KeyFn& key, const NtxInfo& info, uint32_t recn
   Value v = key();
   KeyType t;
   if (!KeyTypeOf(v, &t) || t != info.type)
-    return Status::Error(gen::kDataType, "Index key type mismatch: " + info.key_text, file(),
+    return Status::Error(gen::kDataType, std::string(table_msg::kIndexKeyMismatch) + info.key_text, file(),
                          "index");
   entry->resize(static_cast<std::size_t>(info.entry_size()));
   EncodeKey(v, t, info.key_len, entry->data());
@@ -166,7 +166,7 @@ Status Table::Step(int dir, bool from_edge, bool* moved) {
   uint32_t r = DecodeRecno(entry.data() + ntx.info().key_len);
   if (r == 0 || r > dbf_.count())
     return Status::Error(gen::kCorruption,
-                         "Corrupted index: record " + std::to_string(r) + " out of range",
+                         std::string(table_msg::kBadIndex) + std::string(table_msg::kIndexRecordOutN) + std::to_string(r),
                          ntx.path(), "index");
   s = Load(r);
   if (!s.ok()) return s;
@@ -307,7 +307,7 @@ Status Table::Skip(int64_t n) {
 void Table::ReportBadNumber(int i) const {
   const FieldDesc& f = dbf_.fields()[static_cast<std::size_t>(i)];
   last_status = Status::Error(gen::kCorruption,
-                              "Corrupted data: non-numeric text in field " + f.name +
+                              std::string(table_msg::kBadNumber) + f.name +
                                   " of record " + std::to_string(recno_),
                               dbf_.path(), "read");
   ReportDamage();
@@ -339,13 +339,13 @@ Value Table::Get(int i) const {
       std::string text;
       if (!ParseMemoBlock(raw, &block)) {
         last_status =
-            Status::Error(gen::kCorruption, "Corrupted data: memo block number in field " + f.name,
+            Status::Error(gen::kCorruption, std::string(table_msg::kBadMemoBlock) + f.name,
                           dbf_.path(), "read");
         ReportDamage();
       } else if (block != 0) {
         MemoFile* m = const_cast<DbfFile&>(dbf_).memo();
         Status s = m ? m->Read(block, &text)
-                     : Status::Error(gen::kRead, "Memo file missing", dbf_.path(), "read");
+                     : Status::Error(gen::kRead, std::string(table_msg::kMemoMissing), dbf_.path(), "read");
         if (!s.ok()) {
           last_status = s;
           ReportDamage();
@@ -385,10 +385,10 @@ Status Table::ApplyIndexChanges(const std::vector<std::vector<uint8_t>>& before,
 }
 
 Status Table::CheckWritable(const char* op) const {
-  if (dbf_.read_only()) return Status::Error(gen::kReadOnly, "Table is read-only", file(), op);
+  if (dbf_.read_only()) return Status::Error(gen::kReadOnly, std::string(table_msg::kReadOnly), file(), op);
   if (dbf_.shared() && !flocked_ &&
       std::find(rlocks_.begin(), rlocks_.end(), recno_) == rlocks_.end())
-    return Status::Error(gen::kUnlocked, "Record not locked", file(), op);
+    return Status::Error(gen::kUnlocked, std::string(table_msg::kNotLocked), file(), op);
   return Status::Ok();
 }
 
@@ -441,7 +441,7 @@ Status Table::Put(int i, const Value& v) {
         std::memcpy(at, digits.data(), 10);
       }
     } else {
-      s = Status::Error(gen::kWrite, "Memo file missing", file(), "put");
+      s = Status::Error(gen::kWrite, std::string(table_msg::kMemoMissing), file(), "put");
     }
   }
   if (!s.ok()) {
@@ -779,12 +779,12 @@ Status Table::Seek(const Value& key) {
   found_ = false;
   bof_ = false;
   if (order_ == 0)
-    return Status::Error(gen::kNoOrder, "Seek without a controlling order", file(), "seek");
+    return Status::Error(gen::kNoOrder, std::string(table_msg::kSeekNoOrder), file(), "seek");
   NtxIndex& ntx = *indexes_[static_cast<std::size_t>(order_ - 1)].ntx;
   const NtxInfo& info = ntx.info();
   KeyType t;
   if (!KeyTypeOf(key, &t) || t != info.type)
-    return Status::Error(gen::kDataType, "Seek key type does not match the index", ntx.path(),
+    return Status::Error(gen::kDataType, std::string(table_msg::kSeekKeyType), ntx.path(),
                          "seek");
   // Entries are at most 254 bytes: no allocation per seek.
   uint8_t target[256] = {};
@@ -809,7 +809,7 @@ Status Table::Seek(const Value& key) {
     if (!s.ok() || std::memcmp(entry, target, prefix) != 0) break;
     uint32_t r = DecodeRecno(entry + info.key_len);
     if (r == 0 || r > dbf_.count())
-      return Status::Error(gen::kCorruption, "Corrupted index: record out of range", ntx.path(),
+      return Status::Error(gen::kCorruption, std::string(table_msg::kBadIndex) + std::string(table_msg::kIndexRecordOut), ntx.path(),
                            "seek");
     s = Load(r);
     if (!s.ok()) return s;
@@ -877,7 +877,7 @@ Status Table::Continue() {
 // --- Indexes -----------------------------------------------------------------
 
 Status Table::CreateIndex(const std::string& path, const std::string& key_text, KeyFn key) {
-  if (!key) return Status::Error(gen::kArg, "Index key missing", path, "index");
+  if (!key) return Status::Error(gen::kArg, std::string(table_msg::kIndexKeyMissing), path, "index");
   Status fs = FlushRecord();
   if (!fs.ok()) return fs;
   uint32_t save_r;
@@ -997,18 +997,18 @@ void Table::StampIndexes(bool releasing) {
 bool Table::IndexAgrees(const NtxIndex& probe, std::string* why) {
   const TableStamp& was = probe.source();
   if (!was.known) {
-    *why = "no record of the table it was built from";
+    *why = std::string(table_msg::kStaleNoSource);
     return false;
   }
   TableStamp now;
   if (!CurrentStamp(&now).ok()) return true;  // nothing to compare with: keep it
   if (was.records != now.records) {
-    *why = "built for " + std::to_string(was.records) + " records, the table has " +
-           std::to_string(now.records);
+    *why = std::string(table_msg::kStaleBuiltFor) + std::to_string(was.records) +
+           std::string(table_msg::kStaleRecordsHas) + std::to_string(now.records);
     return false;
   }
   if (was.size != now.size || was.mtime_ns != now.mtime_ns) {
-    *why = "the table was written after the index";
+    *why = std::string(table_msg::kStaleWrittenAfter);
     return false;
   }
   return true;
@@ -1078,21 +1078,21 @@ Status Table::Commit() {
 
 Status Table::NeedExclusive(const char* op) const {
   if (dbf_.shared())
-    return Status::Error(gen::kShared, std::string("Exclusive use required for ") + op, dbf_.path(),
+    return Status::Error(gen::kShared, std::string(table_msg::kExclusive) + op, dbf_.path(),
                          op);
-  if (dbf_.read_only()) return Status::Error(gen::kReadOnly, "Table is read-only", dbf_.path(), op);
+  if (dbf_.read_only()) return Status::Error(gen::kReadOnly, std::string(table_msg::kReadOnly), dbf_.path(), op);
   return Status::Ok();
 }
 
 Status Table::LockReplacement(const std::string& temp_path, int* new_fd) {
   int fd = ::open(temp_path.c_str(), O_RDWR);
   if (fd < 0)
-    return Status::Error(gen::kOpen, std::string("Open error: ") + std::strerror(errno), temp_path,
+    return Status::Error(gen::kOpen, std::string(table_msg::kOpen) + ": " + SystemErrorText(errno), temp_path,
                          "open", DosErrorCode(errno));
   int rc = TryLock(fd, LockKind::kWrite, 0, kLockOpenLen);
   if (rc) {
     ::close(fd);
-    return Status::Error(gen::kLock, "Lock failed", temp_path, "lock", DosErrorCode(rc));
+    return Status::Error(gen::kLock, std::string(table_msg::kLock), temp_path, "lock", DosErrorCode(rc));
   }
   *new_fd = fd;
   return Status::Ok();

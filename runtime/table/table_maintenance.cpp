@@ -13,6 +13,7 @@
 #include "runtime/table/index_build.h"
 #include "runtime/table/table.h"
 #include "runtime/value/number_rules.h"
+#include "runtime/table/table_messages.h"
 
 namespace velt {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 constexpr uint32_t kChunkRecords = 8192;
 
 Status WriteFail(const std::string& path, int rc) {
-  return Status::Error(gen::kWrite, std::string("Write error: ") + std::strerror(rc), path, "write",
+  return Status::Error(gen::kWrite, std::string(table_msg::kWrite) + ": " + SystemErrorText(rc), path, "write",
                        DosErrorCode(rc));
 }
 
@@ -268,17 +269,17 @@ Status Table::Zap() {
 Status Table::Total(const std::string& dest, const std::vector<std::string>& sum_fields,
                     CondFn cond) {
   if (order_ == 0)
-    return Status::Error(gen::kNoOrder, "Total needs a controlling order", file(), "total");
-  if (dest == file()) return Status::Error(gen::kCreate, "Total into its own table", dest, "total");
+    return Status::Error(gen::kNoOrder, std::string(table_msg::kTotalNoOrder), file(), "total");
+  if (dest == file()) return Status::Error(gen::kCreate, std::string(table_msg::kTotalSelf), dest, "total");
   Status fs = FlushRecord();
   if (!fs.ok()) return fs;
   const auto& fields = dbf_.fields();
   std::vector<int> sums;
   for (const auto& name : sum_fields) {
     int i = area_.FieldIndex(name);
-    if (i < 0) return Status::Error(gen::kNoVar, "Field does not exist: " + name, file(), "total");
+    if (i < 0) return Status::Error(gen::kNoVar, std::string(table_msg::kNoField) + ": " + name, file(), "total");
     if (fields[static_cast<std::size_t>(i)].type != FieldType::kNumeric)
-      return Status::Error(gen::kDataType, "Total of a field that is not numeric: " + name, file(),
+      return Status::Error(gen::kDataType, std::string(table_msg::kTotalNotNumeric) + name, file(),
                            "total");
     sums.push_back(i);
   }
@@ -291,7 +292,7 @@ Status Table::Total(const std::string& dest, const std::vector<std::string>& sum
   fs::AtomicFile out;
   int rc = out.Create(dest);
   if (rc)
-    return Status::Error(gen::kCreate, std::string("Create error: ") + std::strerror(rc), dest,
+    return Status::Error(gen::kCreate, std::string(table_msg::kCreate) + SystemErrorText(rc), dest,
                          "total", DosErrorCode(rc));
   std::string head = SerializeDbfHeader(h);
   Writer w(out);

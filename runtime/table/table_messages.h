@@ -73,4 +73,44 @@ inline constexpr std::string_view kMemoNoEnd = "Повреждён мемо-фа
 inline constexpr std::string_view kMemoBlock = "Повреждён мемо-файл: блок "_cp;
 inline constexpr std::string_view kMemoPastEnd = " за концом файла"_cp;
 
+// The index file ("Повреждён индекс: страница 7").
+inline constexpr std::string_view kBadIndex = "Повреждён индекс: "_cp;
+inline constexpr std::string_view kIndexCannotExamine = "не удается прочитать сведения о файле"_cp;
+inline constexpr std::string_view kIndexForeign = "это не индекс этой программы"_cp;
+inline constexpr std::string_view kIndexVersion = "неизвестная версия индекса "_cp;
+inline constexpr std::string_view kIndexChecksum = "неверная контрольная сумма заголовка"_cp;
+inline constexpr std::string_view kIndexHeader = "неверные поля заголовка"_cp;
+inline constexpr std::string_view kIndexNotClosed = "индекс не был закрыт после записи"_cp;
+inline constexpr std::string_view kIndexPageNumber = "номер страницы вне файла: "_cp;
+inline constexpr std::string_view kIndexShortPage = "короткая страница "_cp;
+inline constexpr std::string_view kIndexPage = "страница "_cp;
+inline constexpr std::string_view kIndexTooDeep = "дерево глубже возможного"_cp;
+inline constexpr std::string_view kIndexLeafChain = "цепочка листов"_cp;
+inline constexpr std::string_view kIndexLeafLoop = "цепочка листов замкнута"_cp;
+inline constexpr std::string_view kIndexRecordOut = "запись вне таблицы"_cp;
+inline constexpr std::string_view kIndexRecordOutN = "запись вне таблицы: "_cp;
+inline constexpr std::string_view kIndexReadOnly = "Индекс открыт только для чтения"_cp;
+inline constexpr std::string_view kIndexWrite = "Ошибка записи индекса: "_cp;
+inline constexpr std::string_view kIndexKeyMissing = "Не задан ключ индекса"_cp;
+inline constexpr std::string_view kIndexKeyType = "Ключ индекса не символьный, не числовой, не дата и не логический: "_cp;
+inline constexpr std::string_view kIndexKeyTypeDiffers = "Тип ключа индекса другой в записи "_cp;
+inline constexpr std::string_view kIndexKeyMismatch = "Тип ключа не совпадает с индексом: "_cp;
+// Why an index is rebuilt.
+inline constexpr std::string_view kStaleNoSource = "нет сведений о таблице, по которой он построен"_cp;
+inline constexpr std::string_view kStaleBuiltFor = "построен для "_cp;
+inline constexpr std::string_view kStaleRecordsHas = " записей, в таблице "_cp;
+inline constexpr std::string_view kStaleWrittenAfter = "таблица записана после индекса"_cp;
+// Seek.
+inline constexpr std::string_view kSeekNoOrder = "Поиск без управляющего индекса"_cp;
+inline constexpr std::string_view kSeekKeyType = "Тип ключа поиска не совпадает с индексом"_cp;
+// Data read from a record.
+inline constexpr std::string_view kBadNumber = "Повреждены данные: не число в поле "_cp;
+inline constexpr std::string_view kBadMemoBlock = "Повреждены данные: номер блока мемо в поле "_cp;
+inline constexpr std::string_view kNotLocked = "Запись не заблокирована"_cp;
+// Total and pack.
+inline constexpr std::string_view kTotalNoOrder = "Для итогов нужен управляющий индекс"_cp;
+inline constexpr std::string_view kTotalSelf = "Итоги нельзя записать в ту же таблицу"_cp;
+inline constexpr std::string_view kTotalNotNumeric = "Итоги по нечисловому полю: "_cp;
+inline constexpr std::string_view kExclusive = "Нужен монопольный доступ к таблице: "_cp;
+
 }  // namespace velt::table_msg

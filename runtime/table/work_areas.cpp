@@ -369,7 +369,7 @@ Status WorkAreas::Create(const std::string& file, const std::vector<FieldDesc>& 
   if (rc == 0) rc = out.Write(bytes.data(), bytes.size());
   if (rc == 0) rc = out.Commit();
   if (rc)
-    return Status::Error(gen::kCreate, std::string(table_msg::kCreate) + std::strerror(rc), path,
+    return Status::Error(gen::kCreate, std::string(table_msg::kCreate) + SystemErrorText(rc), path,
                          "create", DosErrorCode(rc));
   if (h.has_memo()) return MemoFile::CreateEmpty(MemoPathFor(path));
   return Status::Ok();

@@ -30,7 +30,7 @@ EOF
 }
 
 DIR="$WORK/inst"
-"$INSTALL" "$DIR" >/dev/null || fail "installation not written"
+"$INSTALL" --period 2026.12 "$DIR" >/dev/null || fail "installation not written"
 PERIOD=$(ls -d "$DIR"/[0-9]*.[0-9]* | head -1)
 BEFORE=$(table_check "$PERIOD/velt.dbf")
 

@@ -28,7 +28,7 @@ def main():
     work = tempfile.mkdtemp(prefix="velt_gloss_e2e_")
     try:
         inst = os.path.join(work, "inst")
-        subprocess.run([INSTALL, inst], check=True, capture_output=True)
+        subprocess.run([INSTALL, "--period", "2026.12", inst], check=True, capture_output=True)
         T.start_velt(VELT, inst)
         wait_for("В Е Д О М О С Т Ь")
 

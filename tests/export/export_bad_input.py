@@ -56,14 +56,15 @@ def main():
              "Not a directory"),
             ("CSV into a file", [work, "--csv", os.path.join(root, "plain", "csv")], 1, "plain"),
             ("a period that does not exist", [work, "--period", "1999.01", "--xlsx", target], 1,
-             "period 1999.01 not found"),
+             "месяц 1999.01 не найден"),
             ("a period that is no period", [work, "--period", "2026-12", "--xlsx", target], 1, "YYYY.MM"),
-            ("not a working directory", [out, "--xlsx", target], 1, "no config.vlt"),
+            ("not a working directory", [out, "--xlsx", target], 1, "нет config.vlt"),
             ("a table cut short", [cut, "--xlsx", target], 1, "velt.dbf"),
             ("letters in an amount", [letters, "--xlsx", target], 1, "velt.dbf"),
             ("letters in an amount, CSV", [letters, "--csv", out], 1, "velt.dbf"),
-            ("no target", [work], 2, "usage"),
-            ("two targets", [work, "--xlsx", target, "--csv", out], 2, "usage"),
+            ("no target", [work], 2, "Usage"),
+            ("commas without CSV", [work, "--xlsx", target, "--csv-comma"], 2, "--csv-comma"),
+            ("two targets", [work, "--xlsx", target, "--csv", out], 2, "Usage"),
         ]
         for what, args, status, message in cases:
             r = export(EXPORT, *args)

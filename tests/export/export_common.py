@@ -16,7 +16,7 @@ except ImportError as e:  # the Debian packages python3-dbfread, python3-openpyx
 
 def install(install_tool, root):
     work = os.path.join(root, "inst")
-    subprocess.run([install_tool, work], check=True, capture_output=True)
+    subprocess.run([install_tool, "--period", "2026.12", work], check=True, capture_output=True)
     return work
 
 
@@ -38,6 +38,15 @@ def sheet_rows(path, name):
     rows = [list(r) for r in wb[name].iter_rows(values_only=True)]
     wb.close()
     return rows
+
+
+def sheet_formats(path, name):
+    """The number format of each column's first data cell."""
+    wb = openpyxl.load_workbook(path, read_only=True)
+    row = next(wb[name].iter_rows(min_row=2, max_row=2))
+    out = [c.number_format for c in row]
+    wb.close()
+    return out
 
 
 def check(cond, what):

@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from tmux_session import Tmux  # noqa: E402
-from export_common import check, export, install, period_of, scratch, sheet_rows, table
+from export_common import check, export, install, period_of, scratch, sheet_formats, sheet_rows, table
 
 VELT, INSTALL, EXPORT = (os.path.abspath(a) for a in sys.argv[1:4])
 T = Tmux("velt_export_e2e", key_pause=0.1)
@@ -112,12 +112,51 @@ def main():
         for item, shown in f3.items():
             check("%.2f" % totals[item] == shown, "%s: sheet %s, window %s" % (item, totals[item], shown))
 
-        with open(os.path.join(root, "csv", "assets.csv"), encoding="utf-8", newline="") as f:
-            crows = list(csv.reader(f))
+        # Every heading is a label, on every sheet: no field name is left.
+        fields = {"NUMBER", "NAME", "DEBET", "KREDIT", "SUMMA", "SALDO", "ASUMMA", "MONTHS", "NOTES",
+                  "DIVISION", "SPECIES", "NORMA", "DATE_IN", "IN_SERVICE", "ZAV_NOMER", "YEAR_MADE"}
+        for name, sheet_head in (("assets", head), ("postings", prow[0])):
+            latin = [h for h in sheet_head if h in fields or h.isascii()]
+            check(not latin, "%s sheet headed by field names %r" % (name, latin))
+        check(prow[0][:4] == ["Инвентарный номер", "Счет дебета", "Счет кредита", "Сумма"], "postings head %r" % prow[0])
+        check(head[-2:] == ["Месяцев в эксплуатации", "Примечание"], "assets head ends %r" % head[-2:])
+
+        # Codes and accounts as the numbers they are, amounts with two decimals.
+        for name, sheet_head, want in (("Основные средства", head, {"Подразделение": "General",
+                                                                   "Балансовая стоимость": "0.00"}),
+                                       ("Проводки", prow[0], {"Счет дебета": "General", "Счет кредита": "General",
+                                                             "Сумма": "0.00"})):
+            formats = sheet_formats(xlsx, name)
+            for column, fmt in want.items():
+                got = formats[sheet_head.index(column)]
+                check(got == fmt, "%s, %s: format %r, want %r" % (name, column, got, fmt))
+
+        def read_csv(name, delimiter, folder="csv"):
+            with open(os.path.join(root, folder, name), "rb") as f:
+                raw = f.read()
+            check(raw.startswith(b"\xef\xbb\xbf"), name + ": no byte-order mark")
+            return list(csv.reader(raw[3:].decode("utf-8").splitlines(), delimiter=delimiter))
+
+        crows = read_csv("assets.csv", ";")
         check(len(crows) == len(rows) and crows[0] == head, "CSV assets differ from the workbook")
-        with open(os.path.join(root, "csv", "totals.csv"), encoding="utf-8", newline="") as f:
-            ctot = {r[1]: r[2] for r in csv.reader(f)}
-        check(all(ctot[k] == v for k, v in f3.items()), "CSV totals %r" % ctot)
+        ccol = {h: i for i, h in enumerate(crows[0])}
+        for rec, row in zip(assets, crows[1:]):
+            check(row[ccol["Балансовая стоимость"]] == ("%.2f" % rec["DEBET"]).replace(".", ","),
+                  "CSV cost of %s: %r" % (rec["NUMBER"], row[ccol["Балансовая стоимость"]]))
+            check(row[ccol["Подразделение"]] == str(rec["DIVISION"]), "CSV division code %r" % row[ccol["Подразделение"]])
+        cpost = read_csv("postings.csv", ";")
+        for rec, row in zip(postings, cpost[1:]):
+            want = [str(rec["NUMBER"]), "%g" % rec["DEBET"], "%g" % rec["KREDIT"], ("%.2f" % rec["SUMMA"]).replace(".", ",")]
+            check(row[:4] == [w.replace(".", ",") for w in want], "CSV posting %r, want %r" % (row[:4], want))
+        ctot = {r[1]: r[2] for r in read_csv("totals.csv", ";")}
+        check(all(ctot[k] == v.replace(".", ",") for k, v in f3.items()), "CSV totals %r" % ctot)
+
+        # With --csv-comma: commas between cells and a decimal point.
+        r = export(EXPORT, work, "--csv", os.path.join(root, "csv2"), "--csv-comma")
+        check(r.returncode == 0, "CSV export with commas failed: " + r.stderr)
+        ctot = {r[1]: r[2] for r in read_csv("totals.csv", ",", "csv2")}
+        check(all(ctot[k] == v for k, v in f3.items()), "CSV totals with commas %r" % ctot)
+        check(read_csv("assets.csv", ",", "csv2")[0] == head, "CSV with commas: the assets' head")
 
         keys("Escape")
         wait_for("Завершить работу")

@@ -125,7 +125,7 @@ TEST_F(ForecastTest, StraightLineAssetEndsAtItsResidualNeverBelowZero) {
 TEST_F(ForecastTest, NothingMarkedIsSaid) {
   tools::ForecastResult r = Run(dir.string(), 3, /*marked=*/true);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.failure, "no asset is marked");
+  EXPECT_NE(r.failure.find("не отмечено ни одного объекта"), std::string::npos) << r.failure;
 }
 
 }  // namespace

@@ -18,7 +18,10 @@ class InstallToolTest : public ::testing::Test {
     stdfs::remove_all(dir_, ec);
   }
   std::string Target() const { return dir_ + "/inst"; }
-  ToolRun Run(const std::string& args) { return RunTool(args + " '" + Target() + "'", dir_); }
+  // The sample installation's own month, which these cases read.
+  ToolRun Run(const std::string& args) {
+    return RunTool("--period 2026.12 " + args + " '" + Target() + "'", dir_);
+  }
 
   std::string dir_;
 };
@@ -50,7 +53,7 @@ TEST_F(InstallToolTest, ASecondRunRefusesUnlessForced) {
 
   ToolRun again = Run("");
   EXPECT_EQ(again.exit_code, 1);
-  EXPECT_NE(again.err.find("already holds an installation"), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find("уже есть установка"), std::string::npos) << again.err;
   EXPECT_NE(again.err.find("--force"), std::string::npos);
   EXPECT_EQ(ReadTable(Target() + "/config.vlt").Num(0, "REGIM_SORT"), 2);
   EXPECT_TRUE(stdfs::exists(ntx));
@@ -121,24 +124,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SourceFaultTest,
     ::testing::Values(
         SourceFault{"HeadingTooWide", "work/journal.vlt.csv", "",
-                    "NAME,Наименование объекта учета,\n", "does not fit NAME_FIELD C(20)"},
+                    "NAME,Наименование объекта учета,\n", "не помещается в поле NAME_FIELD C(20)"},
         SourceFault{"AmountTooLarge", "period/velt.dbf.csv", "18450000.00", "123456789012.00",
-                    "does not fit DEBET N(14,2)"},
-        SourceFault{"TooManyDecimals", "period/velt.dbf.csv", ",1.20,", ",1.205,", "more decimals"},
-        SourceFault{"BadDate", "work/config.vlt.csv", "01.12.2026", "31.11.2026", "not a date"},
+                    "не помещается в поле DEBET N(14,2)"},
+        SourceFault{"TooManyDecimals", "period/velt.dbf.csv", ",1.20,", ",1.205,", "больше десятичных знаков"},
+        SourceFault{"BadDate", "work/config.vlt.csv", "01.12.2026", "31.11.2026", "не дата"},
         SourceFault{"UnknownColumn", "period/kinds.dic.csv", "D1,D2,DEBET,KREDIT",
-                    "D1,D2,DEBIT,KREDIT", "DEBIT is not a field"},
+                    "D1,D2,DEBIT,KREDIT", "столбца DEBIT нет среди полей"},
         SourceFault{"NoCp866Code", "period/balans.dic.csv", "", "90,Продажи €\n",
-                    "without a CP866 code"},
+                    "нет в CP866"},
         SourceFault{"WrongCellCount", "period/division.dic.csv", "", "7,Склад,44\n",
-                    "3 cells, the header 4"},
-        SourceFault{"BadLogical", "work/config.vlt.csv", ",79,T,", ",79,ДА,", "not a logical"},
+                    "в записи ячеек: 3, в заголовке: 4"},
+        SourceFault{"BadLogical", "work/config.vlt.csv", ",79,T,", ",79,ДА,", "не логическое"},
         SourceFault{"MissingStructure", "period/oborot.dbf.csv", "@structure oborot.str",
-                    "@structure obor.str", "obor.str is not among the sources"},
+                    "@structure obor.str", "obor.str нет среди исходных"},
         SourceFault{"TemplateNoCp866Code", "work/velt.prn", "", "Итого, €\n",
-                    "without a CP866 code"},
+                    "нет в CP866"},
         SourceFault{"UnterminatedQuote", "work/index.vlt.csv", "\" виду ОС            \"",
-                    "\" виду ОС            ", "unterminated"}),
+                    "\" виду ОС            ", "не закрыта"}),
     [](const ::testing::TestParamInfo<SourceFault>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -12,7 +12,7 @@ class InstallationTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new std::string(MakeTempDir("installation"));
-    ToolRun r = RunTool("'" + *dir_ + "/inst'", *dir_);
+    ToolRun r = RunTool("--period 2026.12 '" + *dir_ + "/inst'", *dir_);
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
   static void TearDownTestSuite() {

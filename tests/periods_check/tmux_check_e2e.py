@@ -26,7 +26,7 @@ def main():
     work = tempfile.mkdtemp(prefix="velt_check_e2e_")
     try:
         inst = os.path.join(work, "inst")
-        subprocess.run([INSTALL, inst], check=True, capture_output=True)
+        subprocess.run([INSTALL, "--period", "2026.12", inst], check=True, capture_output=True)
         period = next(d for d in os.listdir(inst) if d[0].isdigit())
         before = read_dbf(os.path.join(inst, period, "velt.dbf"))
         T.start_velt(VELT, inst)

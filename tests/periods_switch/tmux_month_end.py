@@ -74,7 +74,7 @@ def main():
     work = tempfile.mkdtemp(prefix="velt_month_e2e_")
     try:
         inst = os.path.join(work, "inst")
-        subprocess.run([INSTALL, inst], check=True, capture_output=True)
+        subprocess.run([INSTALL, "--period", "2026.12", inst], check=True, capture_output=True)
         dec, jan = os.path.join(inst, "2026.12"), os.path.join(inst, "2027.01")
         T.start_velt(VELT, inst)
         wait_for("F10-М Е Н Ю")

@@ -30,7 +30,7 @@ def main():
     work = tempfile.mkdtemp(prefix="velt_print_e2e_")
     try:
         inst = os.path.join(work, "inst")
-        subprocess.run([INSTALL, inst], check=True, capture_output=True)
+        subprocess.run([INSTALL, "--period", "2026.12", inst], check=True, capture_output=True)
         env = "LANG=C.UTF-8 LC_ALL=C.UTF-8"
         tmux("new-session", "-d", "-s", "velt", "-x", "80", "-y", "25",
              "cd '%s' && unset VELT_LPT1 && %s exec '%s'" % (inst, env, VELT))

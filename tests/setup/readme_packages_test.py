@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The README's set-up command installs exactly the packages that .ci/run
-installs on a fresh machine, and names `make run` and `make test` after it.
+installs on a fresh machine, works as root without sudo, and names
+`make run` and `make test` after it.
 
 usage: readme_packages_test.py SOURCE_DIR"""
 import re
@@ -19,6 +20,10 @@ readme_pkgs = [p for p in readme_pkgs if not p.startswith("-")]
 if sorted(readme_pkgs) != sorted(ci_pkgs):
     sys.exit("FAIL: README installs %s, .ci/run installs %s"
              % (sorted(set(readme_pkgs) ^ set(ci_pkgs)) or readme_pkgs, ci_pkgs))
+# The same line must work as root, where a container has no sudo.
+line = readme[readme.rfind("\n", 0, m.start()) + 1:m.start()]
+if "sudo " in line and "command -v sudo" not in line:
+    sys.exit("FAIL: the set-up line calls sudo, which root in a container lacks: %r" % line)
 at = m.start()
 for command in ("make run", "make test"):
     where = readme.find("    " + command)

@@ -141,7 +141,7 @@ TEST_F(Damaged, WrongMemoBlock) {
   struct Case {
     const char* digits;
     std::string_view expect;
-  } cases[] = {{"      9999", "за концом файла"_cp}, {"    12ab  ", "memo block number"}};
+  } cases[] = {{"      9999", "за концом файла"_cp}, {"    12ab  ", "номер блока мемо"_cp}};
   for (const auto& c : cases) {
     b.replace(hl + 1 + 3, 10, c.digits);
     WriteFile(P("memo.dbf"), b);
@@ -187,25 +187,25 @@ TEST_F(Damaged, ForeignOrDamagedIndexIsNeverRead) {
   struct Case {
     const char* what;
     std::string bytes;
-    const char* expect;
+    std::string expect;
   } cases[] = {
-      {"other program", std::string(8192, '\x01'), "not an index of this program"},
-      {"short", good.substr(0, 100), "not an index of this program"},
+      {"other program", std::string(8192, '\x01'), std::string("это не индекс этой программы"_cp)},
+      {"short", good.substr(0, 100), std::string("это не индекс этой программы"_cp)},
       {"version",
        [&] {
          std::string b = good;
          b[8] = 9;
          return b;
        }(),
-       "unknown index version"},
+       std::string("неизвестная версия индекса"_cp)},
       {"checksum",
        [&] {
          std::string b = good;
          b[40] ^= 1;
          return b;
        }(),
-       "header checksum"},
-      {"extra page", good + std::string(4096, '\0'), "header fields"},
+       std::string("неверная контрольная сумма заголовка"_cp)},
+      {"extra page", good + std::string(4096, '\0'), std::string("неверные поля заголовка"_cp)},
   };
   for (const auto& c : cases) {
     WriteFile(P("num.ntx"), c.bytes);

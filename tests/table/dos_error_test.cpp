@@ -4,9 +4,11 @@
 #include "runtime/platform/dos_error.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "table_test_util.h"
+#include "runtime/platform/cp866.h"
 #include "tests/table/file_size_limit.h"
 
 namespace velt::testing {
@@ -21,6 +23,25 @@ TEST(DosErrorCode, EachErrnoHasOneCode) {
   EXPECT_EQ(DosErrorCode(EFBIG), 39);
   EXPECT_EQ(DosErrorCode(EAGAIN), 33);
   EXPECT_EQ(DosErrorCode(EHOSTDOWN), 31);  // none of its own
+}
+
+// The screen shows a system error as its DOS code's Russian text, then the
+// system's own text.
+TEST(DosErrorCode, TextIsRussianThenTheSystems) {
+  const struct {
+    int err;
+    std::string_view russian;
+  } cases[] = {
+      {ENOENT, "Файл не найден"_cp},   {ENOTDIR, "Путь не найден"_cp},  {EACCES, "Доступ запрещен"_cp},
+      {ENOSPC, "Диск заполнен"_cp},    {EFBIG, "Диск заполнен"_cp},     {EAGAIN, "Нарушение блокировки"_cp},
+      {EEXIST, "Файл уже существует"_cp}, {EHOSTDOWN, "Общий сбой"_cp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(DosErrorText(DosErrorCode(c.err)), c.russian);
+    EXPECT_EQ(SystemErrorText(c.err), std::string(c.russian) + " (" + Utf8ToCp866(std::strerror(c.err)) + ")");
+  }
+  EXPECT_EQ(SystemErrorText(0), "");
 }
 
 class FullDisk : public TableTest {};
@@ -59,6 +80,9 @@ TEST_F(FullDisk, EveryFileReportsTheSameCode) {
     Status pack = a.Pack();
     ASSERT_FALSE(pack.ok());
     codes.push_back(pack.info().os_code);
+    // Each says so in Russian, with the system's text after it.
+    for (const Status* s : {&memo, &index, &pack})
+      EXPECT_NE(s->info().description.find(SystemErrorText(EFBIG)), std::string::npos) << s->info().description;
   }
   {
     // Records held back and written at close.

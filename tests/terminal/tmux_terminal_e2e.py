@@ -111,7 +111,7 @@ def record_count(path):
 def installation(work):
     path = os.path.join(work, "inst")
     if not os.path.exists(path):
-        subprocess.run([INSTALL, path], check=True, capture_output=True)
+        subprocess.run([INSTALL, "--period", "2026.12", path], check=True, capture_output=True)
     return path
 
 

@@ -59,7 +59,7 @@ def main():
     work = tempfile.mkdtemp(prefix="velt_note_e2e_")
     try:
         inst = os.path.join(work, "inst")
-        subprocess.run([INSTALL, inst], check=True, capture_output=True)
+        subprocess.run([INSTALL, "--period", "2026.12", inst], check=True, capture_output=True)
         period = os.path.join(inst, next(d for d in os.listdir(inst) if d[0].isdigit()))
 
         start(inst)

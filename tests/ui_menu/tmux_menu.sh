@@ -38,7 +38,7 @@ leave() {  # leave N
 }
 
 DIR="$WORK/inst"
-"$INSTALL" "$DIR" >/dev/null || fail "installation not written"
+"$INSTALL" --period 2026.12 "$DIR" >/dev/null || fail "installation not written"
 
 start 1
 keys F10

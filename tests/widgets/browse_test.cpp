@@ -390,7 +390,7 @@ TEST_F(BrowseTest, AFaultOfTheEngineWhileMovingReachesTheErrorHandler) {
   Keys({key::kDown, key::kDown, key::kEsc});
   Browse(*ctx, s);
   ASSERT_FALSE(raised.empty());
-  EXPECT_NE(raised[0].find("out of range"), std::string::npos) << raised[0];
+  EXPECT_NE(raised[0].find("вне таблицы"_cp), std::string::npos) << raised[0];
   EXPECT_LE(raised.size(), 3u);  // the first drawing and each key at most once
   // Record 2 is not drawn again on the rows below it.
   EXPECT_EQ(Text(3, 0, 3), "  1");

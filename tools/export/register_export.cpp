@@ -17,13 +17,14 @@
 #include "runtime/platform/headless_backend.h"
 #include "tools/export/sheet_writer.h"
 #include "tools/export/snapshot.h"
+#include "ui/common/area_roles.h"
+#include "ui/common/field_labels.h"
 #include "ui/format/value_format.h"
 
 namespace velt::exporter {
 
 namespace {
 
-constexpr int kAssetArea = 1, kPostingArea = 2, kScratchArea = 8, kConfigArea = 9;
 
 // A fault that ends the export: the message as the user reads it.
 struct ExportFault : std::runtime_error {
@@ -145,7 +146,7 @@ class ExportContext {
     ctx_->areas().Select(area);
     WorkArea& a = ctx_->areas().current();
     if (!ctx_->Check([&] { return a.Use(name); }) || !a.used())
-      throw ExportFault(RealPath(name) + ": cannot be opened");
+      throw ExportFault(RealPath(name) + ": таблица не открывается; проверьте, что файл есть и доступен для чтения");
     return a;
   }
 
@@ -187,9 +188,9 @@ std::string Text(WorkArea& a, const char* field) {
 CodeTexts DictionaryTexts(ExportContext& ec, const std::string& file, const std::string& code,
                           const std::string& shown) {
   CodeTexts out;
-  WorkArea& d = ec.Open(kScratchArea, file);
+  WorkArea& d = ec.Open(area::kTransient, file);
   const int f_code = d.FieldIndex(code);
-  if (f_code < 0) throw ExportFault(file + ": no field " + Utf8(code));
+  if (f_code < 0) throw ExportFault(file + ": в справочнике нет поля " + Utf8(code) + "; проверьте настройку карточки (account.vlt)");
   auto compiled = ec.ctx().eval().Compile(shown);
   for (ec.ctx().Check([&] { return d.GoTop(); }); !d.Eof(); ec.ctx().Check([&] { return d.Skip(1); })) {
     const Value key = d.Get(f_code);
@@ -207,7 +208,7 @@ CodeTexts DictionaryTexts(ExportContext& ec, const std::string& file, const std:
 std::map<std::string, FieldView> FieldViews(ExportContext& ec) {
   std::map<std::string, FieldView> views;
   {
-    WorkArea& j = ec.Open(kScratchArea, "journal.vlt");
+    WorkArea& j = ec.Open(area::kTransient, "journal.vlt");
     for (j.GoTop(); !j.Eof(); j.Skip(1)) {
       const std::string field = Cp866Upper(Text(j, "FIELD_NAME"));
       const std::string label = Heading(Utf8(Text(j, "NAME_FIELD")));
@@ -220,7 +221,7 @@ std::map<std::string, FieldView> FieldViews(ExportContext& ec) {
   };
   std::vector<Dict> dicts;
   {
-    WorkArea& acc = ec.Open(kScratchArea, "account.vlt");
+    WorkArea& acc = ec.Open(area::kTransient, "account.vlt");
     for (acc.GoTop(); !acc.Eof(); acc.Skip(1)) {
       const std::string field = Cp866Upper(Text(acc, "FIELD_NAME"));
       if (field.empty()) continue;
@@ -239,19 +240,28 @@ std::map<std::string, FieldView> FieldViews(ExportContext& ec) {
   return views;
 }
 
+// The card's label, else the journal's heading, else the standard heading,
+// else the field's name.
+std::string LabelOf(const FieldView* view, const std::string& field) {
+  if (view && !view->label.empty()) return view->label;
+  const std::string_view standard = StandardFieldLabel(field);
+  return standard.empty() ? Utf8(field) : std::string(standard);
+}
+
 // The sheet of assets; fills `names` (asset number -> name) for the postings.
-std::size_t WriteAssets(ExportContext& ec, SheetWriter& out,
+std::size_t WriteAssets(ExportContext& ec, SheetWriter& out, const std::map<std::string, FieldView>& views,
                         CodeTexts* names) {
-  const std::map<std::string, FieldView> views = FieldViews(ec);
-  WorkArea& a = ec.Open(kAssetArea, "velt.dbf");
+  WorkArea& a = ec.Open(area::kAssets, "velt.dbf");
   const std::vector<FieldDesc>& fields = a.Fields();
   std::vector<Column> columns;
   std::vector<const FieldView*> field_views;
   for (const FieldDesc& f : fields) {
     auto it = views.find(f.name);
     const FieldView* view = it == views.end() ? nullptr : &it->second;
-    const std::string label = view && !view->label.empty() ? view->label : Utf8(f.name);
-    columns.push_back({label, f.type == FieldType::kNumeric ? f.decimals : 0, Width(f)});
+    const std::string label = LabelOf(view, f.name);
+    // A dictionary code is shown as the number it is, never as "1.00".
+    const int decimals = f.type != FieldType::kNumeric ? 0 : view && view->has_dictionary ? kAsIs : f.decimals;
+    columns.push_back({label, decimals, Width(f)});
     if (view && view->has_dictionary) columns.push_back({label + " (наименование)", 0, 30});
     field_views.push_back(view);
   }
@@ -276,17 +286,30 @@ std::size_t WriteAssets(ExportContext& ec, SheetWriter& out,
   return count;
 }
 
-std::size_t WritePostings(ExportContext& ec, SheetWriter& out,
+// The postings' own fields: the asset's number as the card labels it, the
+// accounts as numbers ("1", "20.01"), the amount.
+std::string PostingLabel(const std::string& field, const std::map<std::string, FieldView>& views) {
+  if (field == "DEBET") return "Счет дебета";
+  if (field == "KREDIT") return "Счет кредита";
+  if (field == "SUMMA") return "Сумма";
+  auto it = views.find(field);
+  return LabelOf(it == views.end() ? nullptr : &it->second, field);
+}
+
+std::size_t WritePostings(ExportContext& ec, SheetWriter& out, const std::map<std::string, FieldView>& views,
                           const CodeTexts& names) {
   const auto accounts = DictionaryTexts(ec, "balans.dic", "D1", "D2");
-  WorkArea& p = ec.Open(kPostingArea, "oborot.dbf");
+  WorkArea& p = ec.Open(area::kOborot, "oborot.dbf");
   const std::vector<FieldDesc>& fields = p.Fields();
   std::vector<Column> columns;
-  for (const FieldDesc& f : fields)
-    columns.push_back({Utf8(f.name), f.type == FieldType::kNumeric ? f.decimals : 0, Width(f)});
+  for (const FieldDesc& f : fields) {
+    const bool account = f.name == "DEBET" || f.name == "KREDIT";
+    columns.push_back({PostingLabel(f.name, views),
+                       f.type != FieldType::kNumeric ? 0 : account ? kAsIs : f.decimals, Width(f)});
+  }
   columns.push_back({"Наименование", 0, 32});
-  columns.push_back({"Счет дебета", 0, 28});
-  columns.push_back({"Счет кредита", 0, 28});
+  columns.push_back({"Счет дебета (наименование)", 0, 28});
+  columns.push_back({"Счет кредита (наименование)", 0, 28});
   out.BeginSheet(kPostingSheet, "postings", columns);
   const int f_number = p.FieldIndex("NUMBER"), f_debet = p.FieldIndex("DEBET"),
             f_kredit = p.FieldIndex("KREDIT");
@@ -312,9 +335,9 @@ std::size_t WritePostings(ExportContext& ec, SheetWriter& out,
 // decimals of the amount format FORMAT).
 void WriteTotals(ExportContext& ec, SheetWriter& out, const std::string& period) {
   Context& ctx = ec.ctx();
-  ctx.areas().Select(kAssetArea);
+  ctx.areas().Select(area::kAssets);
   RegisterTotals t;
-  if (!ComputeTotals(ctx, &t)) throw ExportFault("the totals could not be computed");
+  if (!ComputeTotals(ctx, &t)) throw ExportFault("итоги месяца не вычисляются; проверьте таблицу проводок (oborot.dbf)");
   WorkArea* config = ctx.areas().Find("I");
   const int f_format = config ? config->FieldIndex("FORMAT") : -1;
   const int decimals = f_format >= 0 ? config->Field(f_format).decimals : 2;
@@ -342,10 +365,10 @@ void WriteTotals(ExportContext& ec, SheetWriter& out, const std::string& period)
 
 // The working period of config.vlt as "YYYY.MM".
 std::string WorkingPeriod(ExportContext& ec) {
-  WorkArea& cfg = ec.Open(kConfigArea, "config.vlt");
+  WorkArea& cfg = ec.Open(area::kConfig, "config.vlt");
   const int f = cfg.FieldIndex("T_DATE");
   const Value v = f >= 0 ? cfg.Get(f) : Value();
-  if (!v.is_date() || v.date().empty()) throw ExportFault("config.vlt: no working date (T_DATE)");
+  if (!v.is_date() || v.date().empty()) throw ExportFault("config.vlt: нет рабочей даты (T_DATE); задайте ее в программе (F8)");
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d.%02d", v.date().year(), v.date().month());
   return buf;
@@ -362,9 +385,9 @@ bool ValidPeriodName(const std::string& p) {
 bool ExportRegister(const ExportOptions& opt, ExportResult* result, std::string* error) {
   try {
     if (!fs::IsDirectory(opt.work) || !fs::ResolveCaseInsensitive(fs::JoinPath(opt.work, "config.vlt")))
-      throw ExportFault(opt.work + ": not a working directory of the program (no config.vlt)");
+      throw ExportFault(opt.work + ": в каталоге нет config.vlt, это не рабочий каталог программы; укажите каталог, в котором запускается velt");
     if (!opt.period.empty() && !ValidPeriodName(opt.period))
-      throw ExportFault("--period " + opt.period + ": expected YYYY.MM");
+      throw ExportFault("--period " + opt.period + ": месяц задается как ГГГГ.ММ (YYYY.MM), например 2026.12");
     std::string why;
     Snapshot snap;
     if (!snap.TakeWork(opt.work, &why)) throw ExportFault(why);
@@ -373,19 +396,20 @@ bool ExportRegister(const ExportOptions& opt, ExportResult* result, std::string*
     const std::string period = opt.period.empty() ? working : opt.period;
     const std::string period_dir = fs::JoinPath(opt.work, period);
     if (!fs::IsDirectory(period_dir) || !fs::ResolveCaseInsensitive(fs::JoinPath(period_dir, "velt.dbf")))
-      throw ExportFault("period " + period + " not found in " + opt.work + " (no " + period_dir +
-                        "/velt.dbf)");
+      throw ExportFault("месяц " + period + " не найден в " + opt.work + " (нет " + period_dir +
+                        "/velt.dbf); выберите существующий месяц ключом --period");
     // The target is checked before the tables are read.
     std::unique_ptr<SheetWriter> out =
-        opt.xlsx.empty() ? NewCsvWriter(opt.csv, &why) : NewXlsxWriter(opt.xlsx, &why);
+        opt.xlsx.empty() ? NewCsvWriter(opt.csv, opt.csv_comma, &why) : NewXlsxWriter(opt.xlsx, &why);
     if (!out) throw ExportFault(why);
     if (!snap.TakePeriod(period, &why)) throw ExportFault(why);
     ec.UsePeriod();
     result->period = period;
 
     CodeTexts names;
-    result->assets = WriteAssets(ec, *out, &names);
-    result->postings = WritePostings(ec, *out, names);
+    const std::map<std::string, FieldView> views = FieldViews(ec);
+    result->assets = WriteAssets(ec, *out, views, &names);
+    result->postings = WritePostings(ec, *out, views, names);
     WriteTotals(ec, *out, period);
     if (!out->Finish(&why)) throw ExportFault(why);
     return true;

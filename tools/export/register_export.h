@@ -18,6 +18,7 @@ struct ExportOptions {
   std::string period;  // "YYYY.MM"; "" = the working period of config.vlt
   std::string xlsx;    // a workbook to write, or
   std::string csv;     // a directory for one CSV file per sheet
+  bool csv_comma = false;  // CSV with commas and decimal points instead of ';' and decimal commas
 };
 
 struct ExportResult {

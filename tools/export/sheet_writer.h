@@ -9,6 +9,9 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/platform/cp866.h"
+#include "runtime/platform/dos_error.h"
+
 namespace velt::exporter {
 
 struct Day {  // a calendar date
@@ -18,9 +21,13 @@ struct Day {  // a calendar date
 // "да"/"нет".
 using Cell = std::variant<std::monostate, std::string, double, Day, bool>;
 
+// Column::decimals of a code or an account: the number as it is, without
+// trailing zeros ("1", "20.01").
+inline constexpr int kAsIs = -1;
+
 struct Column {
   std::string header;
-  int decimals = 0;  // numbers: shown with this many decimals
+  int decimals = 0;  // numbers: shown with this many decimals (or kAsIs)
   double width = 12;  // in characters, for the workbook
 };
 
@@ -39,7 +46,14 @@ class SheetWriter {
 // Checks at once that the target can be written (false with *error), so that
 // a wrong name fails before the tables are read.
 std::unique_ptr<SheetWriter> NewXlsxWriter(const std::string& file, std::string* error);
-std::unique_ptr<SheetWriter> NewCsvWriter(const std::string& dir, std::string* error);
+// CSV as a spreadsheet in a Russian locale opens it: UTF-8 with a byte-order
+// mark, ';' between cells and a decimal comma; `comma` gives ',' and a
+// decimal point instead.
+std::unique_ptr<SheetWriter> NewCsvWriter(const std::string& dir, bool comma, std::string* error);
+
+// A system error as the user reads it (UTF-8): its Russian text, then the
+// system's own.
+inline std::string SystemText(int err) { return Cp866ToUtf8(SystemErrorText(err)); }
 
 inline constexpr const char* kYes = "да";
 inline constexpr const char* kNo = "нет";

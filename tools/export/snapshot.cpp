@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "runtime/platform/file_io.h"
+#include "tools/export/sheet_writer.h"
 #include "runtime/platform/file_lock.h"
 #include "runtime/platform/file_system.h"
 
@@ -50,7 +51,7 @@ bool CopyDir(const std::string& from, const std::string& to, bool period, std::s
   for (const std::string& name : fs::FindFiles(from, "*")) {
     if (!Wanted(name, period) || fs::IsAtomicTemp(name)) continue;
     if (int rc = CopyShared(fs::JoinPath(from, name), fs::JoinPath(to, name))) {
-      *error = fs::JoinPath(from, name) + ": " + std::strerror(rc);
+      *error = fs::JoinPath(from, name) + ": " + SystemText(rc);
       return false;
     }
   }
@@ -68,7 +69,7 @@ Snapshot::~Snapshot() {
 bool Snapshot::TakeWork(const std::string& work, std::string* error) {
   char tmpl[] = "/tmp/velt_export_XXXXXX";
   if (!mkdtemp(tmpl)) {
-    *error = std::string("a scratch directory cannot be made: ") + std::strerror(errno);
+    *error = std::string("не удалось создать временный каталог для копии таблиц; проверьте TMPDIR и место на диске: ") + SystemText(errno);
     return false;
   }
   dir_ = tmpl;
@@ -79,7 +80,7 @@ bool Snapshot::TakeWork(const std::string& work, std::string* error) {
 bool Snapshot::TakePeriod(const std::string& period, std::string* error) {
   period_ = period;
   if (int rc = fs::MakeDir(this->period())) {
-    *error = this->period() + ": " + std::strerror(rc);
+    *error = this->period() + ": " + SystemText(rc);
     return false;
   }
   return CopyDir(fs::JoinPath(source_, period), this->period(), true, error);

@@ -19,7 +19,7 @@ class XlsxWriter : public SheetWriter {
     // The temporary beside the target proves the directory writable; the
     // library writes the workbook over it, and Commit renames it into place.
     if (int rc = target_.Create(file)) {
-      *error = file + ": " + std::strerror(rc);
+      *error = file + ": " + SystemText(rc) + "; проверьте, что каталог есть и доступен для записи";
       return false;
     }
     lxw_workbook_options options = {};
@@ -27,7 +27,7 @@ class XlsxWriter : public SheetWriter {
     options.use_zip64 = LXW_TRUE;
     book_ = workbook_new_opt(target_.temp_path().c_str(), &options);
     if (!book_) {
-      *error = file + ": the workbook cannot be made";
+      *error = file + ": книга не создается; проверьте каталог и права";
       return false;
     }
     header_ = workbook_add_format(book_);
@@ -81,11 +81,11 @@ class XlsxWriter : public SheetWriter {
     lxw_error rc = workbook_close(book_);
     book_ = nullptr;
     if (rc != LXW_NO_ERROR) {
-      *error = std::string("the workbook could not be written: ") + lxw_strerror(rc);
+      *error = std::string("книга не записывается; проверьте место на диске: ") + lxw_strerror(rc);
       return false;
     }
     if (int e = target_.Commit()) {
-      *error = std::string("the workbook could not be put in place: ") + std::strerror(e);
+      *error = std::string("книгу не удалось поставить на место: ") + SystemText(e);
       return false;
     }
     return true;
@@ -96,7 +96,8 @@ class XlsxWriter : public SheetWriter {
     auto it = numbers_.find(decimals);
     if (it != numbers_.end()) return it->second;
     lxw_format* f = workbook_add_format(book_);
-    format_set_num_format(f, decimals > 0 ? ("0." + std::string(decimals, '0')).c_str() : "0");
+    const std::string shown = decimals == kAsIs ? "General" : decimals > 0 ? "0." + std::string(decimals, '0') : "0";
+    format_set_num_format(f, shown.c_str());
     return numbers_[decimals] = f;
   }
 

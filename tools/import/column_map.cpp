@@ -1,6 +1,7 @@
 #include "tools/import/column_map.h"
 
 #include "runtime/platform/cp866.h"
+#include "ui/common/field_labels.h"
 
 namespace velt::tools {
 namespace {
@@ -67,8 +68,12 @@ std::vector<FieldInfo> ReadFieldInfo(WorkAreas& areas, const std::vector<FieldDe
     out[i].dict_code = Text(a, a.FieldIndex("FIELD_COD"));
     out[i].dict_name = Text(a, a.FieldIndex("FIELD_SCR"));
   });
+  // A field neither labels: its standard heading, as the export writes it.
   for (std::size_t i = 0; i < fields.size(); ++i)
-    if (out[i].label.empty()) out[i].label = fields[i].name;
+    if (out[i].label.empty()) {
+      const std::string_view standard = StandardFieldLabel(fields[i].name);
+      out[i].label = standard.empty() ? fields[i].name : Utf8ToCp866(standard);
+    }
   return out;
 }
 

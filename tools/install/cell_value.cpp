@@ -20,16 +20,16 @@ bool ParseNumber(const std::string& s, int max_decimals, double* out, std::strin
     } else if (std::isdigit(static_cast<unsigned char>(s[i]))) {
       (point ? decimals : digits)++;
     } else {
-      *error = "\"" + s + "\" is not a number";
+      *error = "\"" + Cp866ToUtf8(s) + "\" - не число";
       return false;
     }
   }
   if (digits == 0) {
-    *error = "\"" + s + "\" is not a number";
+    *error = "\"" + Cp866ToUtf8(s) + "\" - не число";
     return false;
   }
   if (static_cast<int>(decimals) > max_decimals) {
-    *error = "\"" + s + "\" has more decimals than the field";
+    *error = "\"" + Cp866ToUtf8(s) + "\": больше десятичных знаков, чем в поле";
     return false;
   }
   *out = std::strtod(s.c_str(), nullptr);
@@ -56,7 +56,7 @@ bool CellToValue(const FieldDesc& f, const std::string& cell, Value* out, std::s
   switch (f.type) {
     case FieldType::kChar:
       if (static_cast<int>(cell.size()) > f.width) {
-        *error = "text of " + std::to_string(cell.size()) + " characters does not fit " + f.name +
+        *error = "текст из " + std::to_string(cell.size()) + " знаков не помещается в поле " + f.name +
                  " C(" + std::to_string(f.width) + ")";
         return false;
       }
@@ -66,7 +66,7 @@ bool CellToValue(const FieldDesc& f, const std::string& cell, Value* out, std::s
       double x = 0;
       if (!ParseNumber(cell, f.decimals, &x, error)) return false;
       if (!NumberFits(x, f.width, f.decimals)) {
-        *error = cell + " does not fit " + f.name + " N(" + std::to_string(f.width) + "," +
+        *error = Cp866ToUtf8(cell) + " не помещается в поле " + f.name + " N(" + std::to_string(f.width) + "," +
                  std::to_string(f.decimals) + ")";
         return false;
       }
@@ -76,7 +76,7 @@ bool CellToValue(const FieldDesc& f, const std::string& cell, Value* out, std::s
     case FieldType::kDate: {
       Date d;
       if (!ParseDate(cell, &d)) {
-        *error = "\"" + cell + "\" is not a date dd.mm.yyyy";
+        *error = "\"" + Cp866ToUtf8(cell) + "\" - не дата дд.мм.гггг";
         return false;
       }
       *out = Value::DateV(d);
@@ -89,7 +89,7 @@ bool CellToValue(const FieldDesc& f, const std::string& cell, Value* out, std::s
       } else if (u == "F" || u == "N" || u == ".F." || u == "Н"_cp) {
         *out = Value::Bool(false);
       } else {
-        *error = "\"" + cell + "\" is not a logical value (T or F)";
+        *error = "\"" + Cp866ToUtf8(cell) + "\" - не логическое значение (T или F)";
         return false;
       }
       return true;
@@ -106,7 +106,7 @@ bool CellToValue(const FieldDesc& f, const std::string& cell, Value* out, std::s
       return true;
     }
   }
-  *error = "unknown field type";
+  *error = "неизвестный тип поля";
   return false;
 }
 

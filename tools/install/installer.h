@@ -29,10 +29,18 @@ struct InstallOptions {
   // index files of the period directory are removed, because they would
   // describe the old tables.
   bool force = false;
+  // "YYYY.MM": the first month. Empty keeps the month of the sources. The
+  // sample dates (DATE_IN, and YEAR_MADE with it) and the working date move
+  // by as many months, so every asset keeps its months in service and its
+  // figures.
+  std::string period;
 };
 
+// "YYYY.MM" -> year and month; false when it is not such a month.
+bool ParsePeriod(const std::string& text, int* year, int* month);
+
 struct InstallResult {
-  std::string period;                // "2026.12"
+  std::string period;                // "2026.12": the first month written
   std::vector<std::string> written;  // paths relative to the target, in order
   std::vector<int> records;          // records per entry of `written`; -1 for a text file
 };

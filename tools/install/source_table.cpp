@@ -61,7 +61,7 @@ bool SplitRecords(const std::string& text, const std::string& file, std::vector<
         ++i;
         for (;;) {
           if (i >= n) {
-            *error = SourceError(file, rec.line, "unterminated quoted cell");
+            *error = SourceError(file, rec.line, "ячейка в кавычках не закрыта");
             return false;
           }
           char c = text[i];
@@ -83,13 +83,13 @@ bool SplitRecords(const std::string& text, const std::string& file, std::vector<
           ++i;
         }
         if (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
-          *error = SourceError(file, line, "text after a quoted cell");
+          *error = SourceError(file, line, "текст после ячейки в кавычках");
           return false;
         }
       } else {
         while (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
           if (text[i] == '"') {
-            *error = SourceError(file, line, "quote inside an unquoted cell");
+            *error = SourceError(file, line, "кавычка внутри ячейки без кавычек");
             return false;
           }
           cell.push_back(text[i++]);
@@ -136,14 +136,14 @@ bool Utf8ToCp866Strict(const std::string& utf8, std::string* out, std::string* b
                 : (b & 0xF8) == 0xF0 ? 3
                                      : -1;
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= utf8.size()) {
-      *bad = "invalid UTF-8";
+      *bad = "(неверный UTF-8)";
       return false;
     }
     char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
     for (int k = 1; k <= extra; ++k) {
       auto c = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
       if ((c & 0xC0) != 0x80) {
-        *bad = "invalid UTF-8";
+        *bad = "(неверный UTF-8)";
         return false;
       }
       cp = (cp << 6) | (c & 0x3F);
@@ -164,7 +164,7 @@ bool ParseFieldDecl(const std::string& decl, FieldDesc* out, std::string* error)
   std::stringstream ss(decl);
   for (std::string p; std::getline(ss, p, ':');) parts.push_back(Trim(p));
   if (parts.size() < 2 || parts.size() > 4 || parts[0].empty() || parts[1].size() != 1) {
-    *error = "field declaration \"" + decl + "\" is not NAME:TYPE[:LEN[:DEC]]";
+    *error = "описание поля \"" + decl + "\" не вида ИМЯ:ТИП[:ДЛИНА[:ДЕС]]";
     return false;
   }
   FieldDesc f;
@@ -199,13 +199,13 @@ bool ParseFieldDecl(const std::string& decl, FieldDesc* out, std::string* error)
       len = 10;
       break;
     default:
-      *error = "unknown field type in \"" + decl + "\"";
+      *error = "неизвестный тип поля в \"" + decl + "\"";
       return false;
   }
   bool sized = f.type == FieldType::kChar || f.type == FieldType::kNumeric;
   if (!len_ok || !dec_ok || (sized && parts.size() < 3) || (!sized && parts.size() > 2) ||
       (f.type == FieldType::kChar && parts.size() > 3)) {
-    *error = "bad width in \"" + decl + "\"";
+    *error = "неверная ширина в \"" + decl + "\"";
     return false;
   }
   f.width = len;
@@ -234,13 +234,13 @@ Status ReadSourceTable(const std::string& path, SourceTable* out) {
   t.source_path = path;
   t.target = BaseName(path);
   if (t.target.size() <= 4 || t.target.compare(t.target.size() - 4, 4, ".csv") != 0)
-    return SourceError(path, 0, "a source file name ends in \".csv\"");
+    return SourceError(path, 0, "имя исходного файла таблицы оканчивается на \".csv\"");
   t.target.resize(t.target.size() - 4);
 
   bool have_header = false;
   for (RawRecord& r : records) {
     if (r.kind == '@') {
-      if (have_header) return SourceError(path, r.line, "directives come before the header");
+      if (have_header) return SourceError(path, r.line, "директивы пишутся до строки заголовка");
       std::string d = Trim(r.cells[0]);
       if (d == "samples") {
         t.samples = true;
@@ -249,7 +249,7 @@ Status ReadSourceTable(const std::string& path, SourceTable* out) {
       } else if (d.rfind("file", 0) == 0 && d.size() > 4 && (d[4] == ' ' || d[4] == '\t')) {
         t.target = Trim(d.substr(4));
       } else {
-        return SourceError(path, r.line, "unknown directive @" + d);
+        return SourceError(path, r.line, "неизвестная директива @" + d);
       }
       continue;
     }
@@ -257,7 +257,7 @@ Status ReadSourceTable(const std::string& path, SourceTable* out) {
     for (const std::string& c : r.cells) {
       std::string cp, bad;
       if (!Utf8ToCp866Strict(c, &cp, &bad))
-        return SourceError(path, r.line, "character without a CP866 code: " + bad);
+        return SourceError(path, r.line, "знак, которого нет в CP866: " + bad);
       cells.push_back(std::move(cp));
     }
     if (!have_header) {
@@ -272,24 +272,24 @@ Status ReadSourceTable(const std::string& path, SourceTable* out) {
           t.columns.push_back(f.name);
         } else {
           if (cell.empty() || cell.find(':') != std::string::npos)
-            return SourceError(path, r.line, "with @structure the header holds bare field names");
+            return SourceError(path, r.line, "с @structure в заголовке только имена полей");
           t.columns.push_back(Cp866Upper(cell));
         }
       }
       for (std::size_t a = 0; a < t.columns.size(); ++a)
         for (std::size_t b = a + 1; b < t.columns.size(); ++b)
           if (t.columns[a] == t.columns[b])
-            return SourceError(path, r.line, "column " + t.columns[a] + " named twice");
+            return SourceError(path, r.line, "столбец " + t.columns[a] + " назван дважды");
       continue;
     }
     if (cells.size() != t.columns.size())
       return SourceError(path, r.line,
-                         "record has " + std::to_string(cells.size()) + " cells, the header " +
+                         "в записи ячеек: " + std::to_string(cells.size()) + ", в заголовке: " +
                              std::to_string(t.columns.size()));
     t.rows.push_back(std::move(cells));
     t.row_lines.push_back(r.line);
   }
-  if (!have_header) return SourceError(path, 0, "no header line");
+  if (!have_header) return SourceError(path, 0, "нет строки заголовка");
   *out = std::move(t);
   return Status::Ok();
 }

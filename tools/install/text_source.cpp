@@ -9,7 +9,7 @@ namespace velt::install {
 
 Status ReadTextSource(const std::string& path, std::string* cp866) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return SourceError(path, 0, "cannot be read");
+  if (!in) return SourceError(path, 0, "файл не читается");
   std::stringstream buf;
   buf << in.rdbuf();
   std::string text = buf.str();
@@ -24,7 +24,7 @@ Status ReadTextSource(const std::string& path, std::string* cp866) {
     if (!piece.empty() && piece.back() == '\r') piece.pop_back();
     std::string cp, bad;
     if (!Utf8ToCp866Strict(piece, &cp, &bad))
-      return SourceError(path, line, "character without a CP866 code: " + bad);
+      return SourceError(path, line, "знак, которого нет в CP866: " + bad);
     out += cp;
     if (end == std::string::npos) break;
     out += "\r\n";
