@@ -6,6 +6,7 @@
 #include "cards/card_derived.h"
 #include "cards/card_fields.h"
 #include "cards/card_history.h"
+#include "cards/card_number.h"
 #include "core/memvars.h"
 #include "core/start_up.h"
 #include "dictionaries/dict_lookup.h"
@@ -17,7 +18,7 @@
 #include "ui/dialogs/dialog_support.h"
 #include "ui/calculator/calculator.h"
 #include "ui/dialogs/dialogs.h"
-#include "ui/dialogs/key_legend.h"
+#include "ui/dialogs/screen_keys.h"
 #include "ui/editor/ed.h"
 #include "ui/format/value_format.h"
 #include "ui/hooks/feature_hooks.h"
@@ -26,20 +27,15 @@ namespace velt {
 namespace {
 
 constexpr std::string_view kTitle = " И H В Е H Т А Р H А Я   К А Р Т О Ч К А "_cp;
-constexpr std::string_view kMenu = " М Е Н Ю: "_cp;
-
-constexpr KeyLegend kLegend[] = {{"Enter", "Ввод"_cp},
-                                 {"F2", "Пpоводки"_cp},
-                                 {"F3", "Пpимечание"_cp},
-                                 {"F4", "Расчитать"_cp},
-                                 {"F5", "История"_cp},
-                                 {"ESC", "Выход"_cp}};
 
 void SetRetr(Context& ctx, int v) { ctx.vars().Assign("RETR", Value::Int(v)); }
 
-// Edits field `f` of the current asset; returns true when its value changed.
-// The key that ended the edit is the console's last key.
-bool EditCardField(Context& ctx, const CardField& f) {
+enum class Edit { kSame, kChanged, kRefused };
+
+// Edits field `f` of the current asset. The key that ended the edit is the
+// console's last key. A new asset number is refused when another asset has
+// it, or kept back when the user declines to carry its postings along.
+Edit EditCardField(Context& ctx, const CardField& f) {
   Console& con = ctx.console();
   WorkArea& assets = ctx.areas().area(area::kAssets);
   const Value old = assets.Get(f.index_in_table);
@@ -56,7 +52,9 @@ bool EditCardField(Context& ctx, const CardField& f) {
     read.Run();
     con.SetCursor(0);
   }
-  return !ExactlyEqual(old, assets.Get(f.index_in_table));
+  if (ExactlyEqual(old, assets.Get(f.index_in_table))) return Edit::kSame;
+  if (core::Upper(f.field) == "NUMBER" && !SettleNumberChange(ctx, old)) return Edit::kRefused;
+  return Edit::kChanged;
 }
 
 // F3: the asset's note in the editor, stored through the table engine when
@@ -117,8 +115,10 @@ void RunCard(Context& ctx, const std::vector<CardField>& fields, CardEdits& edit
           con.Stuff({key::kDown});
           continue;
         }
-        if (k != key::kEnter) con.Stuff({k});
-        const bool changed = EditCardField(ctx, f);
+        if (k != key::kEnter) con.PutBack(k);
+        const Edit edit = EditCardField(ctx, f);
+        if (edit == Edit::kRefused) break;  // the same field, its old value shown
+        const bool changed = edit == Edit::kChanged;
         if (changed) SetRetr(ctx, 0);
         const int end = con.LastKey();
         // The figures that follow the one changed, shown at once.
@@ -151,6 +151,10 @@ void RunCard(Context& ctx, const std::vector<CardField>& fields, CardEdits& edit
         for (const CardField& g : fields) DrawCardField(ctx, g, false);
         OBOROT(ctx);
         RedrawPostingPanel(ctx);
+      } else if (k == key::kF1) {
+        ShowCurrentKeyHelp(ctx);
+      } else {
+        con.Bell();  // no such key on the card
       }
     }
   }
@@ -167,12 +171,13 @@ void DRAWINP(Context& ctx) {
   DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
   con.SetColor(core::TextVar(ctx, "CL"));
   con.Write(y_min, dialog::Pos((x_min + x_max) / 2.0 - kTitle.size() / 2.0), kTitle);
-  WriteKeyLegend(ctx, y_max, x_min + 8, kMenu, kLegend);
+  WriteScreenLegend(ctx, KeyScreen::kCard, y_max, x_min + 8, x_max - 1, x_min + 1);
   con.SetColor(cinp);
 }
 
 void INPVELT(Context& ctx) {
   ProcScope proc(ctx, "INPVELT", __LINE__);
+  KeyScreenScope keys(ctx, KeyScreen::kCard);
   Console& con = ctx.console();
   dialog::ColorScope color(con, core::TextVar(ctx, "CINP"));
   const std::string screen = con.SaveRect(0, 0, con.MaxRow(), con.MaxCol());

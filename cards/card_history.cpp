@@ -13,13 +13,13 @@
 #include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/screen_keys.h"
 #include "ui/hooks/feature_hooks.h"
 
 namespace velt {
 namespace {
 
 constexpr std::string_view kTitle = " И С Т О Р И Я   К А Р Т О Ч К И "_cp;
-constexpr std::string_view kMenu = " М Е Н Ю: "_cp;
 constexpr std::string_view kReading = "Читаю историю..."_cp;
 constexpr std::string_view kNumber = "Инв. N "_cp;
 constexpr std::string_view kFirstNote = "* первый месяц карточки"_cp;
@@ -31,8 +31,6 @@ constexpr std::string_view kPrintNotLinked = "Печать не подключе
 constexpr std::string_view kDebit = "Дт "_cp;
 constexpr std::string_view kCredit = "  Кт "_cp;
 
-constexpr KeyLegend kLegend[] = {
-    {"Enter", "Проводки"_cp}, {"F5", "Печать"_cp}, {"ESC", "Выход"_cp}};
 
 std::string Right(std::string s, std::size_t w) {
   s = AllTrim(s);
@@ -125,7 +123,7 @@ void DrawFrame(Context& ctx, const AssetHistory& h) {
   DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
   con.SetColor(core::TextVar(ctx, "CL"));
   con.Write(y_min, dialog::Pos((x_min + x_max) / 2.0 - kTitle.size() / 2.0), kTitle);
-  WriteKeyLegend(ctx, y_max, x_min + 8, kMenu, kLegend);
+  WriteScreenLegend(ctx, KeyScreen::kHistory, y_max, x_min + 8, x_max - 1, x_min + 1);
   con.SetColor(cinp);
   WorkArea& card = ctx.areas().area(area::kAssets);
   const int name = card.FieldIndex("NAME");
@@ -147,10 +145,14 @@ std::string HistoryMonthLabel(Context& ctx, const Date& month) {
   return name + " " + std::to_string(month.year());
 }
 
-std::span<const KeyLegend> HistoryKeys() { return kLegend; }
+std::span<const KeyLegend> HistoryKeys() {
+  static const std::vector<KeyLegend> keys = LegendKeys(KeyScreen::kHistory);
+  return keys;
+}
 
 void HISTVELT(Context& ctx) {
   ProcScope proc(ctx, "HISTVELT", __LINE__);
+  KeyScreenScope keys(ctx, KeyScreen::kHistory);
   Console& con = ctx.console();
   dialog::ColorScope color(con, core::TextVar(ctx, "CINP"));
   const std::string screen = SaveScreen(ctx);

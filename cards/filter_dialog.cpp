@@ -7,6 +7,7 @@
 #include "cards/filter_text.h"
 #include "cards/select_marks.h"
 #include "cards/select_support.h"
+#include "core/config.h"
 #include "core/memvars.h"
 #include "dictionaries/dict_lookup.h"
 #include "runtime/console/key_codes.h"
@@ -189,6 +190,7 @@ bool Store(Context& ctx, const Selection& s) {
     description.resize(static_cast<std::size_t>(config.Field(f_desc).width));
   ctx.Check([&] { return config.Put(f_cond, Value::Char(s.condition)); });
   ctx.Check([&] { return config.Put(f_desc, Value::Char(description)); });
+  CommitConfig(ctx);
   return true;
 }
 

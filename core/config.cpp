@@ -186,4 +186,9 @@ void INITCONFIG(Context& ctx) {
   ctx.areas().area(area::kTransient).Close();
 }
 
+void CommitConfig(Context& ctx) {
+  WorkArea& cfg = ctx.areas().area(area::kConfig);
+  if (cfg.used()) ctx.Check([&] { return cfg.Commit(); });
+}
+
 }  // namespace velt

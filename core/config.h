@@ -35,5 +35,10 @@ struct StartupMessage {
 
 void INITCONFIG(Context& ctx);
 
+// Writes the configuration record out at once, so that a setting just
+// changed (the selection, the working date) outlives a kill. A write that
+// fails goes to the error handler.
+void CommitConfig(Context& ctx);
+
 
 }  // namespace velt

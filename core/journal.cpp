@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::string_view kTitle = " В Е Д О М О С Т Ь "_cp;
 constexpr std::string_view kMenuLabel = "║ F10-М Е Н Ю ║"_cp;
+constexpr std::string_view kHelpLabel = " F1-Помощь "_cp;
 constexpr std::string_view kMarked = "Помечено "_cp;
 constexpr std::string_view kExitTitle = " В Ы Х О Д "_cp;
 constexpr std::string_view kExitQuestion = "Завершить работу с программой?"_cp;
@@ -60,6 +61,7 @@ void DRAWVELT(Context& ctx) {
   con.SetColor(core::TextVar(ctx, "CL"));
   con.Write(y_min, Centred(ctx, kTitle), kTitle);
   con.Write(y_max, x_max - 16, kMenuLabel);
+  con.Write(y_max, x_max - 28, kHelpLabel);
   con.SetColor(core::TextVar(ctx, "C"));
 }
 
@@ -96,6 +98,8 @@ int JOURFUNC(Context& ctx, int mode, int fld_ptr) {
         JournalAction action = *found;  // the action may change the table
         proc.set_line(__LINE__);
         action(ctx, fld_ptr);
+      } else {
+        ctx.console().Bell();  // no such key in the journal
       }
     }
   }

@@ -8,12 +8,14 @@
 #include "core/memvars.h"
 #include "core/mouse.h"
 #include "core/period.h"
+#include "core/start_month.h"
 #include "formula/formula_engine.h"
 #include "runtime/expr/eval_error.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/termination.h"
 #include "runtime/widgets/browse.h"
 #include "ui/calculator/calculator.h"
+#include "ui/dialogs/screen_keys.h"
 #include "ui/hooks/feature_hooks.h"
 
 namespace velt {
@@ -187,6 +189,7 @@ static void ClearMarksOnTheWayOut(Context& ctx) {
 }
 
 void MainLoop(Context& ctx) {
+  KeyScreenScope keys(ctx, KeyScreen::kJournal);
   // The current asset keeps its row from one browse to the next (after a
   // new card, a new order, a posting edit).
   int row = 0;
@@ -229,10 +232,12 @@ void StartUp(Context& ctx, const StartUpOptions& o) {
   INITPMSG(ctx);
   FormulaEngineOf(ctx).INITFORMUL();
   INITCALC(ctx);
+  InstallKeyHelp(ctx);
   INITMENU(ctx);
   INITCONFIG(ctx);
 
   ctx.vars().SetPublic("CUR_PATH", Value::Char(o.cur_path.empty() ? GETDIR(ctx) : o.cur_path));
+  ChooseStartMonth(ctx);
   SetUpPeriodDirectory(ctx, o.make_dir);
   RunStep(ctx, Hooks(ctx).recover_interrupted, "RECOVER");
   if (o.open_tables) OpenTables(ctx, WantsIndexRebuild(o.param1));

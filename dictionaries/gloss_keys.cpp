@@ -89,7 +89,7 @@ int GLOSSFUNC(Context& ctx, int mode, int fld_ptr) {
       WARNWRITE(ctx, kEmpty);
       return browse_ret::kContinue;
     }
-    if (k != key::kEnter) con.Stuff({k});
+    if (k != key::kEnter) con.PutBack(k);
     EditCell(ctx, fld_ptr);
     return browse_ret::kRefresh;  // the index may have moved the entry
   }
@@ -114,6 +114,7 @@ int GLOSSFUNC(Context& ctx, int mode, int fld_ptr) {
     DeleteEntry(ctx);
     return browse_ret::kRefresh;
   }
+  con.Bell();  // no such key on the screen
   return browse_ret::kContinue;
 }
 

@@ -13,17 +13,13 @@
 #include "runtime/widgets/get_read.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
-#include "ui/dialogs/key_legend.h"
+#include "ui/dialogs/screen_keys.h"
 
 namespace velt {
 namespace {
 
 constexpr std::string_view kTitleWord = " С Л О В А Р Ь "_cp;
 constexpr std::string_view kFootingSep = "─┴─"_cp;
-constexpr std::string_view kMenuWord = " МЕНЮ:"_cp;
-
-constexpr KeyLegend kLegend[] = {{"INS", "Созд."_cp}, {"Enter", "Ввод"_cp}, {"DEL", "Удал."_cp},
-                                 {"F5", "Печать"_cp}, {"F6", "Искать"_cp},  {"ESC", "Выход"_cp}};
 
 Value TextArray(const std::vector<std::string>& items) {
   Value a = Value::NewArray(items.size());
@@ -36,12 +32,13 @@ Value TextArray(const std::vector<std::string>& items) {
 std::string MENUGLOSS(Context& ctx) {
   Console& con = ctx.console();
   dialog::ColorScope color(con, core::TextVar(ctx, "CL"));
-  WriteKeyLegend(ctx, core::IntVar(ctx, "Y_MAX"), core::IntVar(ctx, "X_MIN") + 10, kMenuWord,
-                 kLegend);
+  WriteScreenLegend(ctx, KeyScreen::kGlossary, core::IntVar(ctx, "Y_MAX"),
+                    core::IntVar(ctx, "X_MIN") + 10, core::IntVar(ctx, "X_MAX") - 1);
   return " ";
 }
 
 void GlossaryScreen(Context& ctx, int k) {
+  KeyScreenScope keys(ctx, KeyScreen::kGlossary);
   Console& con = ctx.console();
   const int saved_area = ctx.areas().current_number();
   const std::string titl1 = std::string(kTitleWord) + '"' + ConfigText(ctx, "DICT_PRM", k) + "\" ";

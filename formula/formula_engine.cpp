@@ -1,10 +1,10 @@
 #include "formula/formula_engine.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
+#include "formula/formula_numbers.h"
 #include "runtime/expr/context.h"
 
 namespace velt {
@@ -17,49 +17,7 @@ constexpr int kArgument = 6;   // "," (first and second argument of a conditiona
 constexpr int kParen = 7;      // ")"
 constexpr int kExponent = 8;   // + - * / and everything that ends any level
 
-enum class Fn { kInt, kInr, kAbs, kExp, kLog, kSqr, kSqrt };
-
-Fn FunctionOf(std::string_view t) {
-  if (t == "INT(") return Fn::kInt;
-  if (t == "INR(") return Fn::kInr;
-  if (t == "ABS(") return Fn::kAbs;
-  if (t == "EXP(") return Fn::kExp;
-  if (t == "LOG(") return Fn::kLog;
-  if (t == "SQR(") return Fn::kSqr;
-  return Fn::kSqrt;
-}
-
-bool IsWhole(double x) { return x == std::trunc(x); }
-
-// Decimals of a product, as the expression evaluator gives them.
-int MulDecimals(int a, int b) { return std::min(a + b, 15); }
-
-// The value of a number token (digits with at most one point) and the count of
-// its digits after the point.
-FormulaEngine::Num NumberOf(std::string_view t) {
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  uint64_t mantissa = 0;
-  int digits = 0;
-  int decimals = -1;
-  for (char c : t) {
-    if (c == '.') {
-      decimals = 0;
-      continue;
-    }
-    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-    ++digits;
-    if (decimals >= 0) ++decimals;
-  }
-  if (decimals < 0) decimals = 0;
-  if (digits <= 15) {
-    // Both operands are exact, so the quotient is the correctly rounded value.
-    return {static_cast<double>(mantissa) / kPow10[decimals], decimals};
-  }
-  double x = 0;
-  std::from_chars(t.data(), t.data() + t.size(), x);
-  return {x, decimals};
-}
+using namespace formula_numbers;
 
 }  // namespace
 
@@ -147,6 +105,140 @@ Value FormulaEngine::FORMULA(std::string_view text) {
   return Value::Num(curvalue_.v, curvalue_.dec);
 }
 
+Value FormulaEngine::FORMULA(CompiledFormula& f) {
+  const WorkArea& area = ctx_.area();
+  if (!f.compiled_ || f.program_.serial != area.serial()) {
+    f.program_ = CompileFormula(f.text_, area);
+    f.compiled_ = true;
+  }
+  // Inside another evaluation the save stack is not empty: the text then
+  // meets its limit where the program would not know it.
+  Num r;
+  if (!f.program_.ok || stack_top_ != 0 || refused_ != 0 || !RunProgram(f.program_, &r))
+    return FORMULA(f.text_);
+  error_ = false;
+  WriteTokenError();
+  return Value::Num(r.v, r.dec);
+}
+
+bool FormulaEngine::RunProgram(const FormulaProgram& p, Num* out) {
+  using Op = FormulaProgram::Op;
+  // Raw room: every entry is written before it is read.
+  constexpr int kSmall = 32;
+  alignas(Num) unsigned char small[kSmall * sizeof(Num)];
+  std::vector<Num> large;
+  Num* st = reinterpret_cast<Num*>(small);
+  if (p.max_stack > kSmall) {
+    large.resize(static_cast<std::size_t>(p.max_stack));
+    st = large.data();
+  }
+  pending_.clear();
+  const WorkArea& area = ctx_.area();
+  const int div_dec = ctx_.settings().decimals;
+  const FormulaProgram::Instr* code = p.code.data();
+  const std::size_t n = p.code.size();
+  int sp = 0;
+  Num result;
+  for (std::size_t pc = 0; pc < n; ++pc) {
+    const FormulaProgram::Instr& in = code[pc];
+    switch (in.op) {
+      case Op::kConst:
+        st[sp++] = in.num;
+        break;
+      case Op::kField:
+        if (!ReadFormulaField(area, in.arg, &st[sp])) return false;
+        ++sp;
+        break;
+      case Op::kName: {
+        const Pending* w = nullptr;
+        for (const Pending& e : pending_)
+          if (e.name == in.arg) w = &e;
+        if (w != nullptr) {
+          st[sp++] = w->value;
+          break;
+        }
+        const Value* v = ctx_.vars().Find(p.names[static_cast<std::size_t>(in.arg)]);
+        if (v == nullptr || !v->is_num()) return false;
+        st[sp++] = Num{v->num(), v->decimals()};
+        break;
+      }
+      case Op::kAdd:
+        --sp;
+        st[sp - 1] = Add(st[sp - 1], st[sp]);
+        break;
+      case Op::kSub:
+        --sp;
+        st[sp - 1] = Sub(st[sp - 1], st[sp]);
+        break;
+      case Op::kMul:
+        --sp;
+        st[sp - 1] = Mul(st[sp - 1], st[sp]);
+        break;
+      case Op::kDiv:
+        --sp;
+        if (st[sp].v == 0) return false;
+        st[sp - 1] = Div(st[sp - 1], st[sp], div_dec);
+        break;
+      case Op::kDrop:
+        --sp;
+        break;
+      case Op::kPow:
+        --sp;
+        if (st[sp - 1].v <= 0) return false;
+        st[sp - 1] = Pow(st[sp - 1], st[sp], div_dec);
+        break;
+      case Op::kInt:
+      case Op::kInr:
+      case Op::kAbs:
+      case Op::kExp:
+      case Op::kSqr:
+      case Op::kLog:
+      case Op::kSqrt: {
+        static constexpr Fn kFns[] = {Fn::kInt, Fn::kInr, Fn::kAbs, Fn::kExp,
+                                      Fn::kSqr, Fn::kLog, Fn::kSqrt};
+        if (!Apply(kFns[in.op - Op::kInt], st[sp - 1], div_dec, &st[sp - 1])) return false;
+        break;
+      }
+      case Op::kIifJump:
+        --sp;
+        if (!(st[sp].v <= 0)) pc = static_cast<std::size_t>(in.arg) - 1;
+        break;
+      case Op::kCaseJump:
+        --sp;
+        if (!(st[sp].v == 0)) pc = static_cast<std::size_t>(in.arg) - 1;
+        break;
+      case Op::kJump:
+        pc = static_cast<std::size_t>(in.arg) - 1;
+        break;
+      case Op::kFail:
+        return false;
+      case Op::kResult:
+        result = st[--sp];
+        break;
+      case Op::kAssign: {
+        result = st[--sp];
+        Pending* w = nullptr;
+        for (Pending& e : pending_)
+          if (e.name == in.arg) w = &e;
+        if (w != nullptr) {
+          w->value = result;
+        } else {
+          const bool existing =
+              ctx_.vars().Find(p.names[static_cast<std::size_t>(in.arg)]) != nullptr;
+          pending_.push_back({in.arg, result, existing});
+        }
+        break;
+      }
+    }
+  }
+  for (const Pending& e : pending_)
+    if (e.existing)
+      *ctx_.vars().Find(p.names[static_cast<std::size_t>(e.name)]) = Value::Num(e.value.v, e.value.dec);
+  pending_.clear();
+  *out = result;
+  return true;
+}
+
 void FormulaEngine::Assign(std::string_view name, Num value) {
   for (WorkVar& w : work_) {
     if (w.view() == name) {
@@ -187,17 +279,7 @@ bool FormulaEngine::ReadName(std::string_view name, Num* out) {
       }
       if (hint != nullptr) *hint = {area.serial(), found};
     }
-    if (found >= 0) {
-      const FieldDesc& f = fields[static_cast<std::size_t>(found)];
-      if (f.type == FieldType::kLogical) {
-        const Value b = area.Get(found);
-        *out = Num{b.is_bool() && b.log() ? 1.0 : 0.0, 0};
-        return true;
-      }
-      if (f.type != FieldType::kNumeric) return false;
-      *out = Num{area.GetNum(found), f.decimals};
-      return true;
-    }
+    if (found >= 0) return ReadFormulaField(area, found, out);
   }
   for (const WorkVar& w : work_) {
     if (w.view() == name) {
@@ -272,33 +354,7 @@ bool FormulaEngine::Operand() {
       curopera_ = tok::kPlus;
       curstate_ = kParen;
       const Num x = Parse();
-      const int div_dec = ctx_.settings().decimals;
-      bool domain_error = false;
-      switch (fn) {
-        case Fn::kInt:
-          curvalue_ = Num{std::trunc(x.v), 0};
-          break;
-        case Fn::kInr:
-          curvalue_ = Num{std::trunc(x.v + 0.5), 0};
-          break;
-        case Fn::kAbs:
-          curvalue_ = Num{std::fabs(x.v), x.dec};
-          break;
-        case Fn::kExp:
-          curvalue_ = Num{std::exp(x.v), div_dec};
-          break;
-        case Fn::kSqr:
-          curvalue_ = Num{x.v * x.v, MulDecimals(x.dec, x.dec)};
-          break;
-        case Fn::kLog:
-          domain_error = !(x.v > 0);
-          curvalue_ = Num{domain_error ? 0 : std::log(x.v), div_dec};
-          break;
-        case Fn::kSqrt:
-          domain_error = x.v < 0;
-          curvalue_ = Num{domain_error ? 0 : std::sqrt(x.v), div_dec};
-          break;
-      }
+      const bool domain_error = !Apply(fn, x, ctx_.settings().decimals, &curvalue_);
       if (domain_error) error_ = true;
       POPF();
       return !domain_error;
@@ -362,30 +418,27 @@ FormulaEngine::Num FormulaEngine::Parse() {
       curstate_ = kExponent;
       const Num e = Parse();
       POPF();
-      curvalue_ = Num{std::exp(std::log(curresul_.v) * e.v), ctx_.settings().decimals};
+      curvalue_ = Pow(curresul_, e, ctx_.settings().decimals);
       POPF();
     }
 
     switch (curopera_) {
       case tok::kPlus:
-        curresul_ = Num{curresul_.v + curvalue_.v, std::max(curresul_.dec, curvalue_.dec)};
+        curresul_ = Add(curresul_, curvalue_);
         break;
       case tok::kMinus:
-        curresul_ = Num{curresul_.v - curvalue_.v, std::max(curresul_.dec, curvalue_.dec)};
+        curresul_ = Sub(curresul_, curvalue_);
         break;
       case tok::kMul:
-        curresul_ = Num{curresul_.v * curvalue_.v, MulDecimals(curresul_.dec, curvalue_.dec)};
+        curresul_ = Mul(curresul_, curvalue_);
         break;
-      case tok::kDiv: {
+      case tok::kDiv:
         if (curvalue_.v == 0) {
           error_ = true;
           return curresul_;
         }
-        const double q = curresul_.v / curvalue_.v;
-        const bool whole = curresul_.dec == 0 && curvalue_.dec == 0 && IsWhole(q);
-        curresul_ = Num{q, whole ? 0 : ctx_.settings().decimals};
+        curresul_ = Div(curresul_, curvalue_, ctx_.settings().decimals);
         break;
-      }
       default:  // any other pending token does nothing
         break;
     }

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "formula/formula_error_sink.h"
+#include "formula/formula_program.h"
 #include "formula/formula_scanner.h"
 #include "runtime/value/value.h"
 
@@ -71,6 +72,11 @@ class FormulaEngine {
   // value of the last statement (a number carrying the decimals its arithmetic
   // gave), or 0 after an error, which has then been shown. Sets TOKENERROR.
   Value FORMULA(std::string_view text);
+  // The same for a formula evaluated over many records: its program runs
+  // (compiled at the first call and whenever another table is open in the
+  // current area); whatever the program does not decide is evaluated as
+  // FORMULA(f.text()) does, with its errors and windows.
+  Value FORMULA(CompiledFormula& f);
 
   // One level of the parser over the loaded text; the running result of the
   // level. Used by FORMULA; callable by name for completeness.
@@ -94,11 +100,7 @@ class FormulaEngine {
   FormulaErrorSink* error_sink() const { return sink_; }
 
  public:
-  // A number as the language carries it: the value and its decimals.
-  struct Num {
-    double v = 0;
-    int dec = 0;
-  };
+  using Num = FormulaNum;
 
  private:
   Num Parse();
@@ -107,6 +109,8 @@ class FormulaEngine {
   bool ReadName(std::string_view name, Num* out);
   void Assign(std::string_view name, Num value);
   void WriteTokenError();
+  // False when the run meets a fault; nothing has then been changed.
+  bool RunProgram(const FormulaProgram& p, Num* out);
 
   Context& ctx_;
   FormulaScanner scanner_;
@@ -137,6 +141,14 @@ class FormulaEngine {
     std::string_view view() const { return std::string_view(name, static_cast<std::size_t>(len)); }
   };
   std::vector<WorkVar> work_;
+
+  // Assignments of a program's run, written to memory variables at its end.
+  struct Pending {
+    int32_t name;  // in the program's names
+    Num value;
+    bool existing;  // a visible memory variable of that name was there
+  };
+  std::vector<Pending> pending_;
 };
 
 // The engine of `ctx` (the one constructed last over it), for the callers of

@@ -15,6 +15,7 @@
 #include "runtime/platform/dos_error.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
+#include "runtime/platform/drives.h"
 #include "runtime/platform/file_system.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
@@ -30,6 +31,7 @@ constexpr std::string_view kItems[] = {" сохранить    "_cp, " восс�
 constexpr std::string_view kOpenMonth = "Текущий аpхив удалять  H Е Л Ь З Я !!!"_cp;
 constexpr std::string_view kDeleteAsk = "У д а л и т ь   а p х и в ?"_cp;
 constexpr std::string_view kNotSaved = "Архив не сохранен: "_cp;
+constexpr std::string_view kSaved = "Архив записан на "_cp;
 constexpr std::string_view kNotLoaded = "Архив не восстановлен: "_cp;
 constexpr std::string_view kKeptNote = "Прежние данные месяца сохранены в "_cp;
 constexpr std::string_view kNoSelection = "Выборка не подключена: показаны все записи"_cp;
@@ -41,6 +43,14 @@ Date WorkingDate(Context& ctx) {
 
 std::string Why(const DirResult& r) {
   return Utf8ToCp866(fs::BaseName(r.file)) + ": " + SystemErrorText(r.error);
+}
+
+// "A:" or "B:", the drive whose directory DISKAB gave.
+std::string DriveName(Context& ctx, const std::string& dir) {
+  std::string work = ctx.areas().working_dir();
+  if (work.empty()) work = fs::CurrentDir();
+  const char letter = DiskDriveRoot('A', work).dir == dir ? 'A' : 'B';
+  return std::string(1, letter) + ":";
 }
 
 void ApplySelection(Context& ctx) {
@@ -95,8 +105,10 @@ void SAVEARHIV(Context& ctx) {
   const uint32_t rec = assets.RecNo();
   CLOSEDBF(ctx);
 
-  const std::string period = PeriodName(WorkingDate(ctx));
   const std::string bal = core::TextVar(ctx, "BAL_PATH");
+  // The open month's own name: a date left on another month by "Нет" at F8
+  // must not file this month's data under that one.
+  const std::string period = fs::BaseName(bal);
   const std::string scratch = ScratchDirFor(drive, period);
   std::string kept;
   RecoverScratchDirs(drive);
@@ -117,7 +129,10 @@ void SAVEARHIV(Context& ctx) {
   // The selection was applied here and the cursor put back: a redraw of the
   // frame would apply it again and lose the record.
   ctx.vars().Assign("RETR", Value::Int(0));
-  if (!r.ok()) WARNWRITE(ctx, std::string(kNotSaved) + Why(r));
+  if (!r.ok())
+    WARNWRITE(ctx, std::string(kNotSaved) + Why(r));
+  else
+    WARNWRITE(ctx, std::string(kSaved) + DriveName(ctx, drive));
 }
 
 void LOADARHIV(Context& ctx) {

@@ -9,10 +9,11 @@
 #include "core/memvars.h"
 #include "core/period.h"
 #include "periods/carry_formula.h"
-#include "periods/raschet.h"
 #include "formula/formula_engine.h"
 #include "periods/period_support.h"
+#include "periods/raschet.h"
 #include "periods/switch_probe.h"
+#include "periods/turnover_totals.h"
 #include "runtime/value/number_rules.h"
 #include "ui/common/area_roles.h"
 #include "ui/format/value_format.h"
@@ -25,106 +26,6 @@ struct CarryFormula {
   std::string name;
   double debet = 0, kredit = 0;
   std::string text;  // passed through TRANSLATE
-};
-
-// Turnover totals by (asset, debit, credit), summed over every entry of the
-// key in table order. They are grouped by asset: the carry-over finds an
-// asset's few account pairs with one lookup, however many formulas it has;
-// a lookup per formula into a table of every pair of the month costs a cache
-// miss each on a large register.
-struct PairSum {
-  double debet, kredit, sum;
-};
-
-class Totals {
- public:
-  // Entries in table order; keeps the order of the entries of each key.
-  void Build(std::vector<double> numbers, std::vector<PairSum> entries) {
-    const std::size_t n = numbers.size();
-    std::size_t cap = 16;
-    while (cap < 2 * n) cap *= 2;
-    slots_.assign(cap, Slot{});
-    mask_ = cap - 1;
-    std::vector<uint32_t> group(n);
-    std::vector<uint32_t> counts;
-    for (std::size_t i = 0; i < n; ++i) {
-      Slot& s = Probe(numbers[i]);
-      if (s.group == kEmpty) {
-        s.number = numbers[i];
-        s.group = static_cast<uint32_t>(counts.size());
-        counts.push_back(0);
-      }
-      group[i] = s.group;
-      ++counts[s.group];
-    }
-    // Each asset's entries together, table order kept within it; then the
-    // entries of one pair summed into the first of them.
-    std::vector<uint32_t> start(counts.size() + 1, 0);
-    for (std::size_t g = 0; g < counts.size(); ++g) start[g + 1] = start[g] + counts[g];
-    std::vector<PairSum> sorted(n);
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (std::size_t i = 0; i < n; ++i) sorted[fill[group[i]]++] = entries[i];
-    pairs_.clear();
-    pairs_.reserve(n);
-    std::vector<uint32_t> begin(counts.size() + 1, 0);
-    for (std::size_t g = 0; g < counts.size(); ++g) {
-      begin[g] = static_cast<uint32_t>(pairs_.size());
-      for (uint32_t i = start[g]; i < start[g + 1]; ++i) {
-        const PairSum& e = sorted[i];
-        PairSum* same = nullptr;
-        for (std::size_t j = begin[g]; j < pairs_.size() && !same; ++j)
-          if (pairs_[j].debet == e.debet && pairs_[j].kredit == e.kredit) same = &pairs_[j];
-        if (same) {
-          same->sum += e.sum;
-        } else {
-          // As a sum started from 0 (so -0 reads as 0).
-          pairs_.push_back({e.debet, e.kredit, 0.0 + e.sum});
-        }
-      }
-    }
-    begin[counts.size()] = static_cast<uint32_t>(pairs_.size());
-    for (Slot& s : slots_)
-      if (s.group != kEmpty) {
-        s.first = begin[s.group];
-        s.last = begin[s.group + 1];
-      }
-  }
-
-  // The asset's pairs: [*first, *last) of pairs().
-  bool Find(double number, const PairSum** first, const PairSum** last) const {
-    const Slot& s = const_cast<Totals*>(this)->Probe(number);
-    if (s.group == kEmpty) return false;
-    *first = pairs_.data() + s.first;
-    *last = pairs_.data() + s.last;
-    return true;
-  }
-
- private:
-  static constexpr uint32_t kEmpty = 0xffffffffu;
-  struct Slot {
-    double number = 0;
-    uint32_t group = kEmpty;
-    uint32_t first = 0, last = 0;
-  };
-
-  // The slot of `number`, or the empty one where it would go. Numbers are
-  // compared as doubles (0 and -0 one key), as the index compares them.
-  Slot& Probe(double number) {
-    if (number == 0) number = 0;
-    uint64_t h;
-    std::memcpy(&h, &number, sizeof h);
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
-      Slot& s = slots_[i];
-      if (s.group == kEmpty || s.number == number) return s;
-    }
-  }
-
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
-  std::vector<PairSum> pairs_;
 };
 
 // Account numbers compared as the index key would: rounded to the field's
@@ -140,31 +41,6 @@ double SureBound(const FieldDesc& d) {
   const int whole = d.decimals > 0 ? d.width - d.decimals - 2 : d.width - 1;
   if (whole < 1 || whole + d.decimals > 15) return 0;
   return std::pow(10.0, whole);
-}
-
-bool ReadTotals(Context& ctx, const std::string& dbf, Totals* out, int* account_decimals) {
-  AreaGuard guard(ctx);
-  ctx.areas().Select(area::kOborot);
-  WorkArea& ob = ctx.area();
-  if (!ctx.Check([&] { return ob.Use(dbf); })) return false;
-  const int f_num = FieldOrThrow(ob, "NUMBER"), f_deb = FieldOrThrow(ob, "DEBET");
-  const int f_kre = FieldOrThrow(ob, "KREDIT"), f_sum = FieldOrThrow(ob, "SUMMA");
-  const int dec = ob.Field(f_deb).decimals;
-  *account_decimals = dec;
-  std::vector<double> numbers;
-  std::vector<PairSum> entries;
-  numbers.reserve(ob.RecCount());
-  entries.reserve(ob.RecCount());
-  bool ok = ctx.Check([&] { return ob.GoTop(); });
-  while (ok && !ob.Eof()) {
-    numbers.push_back(ob.GetNum(f_num));
-    entries.push_back({AccountKey(ob.GetNum(f_deb), dec), AccountKey(ob.GetNum(f_kre), dec),
-                       ob.GetNum(f_sum)});
-    ok = ctx.Check([&] { return ob.Skip(1); });
-  }
-  ob.Close();
-  out->Build(std::move(numbers), std::move(entries));
-  return ok;
 }
 
 bool LoadCarryFormulas(Context& ctx, const std::string& come, std::vector<CarryFormula>* out) {
@@ -196,9 +72,38 @@ bool LoadCarryFormulas(Context& ctx, const std::string& come, std::vector<CarryF
 }
 
 
-}  // namespace
+// The turnover of the pairs that the formulas name: the table's accounts
+// are rounded as its index rounds them.
+bool ReadTurnover(Context& ctx, const std::string& dbf, const std::vector<CarryFormula>& formulas,
+                  TurnoverTotals* totals, int* account_decimals) {
+  AreaGuard guard(ctx);
+  ctx.areas().Select(area::kOborot);
+  WorkArea& ob = ctx.area();
+  if (!ctx.Check([&] { return ob.Use(dbf); })) return false;
+  const int f_num = FieldOrThrow(ob, "NUMBER"), f_deb = FieldOrThrow(ob, "DEBET");
+  const int f_kre = FieldOrThrow(ob, "KREDIT"), f_sum = FieldOrThrow(ob, "SUMMA");
+  const int dec = ob.Field(f_deb).decimals;
+  *account_decimals = dec;
+  for (const CarryFormula& f : formulas)
+    if (f.debet != 0 && f.kredit != 0 && !f.text.empty())
+      totals->AddPair(AccountKey(f.debet, dec), AccountKey(f.kredit, dec));
+  const bool ok = totals->Read(ctx, ob, f_num, f_deb, f_kre, f_sum, dec);
+  ob.Close();
+  return ok;
+}
 
-namespace {
+// Each formula's target resolved once: a name that is not a numeric field
+// of the asset table is skipped, as is an empty formula.
+struct Target {
+  const CarryFormula* f;
+  int field;
+  FieldDesc desc;
+  int pair;      // -1: applies to every asset; else only with a turnover of this pair
+  bool plain;    // evaluated by `sum`, not by the engine
+  PlainSum sum;
+  CompiledFormula program;  // when not plain
+  double bound;  // SureBound of the field
+};
 
 // IIF(NEW_YEAR,A,B) takes the same branch for every asset of one switch:
 // that branch, so that a plain one is carried the fast way. Any other text
@@ -234,21 +139,185 @@ int NewYearFlag(Context& ctx, std::optional<Date> new_date) {
   return next_year > old_date.year() ? 1 : 0;
 }
 
+std::vector<Target> ResolveTargets(const WorkArea& a, const std::vector<CarryFormula>& formulas,
+                                   int account_decimals, bool general, TurnoverTotals& totals,
+                                   int new_year) {
+  std::vector<Target> targets;
+  for (const CarryFormula& f : formulas) {
+    const int i = a.FieldIndex(f.name);
+    if (i < 0 || a.Field(i).type != FieldType::kNumeric || f.text.empty()) continue;
+    Target t{&f, i, a.Field(i), -1, false, {}, CompiledFormula(f.text), SureBound(a.Field(i))};
+    if (f.debet != 0 && f.kredit != 0)
+      t.pair = totals.AddPair(AccountKey(f.debet, account_decimals),
+                              AccountKey(f.kredit, account_decimals));
+    t.plain = !general && t.sum.Compile(ConstantBranch(f.text, new_year, a), a);
+    targets.push_back(std::move(t));
+  }
+  return targets;
+}
+
+// Carries one asset after another, through one of two paths that give the
+// same bytes: an asset whose formulas are all plain sums, with values that
+// surely fit, is computed first and each changed field written once; any
+// other goes formula by formula, each value written as it is computed.
+class Carrier {
+ public:
+  Carrier(Context& ctx, WorkArea& a, std::vector<Target>& targets, TurnoverTotals& totals,
+          bool general)
+      : ctx_(ctx), a_(a), targets_(targets), totals_(totals), engine_(FormulaEngineOf(ctx)) {
+    f_number_ = FieldOrThrow(a, "NUMBER");
+    f_asumma_ = a.FieldIndex("ASUMMA");
+    asumma_bound_ = f_asumma_ >= 0 ? SureBound(a.Field(f_asumma_)) : 0;
+    all_plain_ = !general && std::all_of(targets.begin(), targets.end(),
+                                         [](const Target& t) { return t.plain; });
+    kept_.assign(a.Fields().size(), 0);
+    kept_for_.assign(a.Fields().size(), -1);
+  }
+
+  // The current asset; false stops the switch (a write failed).
+  bool Asset(long index, long* written_once, long* formula_errors) {
+    const TurnoverTotals::Range turnover = totals_.Of(a_.GetNum(f_number_));
+    if (all_plain_) {
+      const int done = WrittenOnce(index, turnover);
+      if (done != 0) {
+        if (!targets_.empty()) engine_last_ = false;
+        ++*written_once;
+        return done > 0;
+      }
+    }
+    return FormulaByFormula(turnover, formula_errors);
+  }
+
+  // After a plain formula, TOKENERROR is left as an evaluation without
+  // error leaves it.
+  void Finish() {
+    if (engine_last_) return;
+    ctx_.areas().Select(area::kAssets);
+    engine_.FORMULA("0");
+  }
+
+ private:
+  // The turnover of a target's pair for the asset: false when the target
+  // does not apply to it.
+  bool Turnover(const Target& t, TurnoverTotals::Range r, double* s) const {
+    *s = 0;
+    return t.pair < 0 || totals_.Sum(r, t.pair, s);
+  }
+
+  bool Put(int field, const FieldDesc& d, double x) {
+    // A value too wide for the field is the error handler's; the switch
+    // stops then rather than carry a wrong figure. The write that succeeds
+    // (nearly all) goes without the handler's closure; a refused one
+    // changes nothing and is done again under it.
+    const double y = RoundHalfAway(x, d.decimals);
+    if (a_.Put(field, Value::Num(y, d.width, d.decimals)).ok()) return true;
+    return ctx_.Check([&] { return a_.Put(field, Value::Num(y, d.width, d.decimals)); });
+  }
+
+  // Each field's value is kept as the field would read it back after its
+  // write, and each field changed is written once, in the order of its
+  // first change. An asset with a value that might not fit (or not read
+  // back the same) is left to FormulaByFormula, which then meets the width
+  // error where it always did; nothing of the record has been written.
+  // 1: done; 0: not this way (nothing written); -1: a write failed.
+  int WrittenOnce(long now, TurnoverTotals::Range turnover) {
+    changed_.clear();
+    auto set = [&](int field, double y) {
+      if (kept_for_[static_cast<std::size_t>(field)] != now) {
+        kept_for_[static_cast<std::size_t>(field)] = now;
+        changed_.push_back(field);
+      }
+      kept_[static_cast<std::size_t>(field)] = y;
+    };
+    auto read = [&](int field) {
+      return kept_for_[static_cast<std::size_t>(field)] == now
+                 ? kept_[static_cast<std::size_t>(field)]
+                 : a_.GetNum(field);
+    };
+    if (f_asumma_ >= 0) {
+      if (!(0 < asumma_bound_)) return 0;
+      set(f_asumma_, 0);
+    }
+    for (const Target& t : targets_) {
+      double s;
+      if (!Turnover(t, turnover, &s)) continue;
+      double y = RoundHalfAway(t.sum.EvaluateWith(read, s), t.desc.decimals);
+      if (!(std::fabs(y) < t.bound)) return 0;
+      if (y == 0) y = 0;  // the field reads back no "-0"
+      set(t.field, y);
+    }
+    for (int field : changed_)
+      if (!Put(field, a_.Field(field), kept_[static_cast<std::size_t>(field)])) return -1;
+    return 1;
+  }
+
+  bool FormulaByFormula(TurnoverTotals::Range turnover, long* formula_errors) {
+    if (f_asumma_ >= 0 && !Put(f_asumma_, a_.Field(f_asumma_), 0)) return false;
+    for (Target& t : targets_) {
+      double s;
+      if (!Turnover(t, turnover, &s)) continue;
+      double x;
+      if (t.plain) {
+        x = t.sum.Evaluate(a_, s);
+        engine_last_ = false;
+      } else {
+        ctx_.vars().AssignCanonical(summa_name_, Value::Num(s, 2));
+        ctx_.areas().Select(area::kAssets);
+        Value v = engine_.FORMULA(t.program);
+        x = v.is_num() ? v.num() : 0;
+        engine_last_ = true;
+        // What FORMULA wrote into TOKENERROR.
+        if (engine_.TOKENERROR()) {
+          ++*formula_errors;
+          x = 0;
+        }
+      }
+      if (!Put(t.field, t.desc, x)) return false;
+    }
+    return true;
+  }
+
+  Context& ctx_;
+  WorkArea& a_;
+  std::vector<Target>& targets_;
+  TurnoverTotals& totals_;
+  FormulaEngine& engine_;
+  const std::string summa_name_ = CanonicalName("SUMMA");
+  int f_number_ = -1, f_asumma_ = -1;
+  double asumma_bound_ = 0;
+  bool all_plain_ = false;
+  // Whether the last formula evaluated went through the engine.
+  bool engine_last_ = true;
+  std::vector<double> kept_;
+  std::vector<long> kept_for_;
+  std::vector<int> changed_;
+};
+
+// The closed month's postings are gone from the new month.
+bool EmptyTurnover(Context& ctx, const std::string& dbf) {
+  AreaGuard guard(ctx);
+  ctx.areas().Select(area::kOborot);
+  WorkArea& ob = ctx.area();
+  const bool ok = ctx.Check([&] { return ob.Use(dbf); }) && ProbeAt(ctx, "zap") == 0 &&
+                  ctx.Check([&] { return ob.Zap(); }) && ctx.Check([&] { return ob.Commit(); });
+  ob.Close();
+  return ok;
+}
+
 }  // namespace
 
 CarryOverResult CarryOver(Context& ctx, std::optional<Date> new_date) {
   ProcScope proc(ctx, "INPMONTH", __LINE__);
   CarryOverResult r;
   CarryOverPaths& paths = ctx.State<CarryOverPaths>();
-  const bool general = paths.general_only;
   const std::string use = VarText(ctx, "USE_PATH");
   const std::string obor = use + VarText(ctx, "OBORDBF");
 
-  Totals totals;
-  int acc_dec = 0;
   std::vector<CarryFormula> formulas;
-  if (!ReadTotals(ctx, obor, &totals, &acc_dec) ||
-      !LoadCarryFormulas(ctx, use + "come.vlt", &formulas)) {
+  TurnoverTotals totals;
+  int acc_dec = 0;
+  if (!LoadCarryFormulas(ctx, use + "come.vlt", &formulas) ||
+      !ReadTurnover(ctx, obor, formulas, &totals, &acc_dec)) {
     r.ok = false;
     return r;
   }
@@ -260,105 +329,13 @@ CarryOverResult CarryOver(Context& ctx, std::optional<Date> new_date) {
     return r;
   }
   a.ClearFilter();
-  // Each formula's target resolved once: a name that is not a numeric field
-  // of the asset table is skipped, as is an empty formula.
-  struct Target {
-    const CarryFormula* f;
-    int field;
-    FieldDesc desc;
-    bool by_pair;          // applies only with the turnover of its account pair
-    double debet, kredit;  // that pair, as the turnover's keys are compared
-    bool plain;            // evaluated by `sum`, not by the engine
-    PlainSum sum;
-    double bound;          // SureBound of the field
-  };
-  std::vector<Target> targets;
   const int new_year = NewYearFlag(ctx, new_date);
-  for (const CarryFormula& f : formulas) {
-    int i = a.FieldIndex(f.name);
-    if (i < 0 || a.Field(i).type != FieldType::kNumeric || f.text.empty()) continue;
-    const bool by_pair = f.debet != 0 && f.kredit != 0;
-    targets.push_back({&f, i, a.Field(i), by_pair, AccountKey(f.debet, acc_dec), AccountKey(f.kredit, acc_dec), false, {},
-                       SureBound(a.Field(i))});
-    targets.back().plain = !general && targets.back().sum.Compile(ConstantBranch(f.text, new_year, a), a);
-  }
-  const bool all_plain = std::all_of(targets.begin(), targets.end(), [](const Target& t) { return t.plain; });
-  const int f_number = FieldOrThrow(a, "NUMBER");
-  const int f_asumma = a.FieldIndex("ASUMMA");
-  FormulaEngine& engine = FormulaEngineOf(ctx);
+  std::vector<Target> targets =
+      ResolveTargets(a, formulas, acc_dec, paths.general_only, totals, new_year);
   proc.Private("SUMMA", Value::Num(0, 2));
   proc.Private("NEW_YEAR", Value::Int(new_year));
 
-  const std::string summa_name = CanonicalName("SUMMA");
-
-  auto put = [&](int field, const FieldDesc& d, double x) {
-    // A value too wide for the field is the error handler's; the switch
-    // stops then rather than carry a wrong figure.
-    // The write that succeeds (nearly all) goes without the handler's
-    // closure; a refused one changes nothing and is done again under it.
-    const double y = RoundHalfAway(x, d.decimals);
-    if (a.Put(field, Value::Num(y, d.width, d.decimals)).ok()) return true;
-    return ctx.Check([&] { return a.Put(field, Value::Num(y, d.width, d.decimals)); });
-  };
-
-  // The turnover of a target's pair for the current asset: false when the
-  // target does not apply to it.
-  auto turnover = [&](const Target& t, bool has_turnover, const PairSum* first, const PairSum* last, double* s) {
-    *s = 0;
-    if (!t.by_pair) return true;
-    if (!has_turnover) return false;
-    const PairSum* p = first;
-    while (p != last && !(p->debet == t.debet && p->kredit == t.kredit)) ++p;
-    if (p == last) return false;
-    *s = p->sum;
-    return true;
-  };
-
-  // With plain sums only, an asset's record is written once: each field's
-  // value is kept as the field would read it back after its write, and
-  // each field changed is written once, in the order of its first change.
-  // An asset with a value that might not fit (or not read back the same)
-  // is done the general way, which then meets the width error where it
-  // always did; nothing of the record has been written before that.
-  const int field_count = static_cast<int>(a.Fields().size());
-  std::vector<double> kept(static_cast<std::size_t>(field_count));
-  std::vector<long> kept_for(static_cast<std::size_t>(field_count), -1);
-  std::vector<int> changed;
-  const double asumma_bound = f_asumma >= 0 ? SureBound(a.Field(f_asumma)) : 0;
-  // 1: done; 0: not this way (nothing written); -1: a write failed.
-  auto carry_once = [&](bool has_turnover, const PairSum* first, const PairSum* last) {
-    const long now = r.assets;
-    changed.clear();
-    auto set = [&](int field, double y) {
-      if (kept_for[static_cast<std::size_t>(field)] != now) {
-        kept_for[static_cast<std::size_t>(field)] = now;
-        changed.push_back(field);
-      }
-      kept[static_cast<std::size_t>(field)] = y;
-    };
-    auto read = [&](int field) {
-      return kept_for[static_cast<std::size_t>(field)] == now ? kept[static_cast<std::size_t>(field)] : a.GetNum(field);
-    };
-    if (f_asumma >= 0) {
-      if (!(0 < asumma_bound)) return 0;
-      set(f_asumma, 0);
-    }
-    for (const Target& t : targets) {
-      double s;
-      if (!turnover(t, has_turnover, first, last, &s)) continue;
-      double y = RoundHalfAway(t.sum.EvaluateWith(read, s), t.desc.decimals);
-      if (!(std::fabs(y) < t.bound)) return 0;
-      if (y == 0) y = 0;  // the field reads back no "-0"
-      set(t.field, y);
-    }
-    for (int field : changed)
-      if (!put(field, a.Field(field), kept[static_cast<std::size_t>(field)])) return -1;
-    return 1;
-  };
-
-  // Whether the last formula evaluated went through the engine: after a
-  // plain one, TOKENERROR is left as an evaluation without error leaves it.
-  bool engine_last = true;
+  Carrier carrier(ctx, a, targets, totals, paths.general_only);
   r.ok = ctx.Check([&] { return a.GoTop(); });
   while (r.ok && !a.Eof()) {
     if (r.assets % 1000 == 0 && ProbeAt(ctx, "asset") != 0) {
@@ -366,62 +343,12 @@ CarryOverResult CarryOver(Context& ctx, std::optional<Date> new_date) {
       break;
     }
     ++r.assets;
-    const PairSum* first = nullptr;
-    const PairSum* last = nullptr;
-    const bool has_turnover = totals.Find(a.GetNum(f_number), &first, &last);
-    if (all_plain && !general) {
-      const int done = carry_once(has_turnover, first, last);
-      if (done != 0) {
-        if (!targets.empty()) engine_last = false;
-        ++paths.written_once;
-        r.ok = done > 0 && ctx.Check([&] { return a.Skip(1); });
-        continue;
-      }
-    }
-    if (f_asumma >= 0 && !put(f_asumma, a.Field(f_asumma), 0)) {
-      r.ok = false;
-      break;
-    }
-    for (const Target& t : targets) {
-      double s;
-      if (!turnover(t, has_turnover, first, last, &s)) continue;
-      double x;
-      if (t.plain) {
-        x = t.sum.Evaluate(a, s);
-        engine_last = false;
-      } else {
-        ctx.vars().AssignCanonical(summa_name, Value::Num(s, 2));
-        ctx.areas().Select(area::kAssets);
-        Value v = engine.FORMULA(t.f->text);
-        x = v.is_num() ? v.num() : 0;
-        engine_last = true;
-        // What FORMULA wrote into TOKENERROR.
-        if (engine.TOKENERROR()) {
-          ++r.formula_errors;
-          x = 0;
-        }
-      }
-      if (!put(t.field, t.desc, x)) {
-        r.ok = false;
-        break;
-      }
-    }
-    if (r.ok) r.ok = ctx.Check([&] { return a.Skip(1); });
+    r.ok = carrier.Asset(r.assets, &paths.written_once, &r.formula_errors) &&
+           ctx.Check([&] { return a.Skip(1); });
   }
-  if (!engine_last) {
-    ctx.areas().Select(area::kAssets);
-    engine.FORMULA("0");
-  }
+  carrier.Finish();
   if (r.ok) r.ok = ctx.Check([&] { return a.Commit(); });
-
-  if (r.ok) {
-    AreaGuard guard(ctx);
-    ctx.areas().Select(area::kOborot);
-    WorkArea& ob = ctx.area();
-    r.ok = ctx.Check([&] { return ob.Use(obor); }) && ProbeAt(ctx, "zap") == 0 &&
-           ctx.Check([&] { return ob.Zap(); }) && ctx.Check([&] { return ob.Commit(); });
-    ob.Close();
-  }
+  if (r.ok) r.ok = EmptyTurnover(ctx, obor);
   ctx.areas().Select(area::kAssets);
   return r;
 }

@@ -12,7 +12,7 @@
 #include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
-#include "ui/dialogs/key_legend.h"
+#include "ui/dialogs/screen_keys.h"
 #include "ui/editor/ed.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
@@ -22,15 +22,8 @@ namespace velt {
 namespace {
 
 constexpr std::string_view kTitle = " Т А Б Л И Ц А  Р А С Ч Е Т О В "_cp;
-constexpr std::string_view kMenu = "МЕНЮ: "_cp;
 constexpr std::string_view kNoPrint = "Печать таблицы не подключена"_cp;
 constexpr std::string_view kTooLong = "Фоpмула длиннее поля: сохранено начало"_cp;
-
-constexpr KeyLegend kLegend[] = {{"Enter", "Ввод"_cp},
-                                 {"INS", "Вставить"_cp},
-                                 {"DEL", "Удалить"_cp},
-                                 {"F5", "Печать"_cp},
-                                 {"ESC", "Выход"_cp}};
 
 constexpr std::string_view kFields[] = {"NAME", "DEBET", "KREDIT", "translate(substr(SUMMA,1,50))"};
 constexpr std::string_view kHeadings[] = {"Имя"_cp, "Дебет"_cp, "Кpедит"_cp, "Фоpмула pасчета"_cp};
@@ -72,12 +65,14 @@ void EditCell(Context& ctx, WorkArea& t, int column) {
 void MENUTABLE(Context& ctx) {
   Console& con = ctx.console();
   const std::string saved = con.SetColor(core::TextVar(ctx, "CL"));
-  WriteKeyLegend(ctx, core::IntVar(ctx, "Y_MAX"), core::IntVar(ctx, "X_MIN") + 10, kMenu, kLegend);
+  WriteScreenLegend(ctx, KeyScreen::kComeTable, core::IntVar(ctx, "Y_MAX"),
+                    core::IntVar(ctx, "X_MIN") + 10, core::IntVar(ctx, "X_MAX") - 1);
   con.SetColor(saved);
 }
 
 void COMETABLE(Context& ctx) {
   ProcScope proc(ctx, "COMETABLE", __LINE__);
+  KeyScreenScope keys(ctx, KeyScreen::kComeTable);
   Console& con = ctx.console();
   dialog::ColorScope color(con, core::TextVar(ctx, "C"));
   const std::string screen = SaveScreen(ctx);
@@ -149,7 +144,7 @@ int TABLEFUNC(Context& ctx, int mode, int ptr) {
     if (ptr == 4) {
       EditFormula(ctx, t);
     } else {
-      if (k != key::kEnter) con.Stuff({k});
+      if (k != key::kEnter) con.PutBack(k);
       EditCell(ctx, t, ptr);
     }
     return browse_ret::kContinue;
@@ -173,6 +168,7 @@ int TABLEFUNC(Context& ctx, int mode, int ptr) {
     h.dblpt1(ctx, fields, titles, kTitle);
     return browse_ret::kContinue;
   }
+  con.Bell();  // no such key in the table
   return browse_ret::kContinue;
 }
 

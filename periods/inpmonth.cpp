@@ -1,9 +1,11 @@
 #include "periods/inpmonth.h"
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "core/journal.h"
 #include "core/memvars.h"
 #include "core/period.h"
@@ -29,6 +31,7 @@ constexpr std::string_view kQuestion = "Будем переводить на н�
 constexpr std::string_view kWait = "Ж д и т е . . .  Перевожу все на новый месяц..."_cp;
 constexpr std::string_view kReplaceTitle = " З А М Е Н А "_cp;
 constexpr std::string_view kReplaceAsk = "Данные месяца %s будут заменены. Заменить?"_cp;
+constexpr std::string_view kStaysNote = "Дата записана. Данные остаются в месяце %s до перевода"_cp;
 constexpr std::string_view kKeptNote = "Прежние данные месяца сохранены в "_cp;
 
 
@@ -67,6 +70,21 @@ int TypedYear(const std::string& text) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
   int y = std::stoi(t);
   return IsValidYmd(y, 1, 1) ? y : 0;
+}
+
+// The open period directory is the month of `d`.
+bool IsOpenMonth(Context& ctx, const Date& d) {
+  return fs::BaseName(core::TextVar(ctx, "BAL_PATH")) == PeriodName(d);
+}
+
+// The first day of the open period directory's month ("2026.12"); an empty
+// date when its name is no month.
+Date OpenMonthDate(Context& ctx) {
+  const std::string name = fs::BaseName(core::TextVar(ctx, "BAL_PATH"));
+  int year = 0, month = 0;
+  if (std::sscanf(name.c_str(), "%d.%d", &year, &month) != 2 || !IsValidYmd(year, month, 1))
+    return Date();
+  return Date::FromYmd(year, month, 1);
 }
 
 std::string FourDigits(int year) {
@@ -165,10 +183,27 @@ void INPMONTH(Context& ctx) {
   const Date new_date = WorkingDate(ctx);
   con.SetColor(color);
   RestoreScreen(ctx, screen);
-  if (new_date != old_date) {
+  // A date left on another month by an earlier "Нет" asks again, even when
+  // the box did not change it: its month is still to be made.
+  if (new_date != old_date || !IsOpenMonth(ctx, new_date)) {
     DRAWDATE(ctx);
     screen = SaveScreen(ctx);
-    if (FRAGEN(ctx, "", kQuestion)) RunSwitch(ctx, old_date, new_date);
+    // The date the open month goes back to should the switch fail.
+    const Date from = IsOpenMonth(ctx, old_date) || OpenMonthDate(ctx).empty()
+                          ? old_date
+                          : OpenMonthDate(ctx);
+    if (FRAGEN(ctx, "", kQuestion)) {
+      RunSwitch(ctx, from, new_date);
+    } else {
+      // Only "Нет" writes the date out here: before a switch the file keeps
+      // the open month's date until the new month is complete.
+      if (new_date != old_date) CommitConfig(ctx);
+      if (!IsOpenMonth(ctx, new_date) && !from.empty()) {
+        std::string note(kStaysNote);
+        note.replace(note.find("%s"), 2, MonthTitle(ctx, from));
+        WARNWRITE(ctx, note);
+      }
+    }
   }
   RestoreScreen(ctx, screen);
   // The screen kept above names the month asked for; a switch that failed

@@ -13,6 +13,7 @@
 #include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/screen_keys.h"
 #include "ui/hooks/feature_hooks.h"
 
 namespace velt {
@@ -20,7 +21,6 @@ namespace {
 
 constexpr std::string_view kTitle = " П Р О В Е Р К А   М Е С Я Ц А "_cp;
 constexpr std::string_view kPrintTitle = "ПРОВЕРКА МЕСЯЦА "_cp;
-constexpr std::string_view kMenu = " М Е Н Ю: "_cp;
 constexpr std::string_view kChecking = "Проверяю месяц..."_cp;
 constexpr std::string_view kNoProblems = "Замечаний нет"_cp;
 constexpr std::string_view kCount = "Замечаний: "_cp;
@@ -30,8 +30,6 @@ constexpr std::string_view kPrintNotLinked = "Печать не подключе
 constexpr std::string_view kSwitchTitle = " П Р О В Е Р К А "_cp;
 constexpr std::string_view kSwitchAsk = "Замечаний проверки: %d. Переводить на новый месяц?"_cp;
 
-constexpr KeyLegend kLegend[] = {
-    {"Enter", "Карточка"_cp}, {"F5", "Печать"_cp}, {"ESC", "Выход"_cp}};
 
 // Column widths of a line: a mark, then the number, the name, the problem
 // and the figure, each but the last followed by a blank (78 in all).
@@ -119,13 +117,14 @@ void DrawFrame(Context& ctx) {
   DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
   con.SetColor(core::TextVar(ctx, "CL"));
   con.Write(y_min, dialog::Pos((x_min + x_max) / 2.0 - kTitle.size() / 2.0), kTitle);
-  WriteKeyLegend(ctx, y_max, x_min + 8, kMenu, kLegend);
+  WriteScreenLegend(ctx, KeyScreen::kMonthCheck, y_max, x_min + 8, x_max - 1, x_min + 1);
   con.SetColor(cinp);
   con.Write(y_min + 1, x_min + 1, Fit(Heading(), static_cast<std::size_t>(x_max - x_min - 1)));
 }
 
 // The list until Esc; Enter checks again after the card.
 void ShowList(Context& ctx, std::vector<CheckLine> lines) {
+  KeyScreenScope keys(ctx, KeyScreen::kMonthCheck);
   Console& con = ctx.console();
   dialog::ColorScope color(con, core::TextVar(ctx, "CINP"));
   const std::string screen = SaveScreen(ctx);
@@ -164,7 +163,10 @@ std::string CheckLineText(const CheckLine& l) {
          Fit(l.name, kNameW) + " " + Fit(l.problem, problem) + Fit(l.figure, figure, true);
 }
 
-std::span<const KeyLegend> MonthCheckKeys() { return kLegend; }
+std::span<const KeyLegend> MonthCheckKeys() {
+  static const std::vector<KeyLegend> keys = LegendKeys(KeyScreen::kMonthCheck);
+  return keys;
+}
 
 void CHECKMONTH(Context& ctx) {
   ProcScope proc(ctx, "CHECKMONTH", __LINE__);

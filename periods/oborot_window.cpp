@@ -11,18 +11,14 @@
 #include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
-#include "ui/dialogs/key_legend.h"
+#include "ui/dialogs/screen_keys.h"
 #include "ui/files/file_utils.h"
 #include "ui/format/value_format.h"
 
 namespace velt {
 namespace {
 
-constexpr std::string_view kMenu = " М Е Н Ю: "_cp;
 constexpr std::string_view kAssetFilter = "A->NUMBER=B->NUMBER";
-
-constexpr KeyLegend kLegend[] = {
-    {"Enter", "Ввод"_cp}, {"INS", "Создать"_cp}, {"DEL", "Удалить"_cp}, {"ESC", "Выход"_cp}};
 
 constexpr std::string_view kColumns[] = {"DEBET", "KREDIT", "SUMMA"};
 constexpr std::string_view kHeadings[] = {" Дебет"_cp, "Кpедит"_cp, "Сумма"_cp};
@@ -86,11 +82,15 @@ void DRAWOBOR(Context& ctx) {
   const int y_max = dialog::IntVar(ctx, "Y_MAX"), x_min = dialog::IntVar(ctx, "X_MIN");
   con.Write(y_max, x_min, std::string(static_cast<std::size_t>(dialog::IntVar(ctx, "X_MAX") - x_min + 1), '\xDB'));
   const std::string saved = con.SetColor(dialog::TextVar(ctx, "CL"));
-  WriteKeyLegend(ctx, y_max, x_min + 15, kMenu, kLegend);
+  WriteScreenLegend(ctx, KeyScreen::kPostings, y_max, x_min + 15,
+                    dialog::IntVar(ctx, "X_MAX") - 1);
   con.SetColor(saved);
 }
 
-void OBOROT(Context& ctx) { ShowOborot(ctx, /*enter=*/true); }
+void OBOROT(Context& ctx) {
+  KeyScreenScope keys(ctx, KeyScreen::kPostings);
+  ShowOborot(ctx, /*enter=*/true);
+}
 
 void ShowOborot(Context& ctx, bool enter) {
   ProcScope proc(ctx, "OBOROT", __LINE__);
@@ -137,7 +137,7 @@ int OBORFUNC(Context& ctx, int mode, int fld_ptr) {
   if (k == key::kEnter || ISDATA(k)) {
     // The blank record past the end belongs to no asset.
     if (b.Eof()) return browse_ret::kContinue;
-    if (k != key::kEnter) con.Stuff({k});
+    if (k != key::kEnter) con.PutBack(k);
     if (fld_ptr == 1 || fld_ptr == 2) {
       int field = b.FieldIndex(kColumns[fld_ptr - 1]);
       if (field >= 0) PickAccount(ctx, b, field);
@@ -166,6 +166,7 @@ int OBORFUNC(Context& ctx, int mode, int fld_ptr) {
     if (!b.Eof()) DELGLOSS(ctx);
     return browse_ret::kRefresh;
   }
+  con.Bell();  // no such key in the window
   return browse_ret::kContinue;
 }
 

@@ -9,6 +9,7 @@
 #include "formula/formula_engine.h"
 #include "periods/period_support.h"
 #include "periods/posting_stage.h"
+#include "periods/raschet_summary.h"
 #include "runtime/expr/eval_error.h"
 #include "runtime/expr/messages.h"
 #include "runtime/platform/cp866.h"
@@ -326,6 +327,8 @@ bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, KeyTexts& tex
 
 bool RunCalculation(Context& ctx, std::string* not_written) {
   std::vector<OborotFormula> formulas = LoadFormulas(ctx);
+  CalcCounts& counts = ctx.State<CalcCounts>();
+  counts = {};
   if (formulas.empty()) return false;
   if (not_written) not_written->clear();
 
@@ -392,15 +395,20 @@ bool RunCalculation(Context& ctx, std::string* not_written) {
       const int i = assets.FieldIndex(AllTrim(name.substr(1)));
       if (i >= 0 && assets.Field(i).type == FieldType::kNumeric) set_field[fi] = i;
     }
+    // Each formula is compiled once, against the asset table's layout.
+    std::vector<CompiledFormula> programs;
+    programs.reserve(formulas.size());
+    for (const OborotFormula& f : formulas) programs.emplace_back(f.text);
     // One asset: every posting formula in order; false stops the run.
     auto calculate = [&]() -> bool {
+      ++counts.assets;
       for (std::size_t fi = 0; fi < formulas.size(); ++fi) {
         const OborotFormula& f = formulas[fi];
         const int target = set_field[fi];
         if (f.text.empty() || (!f.name.empty() && target < 0)) continue;
         areas.Select(asset_area);
         if (engine == nullptr) engine = &FormulaEngineOf(ctx);
-        Value v = engine->FORMULA(f.text);
+        Value v = engine->FORMULA(programs[fi]);
         // What FORMULA wrote into TOKENERROR.
         if (engine->TOKENERROR()) return false;
         if (target >= 0) {
@@ -451,6 +459,7 @@ bool RunCalculation(Context& ctx, std::string* not_written) {
         const bool posted =
             PostOborot(ctx, ob, of, texts, last_texts[fi], gathered, assets.GetNum(a_number),
                        debet, kredit, v);
+        if (posted && v.is_num() && RoundHalfAway(v.num(), of.summa_decimals) != 0) ++counts.postings;
         areas.Select(asset_area);
         // As after a formula's own error, the run goes on with the next asset.
         if (!posted) return true;
@@ -515,6 +524,11 @@ void RASCHET(Context& ctx) {
     RestoreScreen(ctx, screen);
     return;
   }
+  if (!HasComputationTable(ctx)) {
+    WARNWRITE(ctx, NoComputationTable());
+    RestoreScreen(ctx, screen);
+    return;
+  }
   MSGWRITE(ctx, "Считаю..."_cp);
   AreaGuard guard(ctx);
   std::string not_written;
@@ -523,6 +537,8 @@ void RASCHET(Context& ctx) {
   else if (!not_written.empty())
     WARNWRITE(ctx, std::string("Расчет не записан, проводки прежние: "_cp) +
                        not_written);
+  else if (!FormulaEngineOf(ctx).TOKENERROR())  // a formula error has had its box
+    WARNWRITE(ctx, CalculationDone(ctx.State<CalcCounts>()));
   RestoreScreen(ctx, screen);
 }
 

@@ -41,6 +41,13 @@ void RASCHET(Context& ctx);
 // table is as it was; else it is cleared.
 bool RunCalculation(Context& ctx, std::string* not_written = nullptr);
 
+// What the last RunCalculation did (held by the context): the assets it
+// calculated and the postings with an amount it wrote for them.
+struct CalcCounts {
+  int assets = 0;
+  int postings = 0;
+};
+
 // Registers RASCHET.
 void RegisterCalculationFunctions(FunctionTable& table);
 

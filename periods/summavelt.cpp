@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "periods/amount_units.h"
+#include "runtime/table/plain_number.h"
 #include "periods/period_support.h"
 #include "runtime/platform/cp866.h"
 #include "periods/scratch_guard.h"
@@ -97,10 +98,11 @@ double ScaleOf(const FieldDesc& f) { return std::pow(10.0, f.decimals); }
 // postings follow one another, so most postings need no number parsed.
 class FieldKeys {
  public:
-  FieldKeys(const WorkArea& t, int field, double scale) : t_(t), field_(field), scale_(scale) {}
+  FieldKeys(const WorkArea& t, int field, double scale)
+      : t_(t), field_(field), decimals_(t.Field(field).decimals), scale_(scale) {}
   int64_t Of() {
     const std::string_view raw = t_.GetRaw(field_);
-    if (raw.size() > sizeof(uint64_t)) return KeyPart(t_.GetNum(field_), scale_);
+    if (raw.size() > sizeof(uint64_t)) return Parse(raw);
     uint64_t bytes = 0;  // the field's width is fixed: equal bytes, equal text
     switch (raw.size()) {  // copies of a known size, done in registers
       case 8: std::memcpy(&bytes, raw.data(), 8); break;
@@ -114,7 +116,7 @@ class FieldKeys {
       default: break;
     }
     Slot& slot = slots_[(bytes * 0x9E3779B97F4A7C15ull) >> 60];
-    if (!slot.used || slot.bytes != bytes) slot = {bytes, KeyPart(t_.GetNum(field_), scale_), true};
+    if (!slot.used || slot.bytes != bytes) slot = {bytes, Parse(raw), true};
     return slot.key;
   }
 
@@ -124,8 +126,17 @@ class FieldKeys {
     int64_t key = 0;
     bool used = false;
   };
+  // The field's text in units of its last decimal is the key (the value
+  // times its scale, rounded): read from the bytes where they allow.
+  int64_t Parse(std::string_view raw) const {
+    int64_t units;
+    if (decimals_ >= 0 && AmountUnits(raw, decimals_, &units)) return units;
+    return KeyPart(t_.GetNum(field_), scale_);
+  }
+
   const WorkArea& t_;
   int field_;
+  int decimals_;
   double scale_;
   Slot slots_[16];
 };
@@ -192,6 +203,152 @@ struct PostingAmount {
     f.units += static_cast<__int128>(units) * times;
     if (approx != 0) f.approx += approx * static_cast<double>(times);
   }
+};
+
+// The turnover figures of the postings whose bytes decide them: the asset
+// number, the accounts and the amount each read as whole units from the
+// record (AmountUnits). Exact integer sums, so blocks of postings summed on
+// other threads give the very figures of one pass in record order; a
+// posting the bytes do not decide stops the pass, and the caller reads it
+// the general way before the pass goes on.
+class TurnoverPass final : public WorkArea::RecordVisitor, public WorkArea::BlockVisitor {
+ public:
+  struct Field {
+    uint32_t offset = 0, width = 0;
+    int decimals = 0;
+  };
+  enum { kReceipts, kDisposals, kCharged, kWrittenOff, kFigures };
+  Field number, debet, kredit, summa;
+  const ShownCounts* shown = nullptr;
+  const Listed* listed_debit = nullptr;
+  const Listed* listed_credit = nullptr;
+  int64_t asset_d = 0, asset_k = 0, wear_d = 0, wear_k = 0;
+  Figure* figures = nullptr;  // kFigures of them
+
+  static Field FieldOf(const WorkArea& a, int i) {
+    return {a.FieldOffset(i), static_cast<uint32_t>(a.Field(i).width), a.Field(i).decimals};
+  }
+
+  bool Visit(const char* rec) override { return !Add(rec, figures); }
+  WorkArea::BlockVisitor* blocks() override { return this; }
+  void PrepareSlots(unsigned n) override { slots_.resize(n); }
+  uint32_t Decide(unsigned slot, const char* first, uint32_t n, uint32_t stride) override {
+    Slot& sl = slots_[slot];
+    sl = Slot{};
+    uint32_t i = 0;
+    for (const char* rec = first; i < n && Add(rec, sl.f); ++i, rec += stride) {
+    }
+    return i;
+  }
+  void Take(unsigned slot) override {
+    for (int k = 0; k < kFigures; ++k) figures[k].units += slots_[slot].f[k].units;
+  }
+
+ private:
+  static bool Units(const char* rec, const Field& f, int64_t* out) {
+    return AmountUnits(std::string_view(rec + f.offset, f.width), f.decimals, out);
+  }
+  // False when the bytes do not decide the posting; nothing is added then.
+  bool Add(const char* rec, Figure* f) const {
+    int64_t num;
+    if (!Units(rec, number, &num)) return false;
+    const int64_t times = shown->Of(num);
+    if (times == 0) return true;
+    int64_t d, k;
+    if (!Units(rec, debet, &d) || !Units(rec, kredit, &k)) return false;
+    if (!(d == asset_d || k == asset_k || k == wear_k || d == wear_d)) return true;
+    PostingAmount a;
+    if (!Units(rec, summa, &a.units)) return false;
+    if (d == asset_d) a.AddTo(f[kReceipts], times * Times(*listed_credit, k));
+    if (k == asset_k) a.AddTo(f[kDisposals], times * Times(*listed_debit, d));
+    if (k == wear_k) a.AddTo(f[kCharged], times * Times(*listed_debit, d));
+    if (d == wear_d) a.AddTo(f[kWrittenOff], times * Times(*listed_credit, k));
+    return true;
+  }
+  struct Slot {
+    Figure f[kFigures];
+  };
+  std::vector<Slot> slots_;
+};
+
+// The register's pass over assets in record order (no order, no filter):
+// the number's key and the two balances read from the bytes, on helper
+// threads for a long table, and taken in record order, so the balances are
+// summed in the very order of a walk. An asset the bytes do not decide
+// stops the pass; the caller reads it the general way.
+class AssetPass final : public WorkArea::RecordVisitor, public WorkArea::BlockVisitor {
+ public:
+  TurnoverPass::Field number, debet, kredit;
+  ShownCounts* shown = nullptr;
+  double* opening = nullptr;
+  double* wear_opening = nullptr;
+
+  bool Visit(const char* rec) override {
+    Asset a;
+    if (!Read(rec, &a)) return true;
+    Add(a);
+    return false;
+  }
+  WorkArea::BlockVisitor* blocks() override { return this; }
+  void PrepareSlots(unsigned n) override { slots_.resize(n); }
+  uint32_t Decide(unsigned slot, const char* first, uint32_t n, uint32_t stride) override {
+    std::vector<Asset>& out = slots_[slot];
+    out.clear();
+    uint32_t i = 0;
+    for (const char* rec = first; i < n; ++i, rec += stride) {
+      Asset a;
+      if (!Read(rec, &a)) break;
+      out.push_back(a);
+    }
+    return i;
+  }
+  void Take(unsigned slot) override {
+    for (const Asset& a : slots_[slot]) Add(a);
+  }
+
+ private:
+  struct Asset {
+    int64_t number;
+    double debet, kredit;
+  };
+  bool Read(const char* rec, Asset* a) const {
+    const char* n = rec + number.offset;
+    const char* d = rec + debet.offset;
+    const char* k = rec + kredit.offset;
+    return AmountUnits(std::string_view(n, number.width), number.decimals, &a->number) &&
+           Balance(d, debet.width, &a->debet) && Balance(k, kredit.width, &a->kredit);
+  }
+  // A balance as the engine reads it: the plain spelling, or blanks for 0.
+  static bool Balance(const char* p, uint32_t width, double* out) {
+    if (ParsePlainNumber(p, p + width, out)) return true;
+    for (uint32_t i = 0; i < width; ++i)
+      if (p[i] != ' ') return false;
+    *out = 0;
+    return true;
+  }
+  void Add(const Asset& a) {
+    shown->Add(a.number);
+    *opening += a.debet;
+    *wear_opening += a.kredit;
+  }
+  std::vector<std::vector<Asset>> slots_;
+};
+
+// Whether a pass over the bytes is still worth starting: one that stops
+// soon after it starts (records the bytes do not decide, close together)
+// costs more than the records it reads; after a few such, the loop reads
+// every record the general way.
+class PassWorth {
+ public:
+  bool on() const { return short_runs_ < kShortRuns; }
+  void StoppedAt(uint32_t from, uint32_t at) {
+    if (at - from < kLongRun) ++short_runs_;
+  }
+
+ private:
+  static constexpr uint32_t kLongRun = 8192;
+  static constexpr int kShortRuns = 8;
+  int short_runs_ = 0;
 };
 
 // Skip(1) as ctx.Check runs it, the handler called only when the step
@@ -274,6 +431,14 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
     int f_num = FieldOrThrow(assets, "NUMBER");
     int f_deb = FieldOrThrow(assets, "DEBET");
     int f_kre = FieldOrThrow(assets, "KREDIT");
+    AssetPass pass;
+    PassWorth worth;
+    pass.number = TurnoverPass::FieldOf(assets, f_num);
+    pass.debet = TurnoverPass::FieldOf(assets, f_deb);
+    pass.kredit = TurnoverPass::FieldOf(assets, f_kre);
+    pass.shown = &shown;
+    pass.opening = &r.opening;
+    pass.wear_opening = &r.wear_opening;
     ctx.Check([&] { return assets.GoTop(); });
     while (!assets.Eof()) {
       int64_t number;
@@ -282,21 +447,51 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
       shown.Add(number);
       r.opening += assets.GetNum(f_deb);
       r.wear_opening += assets.GetNum(f_kre);
+      // The journal's order or selection walks the assets one by one.
+      if (worth.on() && !assets.HasFilter() && assets.ScanReady()) {
+        bool stopped = false;
+        const uint32_t from = assets.RecNo();
+        if (assets.ScanForward(pass, &stopped).ok()) {
+          if (!stopped) break;
+          worth.StoppedAt(from, assets.RecNo());
+          continue;
+        }
+      }
       SkipChecked(ctx, assets);
     }
   }
 
   const int64_t asset_d = KeyPart(asset_acc, scale.debet), asset_k = KeyPart(asset_acc, scale.kredit);
   const int64_t wear_d = KeyPart(wear_acc, scale.debet), wear_k = KeyPart(wear_acc, scale.kredit);
-  Figure receipts, disposals, charged, written_off;
+  Figure figures[TurnoverPass::kFigures];
+  Figure& receipts = figures[TurnoverPass::kReceipts];
+  Figure& disposals = figures[TurnoverPass::kDisposals];
+  Figure& charged = figures[TurnoverPass::kCharged];
+  Figure& written_off = figures[TurnoverPass::kWrittenOff];
   if (turnover.used()) {
     AreaGuard guard(ctx);
     areas.Select(area::kOborot);
     FieldKeys numbers(turnover, f_n, scale.number), debits(turnover, f_d, scale.debet),
         credits(turnover, f_k, scale.kredit);
     const int summa_decimals = turnover.Field(f_s).decimals;
+    TurnoverPass pass;
+    PassWorth worth;
+    pass.number = TurnoverPass::FieldOf(turnover, f_n);
+    pass.debet = TurnoverPass::FieldOf(turnover, f_d);
+    pass.kredit = TurnoverPass::FieldOf(turnover, f_k);
+    pass.summa = TurnoverPass::FieldOf(turnover, f_s);
+    pass.shown = &shown;
+    pass.listed_debit = &listed_debit;
+    pass.listed_credit = &listed_credit;
+    pass.asset_d = asset_d;
+    pass.asset_k = asset_k;
+    pass.wear_d = wear_d;
+    pass.wear_k = wear_k;
+    pass.figures = figures;
     ctx.Check([&] { return turnover.GoTop(); });
     while (!turnover.Eof()) {
+      // The current posting, read the general way; then the ones after it
+      // in one pass over the bytes, until one the bytes do not decide.
       const int64_t times = shown.Of(numbers.Of());
       if (times != 0) {
         const int64_t d = debits.Of();
@@ -315,6 +510,17 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
           if (k == wear_k) a.AddTo(charged, times * Times(listed_debit, d));
           if (d == wear_d) a.AddTo(written_off, times * Times(listed_credit, k));
         }
+      }
+      if (worth.on() && turnover.ScanReady()) {
+        bool stopped = false;
+        const uint32_t from = turnover.RecNo();
+        if (turnover.ScanForward(pass, &stopped).ok()) {
+          if (!stopped) break;  // at the end
+          worth.StoppedAt(from, turnover.RecNo());
+          continue;  // on a posting to read the general way
+        }
+        // A read error: the area is on the last posting counted, and the
+        // step from it meets the error under the handler.
       }
       if (!SkipChecked(ctx, turnover)) break;
     }

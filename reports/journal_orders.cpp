@@ -1,6 +1,8 @@
 #include "reports/journal_orders.h"
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 #include "periods/period_support.h"
 #include "reports/grouped_report.h"
@@ -72,6 +74,106 @@ std::string JournalOrderHeading(bool credit, int len_dev, int len_sum,
   return text;
 }
 
+namespace {
+
+// The increase and decrease of one asset per balance account, in the
+// accounts' order: receipts are debited to the order's account A in the
+// debit order, credited to it in the credit order.
+struct AssetAmounts {
+  const OborotTotals& totals;
+  double account;
+  bool increase_debits;
+  std::vector<double> inc, dec;
+  void Of(double number) {
+    totals.PerAccount(number, account, increase_debits, &inc);
+    totals.PerAccount(number, account, !increase_debits, &dec);
+  }
+};
+
+// The columns of the order: the accounts with any increase (decrease) over
+// the whole register, and those totals.
+struct OrderColumns {
+  std::vector<double> irec, iexp;
+  std::vector<std::size_t> rec, exp;
+};
+
+OrderColumns ColumnsOf(Context& ctx, WorkArea& assets, AssetAmounts& amounts, int f_number) {
+  const std::size_t nbal = amounts.totals.accounts().size();
+  OrderColumns c{std::vector<double>(nbal, 0.0), std::vector<double>(nbal, 0.0), {}, {}};
+  ctx.Check([&] { return assets.GoTop(); });
+  while (!assets.Eof()) {
+    amounts.Of(assets.GetNum(f_number));
+    for (std::size_t i = 0; i < nbal; ++i) {
+      c.irec[i] += amounts.inc[i];
+      c.iexp[i] += amounts.dec[i];
+    }
+    if (!ctx.Check([&] { return assets.Skip(1); })) break;
+  }
+  for (std::size_t i = 0; i < nbal; ++i) {
+    if (c.irec[i] != 0) c.rec.push_back(i);
+    if (c.iexp[i] != 0) c.exp.push_back(i);
+  }
+  return c;
+}
+
+// One group's line: its opening balance, the increase and decrease per
+// column and their sums.
+struct GroupLine {
+  double salbeg = 0, recsum = 0, expsum = 0;
+  std::vector<double> rec, exp;
+};
+
+// A group code as the group condition compares it: numbers to the
+// millionth, texts without trailing blanks, each kind apart.
+std::string GroupKey(const Value& v) {
+  if (v.is_num()) return "N" + std::to_string(std::llround(v.num() * 1e6));
+  std::string t = v.is_char() ? v.str() : std::string();
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return "C" + t;
+}
+
+// Every group's line in one pass over the assets, in the asset area's
+// order, as a pass per group over its own assets would sum them.
+std::unordered_map<std::string, GroupLine> SumGroups(Context& ctx, WorkArea& assets,
+                                                     AssetAmounts& amounts,
+                                                     const OrderColumns& cols, int f_number,
+                                                     int f_open, int f_group) {
+  std::unordered_map<std::string, GroupLine> lines;
+  const bool numeric = assets.Field(f_group).type == FieldType::kNumeric;
+  ctx.Check([&] { return assets.GoTop(); });
+  while (!assets.Eof()) {
+    const Value code = numeric ? Value::Num(assets.GetNum(f_group), 0) : assets.Get(f_group);
+    auto [it, fresh] = lines.try_emplace(GroupKey(code));
+    GroupLine& g = it->second;
+    if (fresh) {
+      g.rec.assign(cols.rec.size(), 0.0);
+      g.exp.assign(cols.exp.size(), 0.0);
+    }
+    g.salbeg += assets.GetNum(f_open);
+    amounts.Of(assets.GetNum(f_number));
+    for (std::size_t c = 0; c < cols.rec.size(); ++c) {
+      g.rec[c] += amounts.inc[cols.rec[c]];
+      g.recsum += amounts.inc[cols.rec[c]];
+    }
+    for (std::size_t c = 0; c < cols.exp.size(); ++c) {
+      g.exp[c] += amounts.dec[cols.exp[c]];
+      g.expsum += amounts.dec[cols.exp[c]];
+    }
+    if (!ctx.Check([&] { return assets.Skip(1); })) break;
+  }
+  return lines;
+}
+
+// The order's grouping dictionary, open in its D1 order; false when it
+// cannot be opened (the handler has told).
+bool OpenGroups(Context& ctx, WorkArea& dict, int numdic) {
+  const std::string dic = numdic == 1 ? "division" : "species";
+  return ctx.Check([&] { return dict.Use(dic + ".dic"); }) &&
+         ctx.Check([&] { return dict.OpenIndex(dic + ".ntx", "D1"); });
+}
+
+}  // namespace
+
 std::string BuildJournalOrder(Context& ctx, bool credit) {
   ProcScope proc(ctx, credit ? "ORDER2LPT1" : "ORDER1LPT1", __LINE__);
   for (const char* v : {"NBALANS", "NUMDIC", "IREC", "IEXP", "CNT_REC", "CNT_EXP", "LEN_DEV",
@@ -83,18 +185,17 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
   SetVar(ctx, "NUMDIC", Value::Int(numdic));
   MSGWRITE(ctx, "Расчитываю..."_cp);
 
+  // The order's account: the configuration's, by its alias or its area.
   WorkAreas& areas = ctx.areas();
-  WorkArea* config = areas.Find("I");
-  if (!config) FieldOrThrow(areas.area(area::kConfig), "DEBET");
-  const Value account = config->Get(FieldOrThrow(*config, credit ? "KREDIT" : "DEBET"));
+  WorkArea* found = areas.Find("I");
+  WorkArea& config = found != nullptr ? *found : areas.area(area::kConfig);
+  const Value account = config.Get(FieldOrThrow(config, credit ? "KREDIT" : "DEBET"));
   SetVar(ctx, "NBALANS", account);
-  const double a = account.num();
 
   JournalRestore restore(ctx);
   const int asset_area = restore.area();
   WorkArea& assets = areas.area(asset_area);
   assets.ClearFilter();  // the user's selection does not apply to the orders
-  ctx.Check([&] { return assets.GoTop(); });
 
   OborotTotals totals(ctx);
   switch (totals.Build()) {
@@ -107,47 +208,25 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
       return {};
   }
   WorkArea& dict = areas.area(area::kGroup);
-  const std::string dic = numdic == 1 ? "division" : "species";
-  if (!ctx.Check([&] { return dict.Use(dic + ".dic"); }) ||
-      !ctx.Check([&] { return dict.OpenIndex(dic + ".ntx", "D1"); }))
-    return {};
+  if (!OpenGroups(ctx, dict, numdic)) return {};
   const int f_d1 = FieldOrThrow(dict, "D1"), f_d2 = FieldOrThrow(dict, "D2");
   const int len_dev = static_cast<int>(LENVAR(dict.Get(f_d2)).num());
-  const std::string nul_dev(static_cast<std::size_t>(len_dev), ' ');
   SetVar(ctx, "LEN_DEV", Value::Int(len_dev));
-  SetVar(ctx, "NUL_DEV", Value::Char(nul_dev));
+  SetVar(ctx, "NUL_DEV", Value::Char(std::string(static_cast<std::size_t>(len_dev), ' ')));
 
-  // Increase and decrease of an asset per balance account, in its index order.
-  const bool increase_debits_a = !credit;  // order 1: receipts are debited to A
-  std::vector<double> inc, dec;
-  auto amounts_of = [&](double number) {
-    totals.PerAccount(number, a, increase_debits_a, &inc);
-    totals.PerAccount(number, a, !increase_debits_a, &dec);
-  };
-  const std::size_t nbal = totals.accounts().size();
+  // The columns, from every asset's amounts.
+  AssetAmounts amounts{totals, account.num(), !credit, {}, {}};
   const int f_number = FieldOrThrow(assets, "NUMBER");
   const int f_open = FieldOrThrow(assets, credit ? "KREDIT" : "DEBET");
-  std::vector<double> irec(nbal, 0.0), iexp(nbal, 0.0);
-  while (!assets.Eof()) {
-    amounts_of(assets.GetNum(f_number));
-    for (std::size_t i = 0; i < nbal; ++i) {
-      irec[i] += inc[i];
-      iexp[i] += dec[i];
-    }
-    if (!ctx.Check([&] { return assets.Skip(1); })) break;
-  }
-  std::vector<std::size_t> rec_cols, exp_cols;
-  for (std::size_t i = 0; i < nbal; ++i) {
-    if (irec[i] != 0) rec_cols.push_back(i);
-    if (iexp[i] != 0) exp_cols.push_back(i);
-  }
+  const OrderColumns cols = ColumnsOf(ctx, assets, amounts, f_number);
   AmountRounder rounder(ctx);
-  SetVar(ctx, "IREC", NumberArray(irec, rounder.decimals()));
-  SetVar(ctx, "IEXP", NumberArray(iexp, rounder.decimals()));
-  const int cnt_rec = static_cast<int>(rec_cols.size()), cnt_exp = static_cast<int>(exp_cols.size());
+  SetVar(ctx, "IREC", NumberArray(cols.irec, rounder.decimals()));
+  SetVar(ctx, "IEXP", NumberArray(cols.iexp, rounder.decimals()));
+  const int cnt_rec = static_cast<int>(cols.rec.size()), cnt_exp = static_cast<int>(cols.exp.size());
   SetVar(ctx, "CNT_REC", Value::Int(cnt_rec));
   SetVar(ctx, "CNT_EXP", Value::Int(cnt_exp));
 
+  // The sheet's title and column heads.
   areas.Select(asset_area);
   const int len_sum = static_cast<int>(VarNumber(ctx, "LEN_SUM"));
   const int str_len = len_dev + 4 * (len_sum + 1) + (cnt_rec + cnt_exp) * (len_sum + 1);
@@ -163,71 +242,58 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
   // The column heads show the accounts as D1 holds them.
   WorkArea& bal = areas.area(area::kBalans);
   const FieldDesc& d1_field = bal.Field(FieldOrThrow(bal, "D1"));
-  auto heads = [&](const std::vector<std::size_t>& cols) {
+  auto heads = [&](const std::vector<std::size_t>& columns) {
     std::vector<std::string> out;
-    for (std::size_t i : cols) out.push_back(STRROUN(Value::Num(accounts[i], d1_field.width, d1_field.decimals)));
+    for (std::size_t i : columns)
+      out.push_back(STRROUN(Value::Num(accounts[i], d1_field.width, d1_field.decimals)));
     return out;
   };
-  text += JournalOrderHeading(credit, len_dev, len_sum, heads(rec_cols), heads(exp_cols));
+  text += JournalOrderHeading(credit, len_dev, len_sum, heads(cols.rec), heads(cols.exp));
   text += rule;
 
+  // A line per group of the dictionary, in its order.
+  const int f_group = FieldOrThrow(assets, numdic == 1 ? "DIVISION" : "SPECIES");
+  const std::unordered_map<std::string, GroupLine> lines =
+      SumGroups(ctx, assets, amounts, cols, f_number, f_open, f_group);
+  const GroupLine none{0, 0, 0, std::vector<double>(cols.rec.size(), 0.0),
+                       std::vector<double>(cols.exp.size(), 0.0)};
   double isalbeg = 0, irecsum = 0, iexpsum = 0, isalend = 0;
   ctx.Check([&] { return dict.GoTop(); });
-  const int f_group = FieldOrThrow(assets, numdic == 1 ? "DIVISION" : "SPECIES");
-  std::vector<double> drec(rec_cols.size()), dexp(exp_cols.size());
   while (!dict.Eof()) {
     const Value d2 = dict.Get(f_d2);
     text += (d2.is_char() ? d2.str() : std::string()) + "!";
-    const Value d1 = dict.Get(f_d1);
-    assets.SetFilter(GroupCondition(assets, f_group, d1),
-                     (numdic == 1 ? "DIVISION" : "SPECIES") + std::string("=C->D1"));
-    ctx.Check([&] { return assets.GoTop(); });
-    std::fill(drec.begin(), drec.end(), 0.0);
-    std::fill(dexp.begin(), dexp.end(), 0.0);
-    double dsalbeg = 0, drecsum = 0, dexpsum = 0;
-    while (!assets.Eof()) {
-      dsalbeg += assets.GetNum(f_open);
-      amounts_of(assets.GetNum(f_number));
-      for (std::size_t c = 0; c < rec_cols.size(); ++c) {
-        drec[c] += inc[rec_cols[c]];
-        drecsum += inc[rec_cols[c]];
-      }
-      for (std::size_t c = 0; c < exp_cols.size(); ++c) {
-        dexp[c] += dec[exp_cols[c]];
-        dexpsum += dec[exp_cols[c]];
-      }
-      if (!ctx.Check([&] { return assets.Skip(1); })) break;
-    }
-    const double dsalend = dsalbeg + drecsum - dexpsum;
-    isalbeg += dsalbeg;
-    irecsum += drecsum;
-    iexpsum += dexpsum;
+    const auto it = lines.find(GroupKey(dict.Get(f_d1)));
+    const GroupLine& g = it != lines.end() ? it->second : none;
+    const double dsalend = g.salbeg + g.recsum - g.expsum;
+    isalbeg += g.salbeg;
+    irecsum += g.recsum;
+    iexpsum += g.expsum;
     isalend += dsalend;
-    SetVar(ctx, "DREC", NumberArray(drec, rounder.decimals()));
-    SetVar(ctx, "DEXP", NumberArray(dexp, rounder.decimals()));
-    SetVar(ctx, "DSALBEG", Value::Num(dsalbeg, rounder.decimals()));
-    SetVar(ctx, "DRECSUM", Value::Num(drecsum, rounder.decimals()));
-    SetVar(ctx, "DEXPSUM", Value::Num(dexpsum, rounder.decimals()));
+    SetVar(ctx, "DREC", NumberArray(g.rec, rounder.decimals()));
+    SetVar(ctx, "DEXP", NumberArray(g.exp, rounder.decimals()));
+    SetVar(ctx, "DSALBEG", Value::Num(g.salbeg, rounder.decimals()));
+    SetVar(ctx, "DRECSUM", Value::Num(g.recsum, rounder.decimals()));
+    SetVar(ctx, "DEXPSUM", Value::Num(g.expsum, rounder.decimals()));
     SetVar(ctx, "DSALEND", Value::Num(dsalend, rounder.decimals()));
-    text += amount(dsalbeg) + "!";
-    for (double x : drec) text += amount(x) + "!";
-    text += amount(drecsum) + "!";
-    for (double x : dexp) text += amount(x) + "!";
-    text += amount(dexpsum) + "!" + amount(dsalend) + "\r\n";
+    text += amount(g.salbeg) + "!";
+    for (double x : g.rec) text += amount(x) + "!";
+    text += amount(g.recsum) + "!";
+    for (double x : g.exp) text += amount(x) + "!";
+    text += amount(g.expsum) + "!" + amount(dsalend) + "\r\n";
     if (!ctx.Check([&] { return dict.Skip(1); })) break;
   }
-  assets.ClearFilter();
   SetVar(ctx, "ISALBEG", Value::Num(isalbeg, rounder.decimals()));
   SetVar(ctx, "IRECSUM", Value::Num(irecsum, rounder.decimals()));
   SetVar(ctx, "IEXPSUM", Value::Num(iexpsum, rounder.decimals()));
   SetVar(ctx, "ISALEND", Value::Num(isalend, rounder.decimals()));
 
+  // The grand total and the footing.
   text += rule;
   text += "       ИТОГО        !"_cp;
   text += amount(isalbeg) + "!";
-  for (std::size_t i : rec_cols) text += amount(irec[i]) + "!";
+  for (std::size_t i : cols.rec) text += amount(cols.irec[i]) + "!";
   text += amount(irecsum) + "!";
-  for (std::size_t i : exp_cols) text += amount(iexp[i]) + "!";
+  for (std::size_t i : cols.exp) text += amount(cols.iexp[i]) + "!";
   text += amount(iexpsum) + "!" + amount(isalend) + "\r\n";
   text += rule;
   if (!footing.empty()) {
@@ -237,14 +303,9 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
   }
   totals.Close();
 
-  bool is_list = false;
-  int width = 79;
-  if (config) {
-    Value v = config->Get(FieldOrThrow(*config, "IS_LIST"));
-    is_list = v.is_bool() && v.log();
-    width = static_cast<int>(config->GetNum(FieldOrThrow(*config, "LEN_LPT1")));
-  }
-  return FORMPRN(ctx, text, width, is_list);
+  const Value list = config.Get(FieldOrThrow(config, "IS_LIST"));
+  const int width = static_cast<int>(config.GetNum(FieldOrThrow(config, "LEN_LPT1")));
+  return FORMPRN(ctx, text, width, list.is_bool() && list.log());
 }
 
 namespace {

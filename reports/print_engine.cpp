@@ -16,6 +16,8 @@ constexpr int kFaultBits = printer_status::kIoError | printer_status::kOutOfPape
 
 struct PrintJobDepth {
   int depth = 0;
+  int finished = 0;  // jobs written to their end
+  bool abandoned = false;
 };
 
 // The Esc check before output: a waiting key is taken; only Esc stops.
@@ -30,9 +32,11 @@ bool FinishJob(Context& ctx, bool may_ask) {
   while (!printer.EndJob()) {
     if (!may_ask || !MPRNERROR(ctx)) {
       printer.DiscardJob();
+      ctx.State<PrintJobDepth>().abandoned = true;
       return false;
     }
   }
+  ++ctx.State<PrintJobDepth>().finished;
   return true;
 }
 
@@ -51,6 +55,22 @@ PrintJob::~PrintJob() {
   } catch (...) {
     // The question itself failed: the job cannot be written and is dropped.
     ctx_.console().printer().DiscardJob();
+  }
+}
+
+PrintNotice::PrintNotice(Context& ctx) : ctx_(ctx) {
+  PrintJobDepth& d = ctx_.State<PrintJobDepth>();
+  d.finished = 0;
+  d.abandoned = false;
+}
+
+PrintNotice::~PrintNotice() {
+  const PrintJobDepth& d = ctx_.State<PrintJobDepth>();
+  if (d.finished == 0 || d.abandoned || std::uncaught_exceptions() != 0) return;
+  try {
+    WARNWRITE(ctx_, "Печать окончена"_cp);
+  } catch (...) {
+    // The notice is no reason to stop the program.
   }
 }
 
@@ -81,6 +101,7 @@ bool MPRINTS(Context& ctx, std::string_view text) {
     }
     if (!ok && !MPRNERROR(ctx)) {
       EndJobOutsideReports(ctx);
+      ctx.State<PrintJobDepth>().abandoned = true;
       return false;
     }
   }

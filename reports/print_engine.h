@@ -49,6 +49,21 @@ class PrintJob {
   Context& ctx_;
 };
 
+// While it lives, counts the print jobs that reach their end and notes an
+// abandoned one ("Нет" to "Принтер не готов..."); when it ends after at least
+// one job and none abandoned, says "Печать окончена" until a key. Nothing is
+// said when nothing was printed (the user declined, the template is missing).
+class PrintNotice {
+ public:
+  explicit PrintNotice(Context& ctx);
+  ~PrintNotice();
+  PrintNotice(const PrintNotice&) = delete;
+  PrintNotice& operator=(const PrintNotice&) = delete;
+
+ private:
+  Context& ctx_;
+};
+
 // Registers QUESPRINT, MPRNERROR, PRINTCHAR and MPRINTS.
 void RegisterPrintEngineFunctions(FunctionTable& table);
 

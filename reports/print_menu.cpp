@@ -30,6 +30,7 @@ void RunItem(Context& ctx, int item) {
   static const std::function<void(Context&)> kItems[] = {
       ACCOLPT1, VELTLPT1, OBORBLPT1, OBORALPT1, OPISJLPT1, ORDER1LPT1, ORDER2LPT1, TAXLPT1, RAZNLPT1};
   if (item < 1 || item > static_cast<int>(std::size(kItems))) return;
+  PrintNotice notice(ctx);
   ctx.Protect([&] {
     kItems[item - 1](ctx);
     return Value();
@@ -90,10 +91,11 @@ void ACCOLPT1(Context& ctx) {
   const bool marks = VarNumber(ctx, "MARK") != 0;
   if (marks) ctx.Check([&] { return assets.GoTop(); });
   PrintJob job(ctx);
+  const TemplateForm card(tmpl);
   int nn = 1;
   while (!assets.Eof()) {
     if (assets.Deleted() || !marks) {
-      if (!MPRINTS(ctx, STRFRM(ctx, tmpl))) break;
+      if (!MPRINTS(ctx, card.Fill(ctx))) break;
     }
     if (!marks) break;
     if (!ctx.Check([&] { return assets.Skip(1); })) break;

@@ -6,6 +6,7 @@
 
 #include "periods/period_support.h"
 #include "runtime/platform/file_system.h"
+#include "runtime/platform/memory_policy.h"
 #include "runtime/value/number_rules.h"
 #include "ui/common/area_roles.h"
 #include "ui/format/amount_format.h"
@@ -49,7 +50,12 @@ Value AmountRounder::Round(double x) { return FormatAmount(ctx_, x).value; }
 
 OborotTotals::OborotTotals(Context& ctx) : ctx_(ctx) {}
 
-OborotTotals::~OborotTotals() { Close(); }
+OborotTotals::~OborotTotals() {
+  Close();
+  // The totals are a block per asset: freed, they would stay in the heap.
+  decltype(by_asset_)().swap(by_asset_);
+  ReturnFreeMemory();
+}
 
 int64_t OborotTotals::NumberKey(double x) const { return Scaled(x, scale_number_); }
 int64_t OborotTotals::DebitKey(double x) const { return Scaled(x, scale_debet_); }

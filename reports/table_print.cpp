@@ -41,6 +41,7 @@ bool DBLPT1(Context& ctx, const std::vector<std::string>& fields,
             const std::vector<std::string>& titles, std::string_view title) {
   ProcScope proc(ctx, "DBLPT1", __LINE__);
   if (!QUESPRINT(ctx)) return false;
+  PrintNotice notice(ctx);  // after the job below has ended
   const std::string prnpage = SaveScreen(ctx);
   MSGWRITE(ctx, VarText(ctx, "MSGPRN"));
   PrintJob job(ctx);

@@ -17,11 +17,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/support/bench_program.h"
+#include "periods/month_switch.h"
+#include "reports/grouped_reports.h"
+#include "reports/journal_orders.h"
+#include "runtime/console/printer.h"
 #include "core/memvars.h"
 #include "core/start_up.h"
 #include "runtime/console/key_codes.h"
@@ -130,6 +135,28 @@ void Fill(const std::string& period, int n) {
   a.Close();
 }
 
+// Two more posting formulas beside the standard one, on account pairs of
+// their own, so that F4 posts three entries per asset (none of them 0 on
+// the filled register).
+void ThreePostings(const std::string& period) {
+  WorkAreas areas;
+  WorkArea& c = areas.area(1);
+  Must(c.Use(period + "/come.vlt").ok(), "open come.vlt");
+  const int f_deb = c.FieldIndex("DEBET"), f_kre = c.FieldIndex("KREDIT"),
+            f_sum = c.FieldIndex("SUMMA");
+  const struct {
+    int debet, kredit;
+    const char* text;
+  } more[] = {{91, 1, "inr(debet*0.1)/100"}, {83, 1, "norma*2+species"}};
+  for (const auto& m : more) {
+    Must(c.AppendBlank().ok(), "append a formula");
+    Must(c.Put(f_deb, Value::Num(m.debet, c.Field(f_deb).width, c.Field(f_deb).decimals)).ok(), "DEBET");
+    Must(c.Put(f_kre, Value::Num(m.kredit, c.Field(f_kre).width, c.Field(f_kre).decimals)).ok(), "KREDIT");
+    Must(c.Put(f_sum, Value::Char(m.text)).ok(), "SUMMA");
+  }
+  c.Close();
+}
+
 std::vector<int> Keys(const std::string& text) { return {text.begin(), text.end()}; }
 
 struct Stage {
@@ -152,6 +179,7 @@ int main(int argc, char** argv) {
   WideSources sources;
   bench_support::Installation inst("velt_memory_bench", sources.dir);
   Fill(inst.period, n);
+  ThreePostings(inst.period);
 
   std::vector<Stage> stages;
   {
@@ -176,9 +204,14 @@ int main(int argc, char** argv) {
     Must(assets.used() && assets.RecCount() == static_cast<uint32_t>(n), "start: the assets");
     Must(assets.IndexCount() == 4, "start: the four journal orders built");
 
+    // A script that runs dry means a stage took other keys than planned.
+    const std::function<int()> dry = [&]() -> int {
+      for (int r = 0; r <= 24; ++r) std::fprintf(stderr, "%s\n", screen.RowUtf8(r).c_str());
+      Fail("the key script ran dry after " + std::to_string(stages.size()) + " stages");
+    };
     // Mark all: '+' on the number column (the first after the mark column),
     // from 1 to the highest number.
-    bool marked = false, posted = false, totals = false;
+    bool marked = false, posted = false, totals = false, reported = false, switched = false;
     std::string totals_row;
     screen.PushKeys({key::kRight, '+'});
     screen.PushKeys(Keys("1"));
@@ -197,7 +230,7 @@ int main(int argc, char** argv) {
     screen.PushCheckpoint([&] {
       WorkAreas check;
       posted = check.area(1).Use(inst.period + "/oborot.dbf").ok() &&
-               check.area(1).RecCount() == static_cast<uint32_t>(n);
+               check.area(1).RecCount() == static_cast<uint32_t>(3 * n);
       check.CloseAll();
       stage("F4");
     });
@@ -214,18 +247,60 @@ int main(int argc, char** argv) {
     });
     screen.PushKeys({' '});
     screen.PushCheckpoint([&] { stage("F3"); });
-    screen.PushKeys({key::kEsc, key::kEnter});
-    // A script that runs dry means a stage took other keys than planned.
-    screen.set_on_exhausted([&]() -> int {
-      for (int r = 0; r <= 24; ++r) std::fprintf(stderr, "%s\n", screen.RowUtf8(r).c_str());
-      Fail("the key script ran dry after " + std::to_string(stages.size()) + " stages");
+    // Every report of the print menu, to a file, each question answered
+    // with Enter (by division, Да): the reports read their keys while the
+    // script is empty, so they and the switch run in the last checkpoint,
+    // which then gives the keys that leave.
+    auto reports = [&] {
+      const std::string out = inst.root + "/printer.prn";
+      ctx.console().printer().SetPort(std::make_unique<PrinterPort>(out));
+      screen.set_on_exhausted([] { return key::kEnter; });
+      const int area = ctx.areas().current_number();
+      std::size_t orders = 0;
+      for (void (*report)(Context&) : {VELTLPT1, OBORBLPT1, OBORALPT1, OPISJLPT1}) {
+        ctx.areas().Select(area);
+        report(ctx);
+      }
+      for (bool credit : {false, true}) {
+        ctx.areas().Select(area);
+        orders += BuildJournalOrder(ctx, credit).size();
+      }
+      ctx.areas().Select(area);
+      screen.set_on_exhausted(dry);
+      std::error_code ec;
+      reported = stdfs::file_size(out, ec) > static_cast<std::uintmax_t>(n) && orders > 0;
+      stage("reports");
+    };
+    // The month switch with the standard carry-over, into the next month.
+    auto month_switch = [&] {
+      const std::string p = inst.period.substr(inst.period.size() - 7);
+      const int y = std::atoi(p.c_str()), m = std::atoi(p.c_str() + 5);
+      const Date from = Date::FromYmd(y, m, 1);
+      const Date to = m == 12 ? Date::FromYmd(y + 1, 1, 1) : Date::FromYmd(y, m + 1, 1);
+      const SwitchOutcome o = SwitchMonth(ctx, from, to);
+      if (!o.ok) std::fprintf(stderr, "switch %d -> %d failed\n", m, to.month());
+      char next[16];
+      std::snprintf(next, sizeof next, "/%04d.%02d", to.year(), to.month());
+      WorkAreas check;
+      switched = o.ok && check.area(1).Use(inst.work + next + "/velt.dbf").ok() &&
+                 check.area(1).RecCount() == static_cast<uint32_t>(n);
+      check.CloseAll();
+      stage("switch");
+    };
+    screen.PushCheckpoint([&] {
+      reports();
+      month_switch();
+      screen.PushKeys({key::kEsc, key::kEnter});
     });
+    screen.set_on_exhausted(dry);
     MainLoop(ctx);
     Must(screen.ScriptEmpty(), "the key script was not used up");
     Must(marked, "mark all: MARK is not " + std::to_string(n));
-    Must(posted, "F4: not one posting per asset");
+    Must(posted, "F4: not three postings per asset");
     Must(totals, "F3: no turnover in the totals window: " + totals_row);
-    Must(stages.size() == 4, "not every stage ran");
+    Must(reported, "reports: nothing printed");
+    Must(switched, "switch: the new month is not open with every asset");
+    Must(stages.size() == 6, "not every stage ran");
   }
 
   std::printf("assets: %d\n", n);

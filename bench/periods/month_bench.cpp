@@ -190,16 +190,11 @@ int main(int argc, char** argv) {
     Must(months.size() == 240 && months.front() == Date::FromYmd(2000, 1, 1), "240 months");
   }
 
-  std::printf("month switch of %d assets (standard carry-over, %d runs): median %.3f s (goal at 1,000,000: <= 5 s)\n",
+  std::printf("month switch of %d assets (standard carry-over, %d runs): median %.3f s (goal at 1,000,000: <= 0.6 s, <= the sqlite3 peer)\n",
               n, runs, Median(switches));
   std::printf("DATEARH list of 240 month directories: median %.3f ms (goal < 50 ms)\n",
               Median(lists) * 1000);
-  // For bench/run_all.sh's closing table.
-  if (const char* results = std::getenv("VELT_BENCH_RESULTS"); results && *results)
-    if (FILE* f = std::fopen(results, "a")) {
-      std::fprintf(f, "month switch of %d assets (s)|%.3f|-|-|<= 5 s at 1,000,000\n", n, Median(switches));
-      std::fclose(f);
-    }
+  // run.sh puts the switch beside its sqlite3 peer in the closing table.
   stdfs::remove_all(dir);
   return 0;
 }

@@ -1,13 +1,16 @@
 // Times the monthly calculation over N marked assets with three posting
 // formulas each (into an empty turnover table, then again into the full one)
 // and the summary totals over the same register.
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "formula/formula_engine.h"
 #include "formula/formula_functions.h"
@@ -30,6 +33,14 @@ void Must(const Status& s) {
 
 FieldDesc N(std::string n, int w, int d = 0) { return {std::move(n), FieldType::kNumeric, w, d}; }
 FieldDesc C(std::string n, int w) { return {std::move(n), FieldType::kChar, w, 0}; }
+
+// CPU time of the whole process, every thread's.
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -123,10 +134,30 @@ int main(int argc, char** argv) {
   RunCalculation(ctx);
   double again = Seconds(t0);
 
+  // F3 side by side with cat reading the same two tables, alternating, so
+  // that both see the page cache alike; medians of five.
   RegisterTotals totals;
-  t0 = std::chrono::steady_clock::now();
-  ComputeTotals(ctx, &totals);
-  double sum = Seconds(t0);
+  const std::string cat = "cat '" + (dir / "velt.dbf").string() + "' '" +
+                          (dir / "oborot.dbf").string() + "' > /dev/null";
+  std::vector<double> sums, cats, cpus;
+  for (int round = 0; round < 5; ++round) {
+    totals = RegisterTotals{};
+    const double cpu0 = CpuSeconds();
+    t0 = std::chrono::steady_clock::now();
+    ComputeTotals(ctx, &totals);
+    sums.push_back(Seconds(t0));
+    cpus.push_back(CpuSeconds() - cpu0);  // the helper threads' too
+    t0 = std::chrono::steady_clock::now();
+    if (std::system(cat.c_str()) != 0) {
+      std::fprintf(stderr, "bench: %s failed\n", cat.c_str());
+      return 1;
+    }
+    cats.push_back(Seconds(t0));
+  }
+  std::sort(sums.begin(), sums.end());
+  std::sort(cats.begin(), cats.end());
+  std::sort(cpus.begin(), cpus.end());
+  const double sum = sums[2], cat_time = cats[2], sum_cpu = cpus[2];
 
   a.Select(8);
   Must(a.current().Use("oborot.dbf"));
@@ -145,6 +176,8 @@ int main(int argc, char** argv) {
               first);
   std::printf("RASCHET again into the full table:    %.3f s (goal: <= sqlite3)\n", again);
   std::printf("SUMMAVELT totals:                     %.3f s (goal < 1 s)\n", sum);
+  std::printf("SUMMAVELT CPU time:                   %.3f s\n", sum_cpu);
+  std::printf("cat of the two tables:                %.3f s\n", cat_time);
   std::printf("charged %.2f, receipts %.2f\n", totals.charged, totals.receipts);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

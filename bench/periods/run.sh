@@ -30,6 +30,8 @@ done
 first=$(grep 'into an empty' "$tmp/velt.txt" | awk -F: '{print $2}' | awk '{print $1}' | median)
 again=$(grep 'again into' "$tmp/velt.txt" | awk -F: '{print $2}' | awk '{print $1}' | median)
 totals=$(grep 'SUMMAVELT' "$tmp/velt.txt" | awk -F: '{print $2}' | awk '{print $1}' | median)
+cat_s=$(grep 'cat of the two' "$tmp/velt.txt" | awk -F: '{print $2}' | awk '{print $1}' | median)
+totals_cpu=$(grep 'SUMMAVELT CPU' "$tmp/velt.txt" | awk -F: '{print $2}' | awk '{print $1}' | median)
 
 # The same register and formulas as periods_bench: species 1..5 carry
 # accounts 21..25 / 2; formulas 1 (accounts from the species), 44/2 and 83/1.
@@ -75,11 +77,84 @@ done
 peer_again_m=$(printf '%s\n' "${peer_again[@]}" | median)
 echo
 # Into the empty table: no slower than the peer, and at 1,000,000 <= 2.5 s.
-f4_goal="<= 1.0"
-[ "$N" -ge 1000000 ] && f4_goal="<= 1.0 and <= 2.5 s"
+f4_goal="<= 0.6"
+[ "$N" -ge 1000000 ] && f4_goal="<= 0.6 and <= 2.5 s"
 result "F4 of $N assets into empty postings (s)" "$first" "$peer_first_m" "$f4_goal" "sqlite3 INSERT ... SELECT"
 result "F4 of $N assets again (s)" "$again" "$peer_again_m" "<= 1.0" "sqlite3 INSERT OR REPLACE"
-echo "F3 totals of $N assets (s)|$totals|0.4|$(ratio "$totals" 0.4)|<= 0.4 s at 1M: ratio <= 1" >>"$RESULTS"
-echo "F3 totals of $N assets: $totals s (goal at 1,000,000: <= 0.4 s)"
+# F3 against cat reading the same two tables in the same run.
+f3_goal="reported"
+[ "$N" -ge 1000000 ] && f3_goal="<= 3.0"
+result "F3 totals of $N assets (s)" "$totals" "$cat_s" "$f3_goal" "cat of the two tables"
+# F3 shares its passes out among helper threads: its CPU time beside cat's wall time.
+result "F3 totals of $N assets, CPU time (s)" "$totals_cpu" "$cat_s" "reported" "cat of the two tables"
 
-"$BUILD/bench/periods/month_bench" "$N"
+switch_out=$("$BUILD/bench/periods/month_bench" "$N")
+echo "$switch_out"
+switch_s=$(echo "$switch_out" | awk '/^month switch of/ {for (i = 1; i <= NF; ++i) if ($i == "median") print $(i + 1)}')
+
+# The switch's peer: sqlite3 doing the standard carry-over over the same
+# register as month_bench (every asset a depreciation posting, every tenth a
+# receipt): the month's turnover summed per asset and pair, every formula of
+# the computation table in its order (each value rounded to the kopeck as the
+# field holds it), the new month's asset table with the journal's four
+# indexes, and the emptied turnover table with its index.
+sw=$tmp/switch.db
+sqlite3 "$sw" <<SQL
+CREATE TABLE velt(number INTEGER, name TEXT, division INTEGER, species INTEGER, norma REAL,
+                  debet REAL, kredit REAL, asumma REAL, months INTEGER, saldo REAL);
+CREATE TABLE oborot(number INTEGER, debet INTEGER, kredit INTEGER, summa REAL);
+WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < $N)
+INSERT INTO velt SELECT i, '', 0, 1 + i % 8, 5 + i % 20, 10000 + (i % 977) * 37.25,
+                        (i % 311) * 3.5, 0, i % 40, 0 FROM s;
+WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < $N)
+INSERT INTO oborot SELECT i, CASE WHEN i % 2 THEN 20 ELSE 26 END, 2, 10 + i % 50 FROM s
+  UNION ALL SELECT i, 1, 8, 500 FROM s WHERE i % 10 = 0;
+CREATE UNIQUE INDEX ob ON oborot(number, debet, kredit);
+SQL
+switch_sql() {
+  cat <<SQL
+PRAGMA mmap_size=4000000000; PRAGMA cache_size=-65536;
+DROP TABLE IF EXISTS nv; DROP TABLE IF EXISTS nob;
+.timer on
+CREATE TABLE nv AS
+WITH t AS (SELECT number,
+    SUM(CASE WHEN debet = 1 AND kredit = 8 THEN summa END) d18,
+    SUM(CASE WHEN debet = 1 AND kredit = 87 THEN summa END) d187,
+    SUM(CASE WHEN debet = 47 AND kredit = 1 THEN summa END) d471,
+    SUM(CASE WHEN debet = 20 AND kredit = 2 THEN summa END) k20,
+    SUM(CASE WHEN debet = 23 AND kredit = 2 THEN summa END) k23,
+    SUM(CASE WHEN debet = 25 AND kredit = 2 THEN summa END) k25,
+    SUM(CASE WHEN debet = 26 AND kredit = 2 THEN summa END) k26,
+    SUM(CASE WHEN debet = 44 AND kredit = 2 THEN summa END) k44,
+    SUM(CASE WHEN debet = 87 AND kredit = 2 THEN summa END) k87,
+    SUM(CASE WHEN debet = 2 AND kredit = 47 THEN summa END) k247
+  FROM oborot GROUP BY number),
+c AS (SELECT v.number, v.name, v.division, v.species, v.norma,
+    ROUND(ROUND(ROUND(v.debet + IFNULL(d18, 0), 2) + IFNULL(d187, 0), 2) - IFNULL(d471, 0), 2) debet,
+    ROUND(ROUND(ROUND(ROUND(ROUND(ROUND(ROUND(v.kredit + IFNULL(k20, 0), 2) + IFNULL(k23, 0), 2)
+      + IFNULL(k25, 0), 2) + IFNULL(k26, 0), 2) + IFNULL(k44, 0), 2) + IFNULL(k87, 0), 2)
+      - IFNULL(k247, 0), 2) kredit,
+    ROUND(IFNULL(k20, 0) + IFNULL(k23, 0) + IFNULL(k25, 0) + IFNULL(k26, 0) + IFNULL(k44, 0), 2) asumma,
+    v.months + 1 months
+  FROM velt v LEFT JOIN t ON t.number = v.number)
+SELECT number, name, division, species, norma, debet, kredit, asumma, months,
+       ROUND(debet - kredit, 2) saldo FROM c;
+CREATE INDEX nv_num ON nv(number);
+CREATE INDEX nv_name ON nv(name);
+CREATE INDEX nv_div ON nv(division, number);
+CREATE INDEX nv_kind ON nv(species, number);
+CREATE TABLE nob(number INTEGER, debet INTEGER, kredit INTEGER, summa REAL);
+CREATE UNIQUE INDEX nob_key ON nob(number, debet, kredit);
+SQL
+}
+peer_switch=()
+for ((i = 0; i < RUNS; i++)); do
+  out=$(switch_sql | sqlite3 "$sw")
+  peer_switch+=("$(echo "$out" | awk '/Run Time/ {t += $4} END {printf "%.3f", t}')")
+  first_months=$(sqlite3 "$sw" "SELECT months || ' ' || asumma FROM nv WHERE number = 1;")
+  [ "$first_months" = "2 11.0" ] || { echo "peer switch: asset 1 carried as '$first_months'"; exit 1; }
+done
+peer_switch_m=$(printf '%s\n' "${peer_switch[@]}" | median)
+sw_goal="<= 1.0"
+[ "$N" -ge 1000000 ] && sw_goal="<= 1.0 and <= 0.6 s"
+result "month switch of $N assets (s)" "$switch_s" "$peer_switch_m" "$sw_goal" "sqlite3 carry-over + indexes"

@@ -91,11 +91,14 @@ struct Program {
 
 // The one installation of a benchmark process, filled by `fill` and started
 // on the first call, kept for the whole run (a benchmark body runs many
-// times over it).
+// times over it). The program is never torn down (the benchmark library
+// may still hold work of it at exit), but the installation's directory is
+// removed when the process exits.
 inline Program& SharedProgram(const char* prefix,
                               void (*fill)(const std::string& work, const std::string& period)) {
   struct Held {
     Held(const char* prefix, void (*fill)(const std::string&, const std::string&)) : inst(prefix) {
+      inst.keep = true;  // removed at exit, below
       fill(inst.work, inst.period);
       program = std::make_unique<Program>(inst);
     }
@@ -103,6 +106,14 @@ inline Program& SharedProgram(const char* prefix,
     std::unique_ptr<Program> program;
   };
   static Held* held = new Held(prefix, fill);
+  static const bool cleaned_at_exit = [] {
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(held->inst.root, ec);
+    });
+    return true;
+  }();
+  (void)cleaned_at_exit;
   return *held->program;
 }
 

@@ -33,6 +33,14 @@ median_of() {
   done
   printf '%s\n' "${times[@]}" | sort -g | awk '{v[NR]=$1} END{print (NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2}'
 }
+# Median CPU seconds (user + system, every thread's) of RUNS runs of "$@".
+median_cpu_of() {
+  local times=()
+  for ((i = 0; i < RUNS; i++)); do
+    times+=("$("$BUILD/bench/memory/anon_peak" "$@" 2>&1 >/dev/null | awk '/^cpu_s/ {print $2}')")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{v[NR]=$1} END{print (NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2}'
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", a/b}'; }
 field() { echo "$1" | awk -v k="$2" '{print $k}'; }
 result() { # measure velt peer goal
@@ -72,6 +80,10 @@ gd=$(RUNS=1 median_of ogrinfo -ro -q -sql "SELECT SUM(DEBET) FROM bench WHERE DI
 result "filtered SUM scan, whole process (s)" "$ours" "$sq" "<= 0.6" "sqlite3 SUM ... WHERE (tuned)"
 result "  the same against reading the file" "$ours" "$cat_t" "<= 2.0" "cat of the file (page cache)"
 result "  the same against GDAL" "$ours" "$gd" "<= 0.10" "ogrinfo -sql SUM"
+# The scan shares its records out among helper threads; sqlite3 scans on one.
+ours_cpu=$(median_cpu_of "$BIN" escan "$DIR" 1)
+sq_cpu=$(median_cpu_of sqlite3 bench.db "$SQ_TUNE SELECT SUM(debet) FROM t WHERE division < 500;")
+result "  its CPU time, every thread's (s)" "$ours_cpu" "$sq_cpu" "reported" "sqlite3's CPU time"
 rate=$(field "$("$BIN" escan "$DIR")" 6)
 echo "  in the process: ${rate} M records/s through the evaluator (goal >= 25)"
 echo "evaluator scan in the process (M rec/s)|$rate|25|$(ratio 25 "$rate")|>= 25 M/s: ratio <= 1" >>"$RESULTS"
@@ -82,7 +94,7 @@ ours_build=$(median_of build_once)
 build_mb=$(field "$("$BIN" build "$DIR")" 3)
 sq_index() { sqlite3 bench.db "DROP INDEX IF EXISTS ik;" && sqlite3 bench.db "CREATE INDEX ik ON t(k);"; }
 sq_build=$(median_of sq_index)
-result "index build (s), peak ${build_mb} MB" "$ours_build" "$sq_build" "<= 1.0" "sqlite3 CREATE INDEX"
+result "index build through the evaluator's key (s), peak ${build_mb} MB" "$ours_build" "$sq_build" "<= 1.0" "sqlite3 CREATE INDEX"
 
 # Random seeks, each fetching its record; the same keys for sqlite, one row
 # per key on both sides (keys that occur twice in the table count once). Our
@@ -134,19 +146,23 @@ if [ "${VELT_BENCH_BIG:-0}" = 1 ]; then
        "$(median_field 6 "$BIN" seek "$DIR/big") us in the process's loop"
 fi
 
-# Pack with 10% deleted and two open indexes, against copying the file to a
-# new one; packing forces its files to disk, so a forced copy is shown too.
-ours_pack=999 pack_mb=0
-for ((i = 0; i < 3; i++)); do
+# Pack with 10% deleted and two open indexes, the whole process timed
+# against copying the file to a new one; packing forces its files to disk,
+# so a forced copy is shown too. Medians of RUNS on both sides; each pack
+# gets a fresh table and indexes, made outside the timing.
+pack_times=() pack_mb=0
+for ((i = 0; i < RUNS; i++)); do
   cp bench.dbf pack.dbf; "$BIN" packprep "$DIR"; sync
-  out=$("$BIN" pack "$DIR"); t=$(field "$out" 2)
-  if awk -v a="$t" -v b="$ours_pack" 'BEGIN{exit !(a<b)}'; then ours_pack=$t; pack_mb=$(field "$out" 3); fi
+  t0=$(now); out=$("$BIN" pack "$DIR"); t1=$(now)
+  pack_times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.4f", b-a}')")
+  pack_mb=$(field "$out" 3)
 done
+ours_pack=$(printf '%s\n' "${pack_times[@]}" | sort -g | awk '{v[NR]=$1} END{print (NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2}')
 copy_new() { rm -f copy.dbf && cp bench.dbf copy.dbf; }
 copy_sync() { rm -f copy.dbf && cp bench.dbf copy.dbf && sync -d copy.dbf; }
 cp_t=$(median_of copy_new)
 cps_t=$(median_of copy_sync)
-result "pack, 10% deleted, 2 indexes (s, best of 3)" "$ours_pack" "$cp_t" "<= 3.0" "cp to a new file"
+result "pack, 10% deleted, 2 indexes, whole process (s)" "$ours_pack" "$cp_t" "<= 3.0" "cp to a new file"
 result "  the same against a durable copy" "$ours_pack" "$cps_t" "<= 1.5" "cp + sync -d"
 rm -f pack.dbf pack1.ntx pack2.ntx copy.dbf seek.sql
 

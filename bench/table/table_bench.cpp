@@ -62,14 +62,6 @@ void Check(const Status& s) {
 
 enum { kNumber, kDivision, kSpecies, kName, kDebet, kKredit, kDate };
 
-// The key str(NUMBER)+str(DIVISION): each number right-aligned in its field width.
-KeyFn BenchKey(WorkArea& a) {
-  return [&a] {
-    return Value::Char(FormatNumber(a.GetNum(kNumber), 6, 0) +
-                       FormatNumber(a.GetNum(kDivision), 3, 0));
-  };
-}
-
 int Generate(const std::string& dir, uint32_t n) {
   WorkAreas areas;
   areas.set_working_dir(dir);
@@ -118,13 +110,16 @@ int Generate(const std::string& dir, uint32_t n) {
   return 0;
 }
 
+// The index key through the evaluator, as the program builds its indexes.
 int Build(const std::string& dir) {
-  WorkAreas areas;
-  areas.set_working_dir(dir);
-  WorkArea& a = areas.area(1);
+  Context ctx(std::make_unique<HeadlessBackend>());
+  ctx.areas().set_working_dir(dir);
+  ctx.areas().Select(1);
+  WorkArea& a = ctx.areas().area(1);
   Check(a.Use("bench.dbf"));
   double t0 = Now();
-  Check(a.CreateIndex("bench.ntx", "str(NUMBER)+str(DIVISION)", BenchKey(a)));
+  const char* key = "str(NUMBER)+str(DIVISION)";
+  Check(a.CreateIndex("bench.ntx", key, ctx.eval().KeyOf(key, 1)));
   std::printf("build %.3f %.1f\n", Now() - t0, PeakMb());
   return 0;
 }
@@ -304,9 +299,10 @@ int Seek(const std::string& dir, bool built) {
 
 // Marks 10% of pack.dbf deleted and builds its two indexes.
 int PackPrepare(const std::string& dir) {
-  WorkAreas areas;
-  areas.set_working_dir(dir);
-  WorkArea& a = areas.area(1);
+  Context ctx(std::make_unique<HeadlessBackend>());
+  ctx.areas().set_working_dir(dir);
+  ctx.areas().Select(1);
+  WorkArea& a = ctx.areas().area(1);
   Check(a.Use("pack.dbf"));
   std::mt19937 rng(3);
   for (uint32_t r = 1; r <= a.RecCount(); ++r)
@@ -314,20 +310,19 @@ int PackPrepare(const std::string& dir) {
       Check(a.Goto(r));
       Check(a.Delete());
     }
-  Check(a.CreateIndex("pack1.ntx", "str(NUMBER)+str(DIVISION)", BenchKey(a)));
-  Check(a.CreateIndex("pack2.ntx", "NAME", [&a] { return a.Get(kName); }));
+  const char* key = "str(NUMBER)+str(DIVISION)";
+  Check(a.CreateIndex("pack1.ntx", key, ctx.eval().KeyOf(key, 1)));
+  Check(a.CreateIndex("pack2.ntx", "NAME", ctx.eval().KeyOf("NAME", 1)));
   return 0;
 }
 
+// The indexes' keys through the evaluator, as the program opens them.
 int Pack(const std::string& dir) {
-  WorkAreas areas;
-  areas.set_working_dir(dir);
-  WorkArea& a = areas.area(1);
+  Context ctx(std::make_unique<HeadlessBackend>());
+  ctx.areas().set_working_dir(dir);
+  ctx.areas().Select(1);
+  WorkArea& a = ctx.areas().area(1);
   Check(a.Use("pack.dbf"));
-  areas.set_hooks(ExpressionHooks{.compile_key = [&a](const std::string& text, int) -> KeyFn {
-    if (text == "NAME") return [&a] { return a.Get(kName); };
-    return BenchKey(a);
-  }});
   Check(a.OpenIndex("pack1.ntx"));
   Check(a.OpenIndex("pack2.ntx"));
   uint32_t before = a.RecCount();

@@ -131,6 +131,9 @@ class Console {
   int NextKey();                             // the next key without taking it, 0 if none pending
   void Stuff(const std::vector<int>& keys);  // after already stuffed keys
   void StuffText(std::string_view keys);     // each byte is a key code
+  // A key just read, given back: it is the next key read, before the keys
+  // stuffed or typed after it (a screen that starts an edit with the key).
+  void PutBack(int key);
   void ClearTypeAhead();
   // Hot keys. The action gets the key; the run-time layer wraps it to pass the
   // calling procedure's name, line and variable.

@@ -103,6 +103,8 @@ void Console::StuffText(std::string_view keys) {
   for (unsigned char c : keys) typeahead_.push_back(c);
 }
 
+void Console::PutBack(int key) { typeahead_.push_front(key); }
+
 void Console::ClearTypeAhead() {
   typeahead_.clear();
   pending_.clear();

@@ -70,6 +70,7 @@ int Console::Menu(const std::vector<MenuItem>& items, int start) {
           if (!items[cur].message.empty() || msg_len > 0) ShowMessage(items[cur].message, &msg_len);
           return cur + 1;
         }
+        Bell();  // no item starts with it, and the menu has no such key
         break;
       }
     }

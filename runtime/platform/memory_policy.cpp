@@ -11,4 +11,6 @@ void SetMemoryPolicy() {
   mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
 }
 
+void ReturnFreeMemory() { malloc_trim(0); }
+
 }  // namespace velt

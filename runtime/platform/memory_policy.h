@@ -10,4 +10,9 @@ namespace velt {
 // Called once at the start of the process, before the tables are opened.
 void SetMemoryPolicy();
 
+// Hands the allocator's free pages back to the system wherever in the heap
+// they lie: for the end of a piece of work that made and freed many small
+// blocks, which the trim at the top of the heap alone does not reach.
+void ReturnFreeMemory();
+
 }  // namespace velt

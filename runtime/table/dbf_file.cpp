@@ -145,6 +145,7 @@ Status DbfFile::LoadHeader(bool strict_count) {
   DropWindow();
   DropRecordMap();
   last_read_ = 0;
+  run_ = 0;
   return Status::Ok();
 }
 
@@ -319,10 +320,14 @@ Status DbfFile::Read(uint32_t recno, char* buf) {
     std::memcpy(buf, p, rl);
     return Status::Ok();
   }
-  // Read ahead only when access is sequential and nobody else writes.
+  // Read ahead only when access is sequential and nobody else writes: a
+  // run of two steps in one direction. A single step back or on between
+  // jumps (records read in an index's order, a few apart) reads its one
+  // record; a window for it would map and fill a whole stretch of the file.
   bool forward = recno == last_read_ + 1, backward = last_read_ != 0 && recno + 1 == last_read_;
   last_read_ = recno;
-  if (!shared_ && (forward || backward)) {
+  run_ = forward ? (run_ > 0 ? run_ + 1 : 1) : backward ? (run_ < 0 ? run_ - 1 : -1) : 0;
+  if (!shared_ && (run_ >= 2 || run_ <= -2)) {
     uint32_t cap = static_cast<uint32_t>(std::max<std::size_t>(kReadAhead / rl, 1));
     uint32_t first = forward ? recno : (recno >= cap ? recno - cap + 1 : 1);
     uint32_t n = std::min(cap, written_count() - first + 1);

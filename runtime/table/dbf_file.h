@@ -155,6 +155,7 @@ class DbfFile {
   std::vector<char> ra_buf_;
   uint32_t ra_first_ = 0, ra_n_ = 0;
   uint32_t last_read_ = 0;
+  int run_ = 0;  // steps of one record in a row: > 0 forward, < 0 back
   // Random reads (a seek's record) copy from a read-only mapping of the
   // records in the file, made at the first such read and again when the
   // file has grown well past it (records past it are read with pread).

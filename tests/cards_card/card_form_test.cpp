@@ -50,9 +50,12 @@ TEST_F(CardTest, LayoutWithDictionaryTextsAndThePostingPanel) {
     EXPECT_EQ(inst.At(2, 45, 1), "╔");
     EXPECT_EQ(inst.At(22, 78, 1), "╝");
     EXPECT_EQ(inst.At(3, 46, 23), " Дебет   Кpедит   Сумма");
-    EXPECT_EQ(inst.At(24, 8, 10), " М Е Н Ю: ");
-    EXPECT_EQ(inst.At(24, 18, 5), "Enter");
-    EXPECT_NE(inst.Row(24).find("F2Пpоводки"), std::string::npos);
+    // Moved left from column 8 to keep a blank between its entries.
+    EXPECT_EQ(inst.At(24, 5, 10), " М Е Н Ю: ");
+    EXPECT_EQ(inst.At(24, 15, 5), "Enter");
+    EXPECT_NE(inst.Row(24).find("EnterВвод F2Пpоводки F3Пpимечание F4Расчитать F5История ESCВыход"),
+              std::string::npos)
+        << inst.Row(24);
     // The first field is current: its value in the fifth pair of CINP.
     EXPECT_EQ(Attr(2, kValueCol), CinpPair(5));
     EXPECT_EQ(Attr(4, 15), CinpPair(1));
@@ -178,6 +181,55 @@ TEST(CardDictionaryFaults, MissingOrUnreadableDictionaryDoesNotEndTheCard) {
   // The damaged division dictionary was reported once, not at every redraw.
   ASSERT_EQ(inst.errors.size(), 1u);
   EXPECT_EQ(inst.errors[0].filename.substr(inst.errors[0].filename.rfind('/') + 1), "division.dic");
+}
+
+}  // namespace
+}  // namespace velt::cards_test
+
+namespace velt::cards_test {
+namespace {
+
+// Tab on a field not in edit, the expression, F8: the value is typed into
+// the field as it stands, its first character first.
+TEST(CardCalculator, F8TypesTheValueIntoTheFieldUnderneathInOrder) {
+  struct Case {
+    int downs;  // from the first field
+    const char* field;
+    const char* expression;
+    double stored;
+  };
+  const Case cases[] = {
+      {16, "DEBET", "6.5", 6.5},
+      {16, "DEBET", "123", 123},
+      {16, "DEBET", "3.25", 3.25},
+      {10, "NORMA", "6.5", 6.5},
+      {3, "YEAR_MADE", "1990+6", 1996},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    Installed inst;
+    for (int i = 0; i < c.downs; ++i) inst.screen().PushKey(key::kDown);
+    inst.screen().PushKey(key::kTab);
+    inst.screen().PushText(c.expression);
+    inst.screen().PushKeys({key::kF8, key::kEnter, key::kEsc});
+    inst.GoToAsset(1001);
+    INPVELT(inst.ctx());
+    EXPECT_EQ(inst.Num(c.field), c.stored);
+    EXPECT_TRUE(inst.errors.empty());
+  }
+}
+
+// The same in the posting window: the amount column takes the value whole.
+TEST(CardCalculator, F8TypesTheValueIntoThePostingsAmount) {
+  Installed inst([](const std::string&, const std::string& period) {
+    WriteEntries(period, {{1001, 20, 2, 100}});
+  });
+  inst.screen().PushKeys({key::kF2, key::kRight, key::kRight, key::kTab, key::kF4});
+  inst.screen().PushText("12.5");
+  inst.screen().PushKeys({key::kF8, key::kEnter, key::kEsc, key::kEsc});
+  inst.GoToAsset(1001);
+  INPVELT(inst.ctx());
+  EXPECT_EQ(ReadEntries(inst.ctx()), (std::vector<Entry>{{1001, 20, 2, 12.5}}));
 }
 
 }  // namespace

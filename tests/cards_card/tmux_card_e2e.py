@@ -81,6 +81,8 @@ def main():
         keys("F4")                          # calculate this asset
         wait_for("Сделать pачет?")
         keys("Enter")
+        wait_for("Расчет выполнен: 1 карточек, 1 проводок")
+        keys("Enter")                       # the message, until a key
         out = wait_for("1200.00")           # 120 000.00 x 12 % / 12, in the posting window
         keys("Escape")                      # the posting window
         keys("Escape")                      # the card

@@ -5,6 +5,7 @@
 #include "journal_fixture.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
+#include "tests/reports/dbf_reader.h"
 
 namespace velt::testing {
 namespace {
@@ -105,6 +106,17 @@ TEST_F(FilterDialogTest, EscOnAnUnfilteredJournalRequiresTheLogicalFieldFalse) {
   EXPECT_EQ(f.Config("L_FILTER"), "(.not.IN_SERVICE)");
   EXPECT_EQ(f.Config("N_FILTER"), "Состояние \"на консервации\"");
   EXPECT_EQ(Numbers(f.VisibleAssets()), (std::vector<int>{2, 5}));
+}
+
+// The selection is in "config.vlt" on disk as soon as it is chosen, before
+// the program ends: a kill does not lose it.
+TEST_F(FilterDialogTest, TheSelectionIsWrittenToTheFileAtOnce) {
+  f.Start();
+  f.RunJournal({kF6, kEsc});
+  const std::vector<reports_test::DbfRecord> on_disk =
+      reports_test::ReadDbf((f.dir() / "config.vlt").string());
+  ASSERT_FALSE(on_disk.empty());
+  EXPECT_EQ(on_disk[0].Text("L_FILTER"), "(.not.IN_SERVICE)");
 }
 
 TEST_F(FilterDialogTest, DelRemovesTheSelectionAndTheMarks) {

@@ -43,8 +43,9 @@ TEST_F(JournalTest, ScreenAsLaidOut) {
       EXPECT_EQ(c.Text(r, 0, 1)[0], kBlock) << r;
       EXPECT_EQ(c.Text(r, 79, 1)[0], kBlock) << r;
     }
-    // Bottom row: counter blocks (nothing marked), the menu label.
-    EXPECT_EQ(c.Text(24, 0, 63), std::string(63, kBlock));
+    // Bottom row: counter blocks (nothing marked), the help and menu labels.
+    EXPECT_EQ(c.Text(24, 0, 51), std::string(51, kBlock));
+    EXPECT_EQ(c.Text(24, 51, 12), std::string(" F1-Помощь "_cp) + std::string(1, kBlock));
     EXPECT_EQ(c.Attr(24, 2), kC);
     EXPECT_EQ(c.Attr(24, 15), kC);
     EXPECT_EQ(c.Text(24, 63, 15), "║ F10-М Е Н Ю ║"_cp);

@@ -41,6 +41,12 @@ TEST_F(CoreTest, FirstStartOnAnEmptyPeriodCreatesEverything) {
   Copy c;
   bool journal_empty = false;
   c.Then([&] {
+    // Offered the month that has the data; Нет makes the new one.
+    EXPECT_NE(c.screen->ScreenUtf8().find("Месяц МАРТ 2027 не создан. Открыть ДЕКАБРЬ 2026?"),
+              std::string::npos);
+    return std::vector<int>{key::kRight, key::kEnter};
+  });
+  c.Then([&] {
     journal_empty = c.ctx->areas().area(1).RecCount() == 0;
     for (int r = 3; r <= 21; ++r)
       EXPECT_EQ(c.Text(r, 1, 78).find_first_of("0123456789"), std::string::npos) << "row " << r;
@@ -118,6 +124,7 @@ TEST_F(CoreTest, MissingStructureFileGoesToTheErrorHandler) {
   fsys::remove(dir / "velt.str");
   Copy c;
   bool alert_named_it = false;
+  c.ThenKeys({key::kRight, key::kEnter});  // Нет to the month that has the data
   c.Then([&] {
     for (int r = 0; r < 25; ++r)
       if (c.Text(r, 0, 80).find("velt.str") != std::string::npos) alert_named_it = true;

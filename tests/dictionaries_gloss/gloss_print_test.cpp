@@ -46,7 +46,7 @@ TEST(GlossPrint, F5PrintsTheDictionaryToThePrinter) {
   s.Stage("the question", [&] { EXPECT_NE(inst.Row(11).find("Печатать?"), std::string::npos); });
   s.Keys({key::kEnter});
   // Nothing more in the script while the printing polls for Esc.
-  s.KeysAfterScript({key::kEsc, key::kEsc});
+  s.KeysAfterScript({key::kSpace, key::kEsc, key::kEsc});  // the notice "Печать окончена" first
   s.RunBox();
   s.Verify();
   EXPECT_TRUE(inst.errors.empty());

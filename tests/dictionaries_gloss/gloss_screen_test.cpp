@@ -21,8 +21,8 @@ TEST(GlossScreen, BoxOpensTheChosenDictionaryAndComesBackOnIt) {
   s.Stage("the glossary screen", [&] {
     EXPECT_EQ(inst.At(0, 24, 31), " С Л О В А Р Ь \"Подразделения\" ");
     EXPECT_EQ(inst.At(24, 0, 10), "██████████");
-    EXPECT_NE(inst.Row(24).find(" МЕНЮ:INSСозд.EnterВводDEL"), std::string::npos);
-    EXPECT_NE(inst.Row(24).find("F5ПечатьF6ИскатьESCВыход"), std::string::npos);
+    EXPECT_NE(inst.Row(24).find(" МЕНЮ: INSСозд. EnterВвод DEL"), std::string::npos);
+    EXPECT_NE(inst.Row(24).find("F5Печать F6Искать ESCВыход"), std::string::npos);
     EXPECT_EQ(inst.At(1, 1, 44), "Код   Подразделение          Дебет    Кредит");
     EXPECT_NE(inst.Row(3).find("  1 │ Механический цех"), std::string::npos);
     EXPECT_NE(inst.Row(8).find("  6 │ Фирменный магазин"), std::string::npos);
@@ -54,7 +54,7 @@ TEST(GlossScreen, AResizeDrawsTheGlossaryToTheNewSize) {
   inst.screen().PushResize(30, 100);
   s.Stage("the glossary at 30x100", [&] {
     EXPECT_EQ(inst.ctx().console().MaxRow(), 29);
-    EXPECT_NE(inst.Row(29).find(" МЕНЮ:INSСозд.EnterВводDEL"), std::string::npos);
+    EXPECT_NE(inst.Row(29).find(" МЕНЮ: INSСозд. EnterВвод DEL"), std::string::npos);
     EXPECT_NE(inst.Row(28).find("─┴─"), std::string::npos);
     EXPECT_EQ(inst.At(3, 99, 1), "█");
     EXPECT_NE(inst.Row(5).find("  3 │ Ремонтно-механ. цех"), std::string::npos);

@@ -53,6 +53,12 @@ TEST_F(ForecastTest, FirstMonthIsWhatF4ThenF8Write) {
     EXPECT_TRUE(ScreenHas(c, "Сделать pачет?"_cp));
     return Keys{key::kEnter};
   });
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, std::string("Расчет выполнен: "_cp) + std::to_string(kSamples) +
+                                 std::string(" карточек, "_cp)))
+        << c.screen->ScreenUtf8();
+    return Keys{key::kSpace};
+  });
   c.ThenKeys({key::kF8});
   c.Then([] { return KeysToMonth(1, 2027); });
   c.Then([&] {

@@ -62,12 +62,13 @@ inline std::string CheckFormula(Context& ctx, FormulaEngine& engine,
 
 // One evaluation as seen from outside: value, width, decimals, TOKENERROR,
 // the reports and what became of the variable Y, which a target may set.
+// With `compiled`, the formula is evaluated through it (its text is `text`).
 inline std::string FormulaOutcome(Context& ctx, FormulaEngine& engine,
                                   RecordingFormulaErrorSink& sink, std::string_view text,
-                                  const Value* y) {
+                                  const Value* y, CompiledFormula* compiled = nullptr) {
   if (y != nullptr) ctx.vars().SetPublic("Y", *y);
   sink.reports.clear();
-  const Value v = engine.FORMULA(text);
+  const Value v = compiled != nullptr ? engine.FORMULA(*compiled) : engine.FORMULA(text);
   std::string out;
   if (v.is_num()) {
     uint64_t bits;
@@ -108,6 +109,24 @@ inline std::string CompareTokenMemo(Context& ctx, FormulaEngine& engine,
   sink.reports.clear();
   if (first == plain && again == plain) return "";
   return "scanned: " + plain + "; remembered: " + first + " / " + again;
+}
+
+// A compiled formula against its text: evaluated as text, then twice through
+// one CompiledFormula (compiled, then run again), from the same Y. Returns ""
+// when all three agree, else the outcomes.
+inline std::string CompareCompiled(Context& ctx, FormulaEngine& engine,
+                                   RecordingFormulaErrorSink& sink, std::string_view text) {
+  const Value* found = ctx.vars().Find("Y");
+  const std::optional<Value> y0 = found ? std::optional<Value>(*found) : std::nullopt;
+  const Value* y = y0 ? &*y0 : nullptr;
+  const std::string parsed = FormulaOutcome(ctx, engine, sink, text, y);
+  CompiledFormula compiled{std::string(text)};
+  const std::string first = FormulaOutcome(ctx, engine, sink, text, y, &compiled);
+  const std::string again = FormulaOutcome(ctx, engine, sink, text, y, &compiled);
+  if (y != nullptr) ctx.vars().SetPublic("Y", *y);
+  sink.reports.clear();
+  if (first == parsed && again == parsed) return "";
+  return "parsed: " + parsed + "; compiled: " + first + " / " + again;
 }
 
 }  // namespace velt

@@ -69,6 +69,7 @@ TEST(FormulaRandomTest, AnyTextLeavesTheEngineClean) {
     const std::string broken = CheckFormula(f.ctx(), f.engine(), f.sink(), text);
     ASSERT_EQ(broken, "") << "formula: " << text;
     ASSERT_EQ(CompareTokenMemo(f.ctx(), f.engine(), f.sink(), text), "") << "formula: " << text;
+    ASSERT_EQ(CompareCompiled(f.ctx(), f.engine(), f.sink(), text), "") << "formula: " << text;
   }
 }
 

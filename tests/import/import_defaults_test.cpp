@@ -85,6 +85,10 @@ TEST_F(ImportTest, AnImportedAssetOfLastMonthIsChargedByF4) {
     EXPECT_TRUE(ScreenHas(c, "Сделать pачет?"_cp));
     return Keys{key::kEnter};
   });
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "Расчет выполнен: 1 карточек, 1 проводок"_cp));
+    return Keys{key::kSpace};
+  });
   c.Then([&] { return kLeave; });
   Run(c);
   const Table postings = ReadWhole(Open("oborot.dbf"));

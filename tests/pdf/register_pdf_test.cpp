@@ -44,7 +44,7 @@ std::vector<std::string> Lines(const std::string& utf8) {
 // The print menu's second item, by division, Да; then Esc leaves the menu.
 void PrintRegister(InstalledReports& inst) {
   inst.ctx().vars().SetPublic("LEVEL2_4", Value::Int(1));
-  inst.answers.Add({key::kDown, key::kEnter, key::kEnter, key::kEnter, key::kEsc});
+  inst.answers.Add({key::kDown, key::kEnter, key::kEnter, key::kEnter, key::kSpace, key::kEsc});
   MENUPRINT(inst.ctx(), 2, 41, 10, 64);
   inst.answers.ExpectAllUsed();
   ASSERT_TRUE(inst.errors.empty()) << inst.errors[0].description;

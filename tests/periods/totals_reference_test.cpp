@@ -98,10 +98,12 @@ void AppendPosting(WorkArea& w, int number, int debet, int kredit, const char* s
 // do not: repeated pairs, negative and blank amounts, deleted postings (they
 // count: the marks are deleted marks), numbers past the flat table of counts,
 // a number shown 300 times, postings of numbers not in the register, an
-// account listed twice, and a filter on the journal.
+// account listed twice, and a filter on the journal. The last register's
+// turnover is long enough to be shared out among threads, its blank
+// amounts read the general way between the blocks.
 TEST(TotalsAgainstTheGeneralPath, RandomRegistersAndTheirEdges) {
   const int accounts[] = {1, 2, 8, 20, 26, 83, 99};
-  for (unsigned seed = 1; seed <= 4; ++seed) {
+  for (unsigned seed = 1; seed <= 5; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
     PeriodFixture f;
@@ -120,7 +122,8 @@ TEST(TotalsAgainstTheGeneralPath, RandomRegistersAndTheirEdges) {
       ASSERT_TRUE(w.AppendBlank().ok());
       ASSERT_TRUE(w.Put(0, Value::Num(83, 3, 0)).ok());  // listed twice
       ASSERT_TRUE(w.Use("oborot.dbf").ok());
-      for (int i = 0; i < 2000; ++i) {
+      const int postings = seed == 5 ? 60000 : 2000;
+      for (int i = 0; i < postings; ++i) {
         const int number = rng() % 20 == 0 ? 500 + static_cast<int>(rng() % 50)
                                             : assets[rng() % assets.size()].number;
         const int d = accounts[rng() % 7], k = accounts[rng() % 7];
@@ -137,6 +140,32 @@ TEST(TotalsAgainstTheGeneralPath, RandomRegistersAndTheirEdges) {
     a.SetFilter([&a] { return a.GetNum(2) == 2; }, "SPECIES=2");
     ExpectSame(f);
   }
+}
+
+// A register long enough for its pass to be shared out among threads, in
+// record order: the balances summed in the order of a walk to the last bit,
+// with a few balances spelt so that only the general reading decides them.
+TEST(TotalsAgainstTheGeneralPath, ALongRegisterInRecordOrder) {
+  PeriodFixture f;
+  std::vector<Asset> assets;
+  for (int i = 0; i < 50000; ++i)
+    assets.push_back({i + 1, 1 + i % 2, 1000 + (i % 997) * 0.37, (i % 311) * 0.13, 10});
+  f.WriteAssets(assets);
+  f.WritePostings({{1, 20, 2, 10.00}, {2, 1, 83, 5.00}, {49999, 2, 83, 7.25}});
+  f.OpenAssets();
+  WorkArea& a = f.ctx().areas().area(1);
+  ASSERT_TRUE(a.SetOrder(0).ok());
+  const int debet = a.FieldIndex("DEBET"), kredit = a.FieldIndex("KREDIT");
+  for (uint32_t recno : {7u, 30000u, 30001u}) {
+    ASSERT_TRUE(a.Goto(recno).ok());
+    std::string text = "12.5";
+    text.resize(static_cast<std::size_t>(a.Field(debet).width), ' ');  // left-aligned
+    ASSERT_TRUE(a.PutRaw(debet, text).ok());
+    ASSERT_TRUE(a.PutRaw(kredit, std::string(static_cast<std::size_t>(a.Field(kredit).width), ' ')).ok());
+  }
+  ASSERT_TRUE(a.Commit().ok());
+  const RegisterTotals want = ExpectSame(f);
+  EXPECT_NE(want.opening, 0);
 }
 
 // No turnover at all, and a register the filter hides entirely.

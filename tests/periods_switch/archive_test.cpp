@@ -134,13 +134,15 @@ TEST_F(ArchiveTest, SavingToADriveCopiesTheMonthAndAFullDriveChangesNothing) {
   c.ThenKeys({key::kEnter});  // " сохранить    "
   c.ThenKeys({key::kEnter});  // drive A
   c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "Архив записан на A:"_cp)) << c.screen->ScreenUtf8();
     rec = c.ctx->areas().area(1).RecNo();
     EXPECT_EQ(rec, 4u);
     c.ctx->State<SwitchProbe>().at = [&fails](std::string_view p) { return p == "copy" && ++fails == 3 ? ENOSPC : 0; };
-    return Keys{kBoxKey, key::kEnter, key::kEnter};
+    return Keys{key::kSpace, kBoxKey, key::kEnter, key::kEnter};
   });
   c.Then([&] {
     EXPECT_TRUE(ScreenHas(c, "Архив не сохранен: "_cp));
+    EXPECT_FALSE(ScreenHas(c, "Архив записан"_cp));
     return Keys{key::kEnter};
   });
   c.Then([&] {
@@ -176,11 +178,12 @@ TEST_F(ArchiveTest, SavingAgainLeavesOneCopyOnTheDrive) {
   c.Then([&] {
     ++saves;
     EXPECT_TRUE(stdfs::is_directory(dir / "drive_a" / "2026.12"));
-    return Keys{kBoxKey, key::kEnter, key::kEnter};
+    return Keys{key::kSpace, kBoxKey, key::kEnter, key::kEnter};  // the notice goes first
   });
   c.Then([&] {
     ++saves;
-    return kLeave;
+    EXPECT_TRUE(ScreenHas(c, "Архив записан на A:"_cp));
+    return Keys{key::kSpace, key::kEsc, key::kEnter};
   });
   Run(c);
   EXPECT_EQ(saves, 2);

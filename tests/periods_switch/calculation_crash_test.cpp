@@ -133,7 +133,11 @@ int RunChild(const std::string& work, const Plan& plan) {
             if (c.Text(r, 0, 80).find("Расчет не записан"_cp) != std::string::npos)
               warned = Cp866ToUtf8(c.Text(r, 0, 80));
           std::ofstream(work + "/warned") << warned;
-          return warned.empty() ? kLeave : Keys{key::kEnter, key::kEsc, key::kEnter};
+          bool done = false;  // "Расчет выполнен", until a key
+          for (int r = 0; r < 25; ++r)
+            done = done || c.Text(r, 0, 80).find("Расчет выполнен"_cp) != std::string::npos;
+          if (!warned.empty()) return Keys{key::kEnter, key::kEsc, key::kEnter};
+          return done ? Keys{key::kSpace, key::kEsc, key::kEnter} : kLeave;
         });
       VELT_B(*c.ctx, Value::Char(""));
       c.ctx->areas().CloseAll();

@@ -44,7 +44,7 @@ TEST_F(ComeTableTest, TheTableIsListedWithItsFormulasTranslatedAndCut) {
     const std::string cut = TRANSLATE(kLong.substr(0, 50));
     EXPECT_NE(c.Text(5, 0, 80).find(cut + " "), std::string::npos) << c.screen->RowUtf8(5);
     EXPECT_EQ(c.Text(24, 10, 6), "МЕНЮ: "_cp);
-    EXPECT_NE(c.Text(24, 0, 80).find("EnterВводINSВставитьDELУдалитьF5ПечатьESCВыход"_cp),
+    EXPECT_NE(c.Text(24, 0, 80).find("EnterВвод INSВставить DELУдалить F5Печать ESCВыход F1Помощь"_cp),
               std::string::npos) << c.screen->RowUtf8(24);
     return Keys{key::kEsc};
   });
@@ -184,6 +184,11 @@ TEST_F(ComeTableTest, F5PrintsTheTableToThePrinter) {
     return Keys{key::kEnter};
   });
   c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "Печать окончена"_cp)) << c.screen->ScreenUtf8();
+    return Keys{key::kSpace};
+  });
+  c.Then([&] {
+    EXPECT_FALSE(ScreenHas(c, "Печать окончена"_cp));
     EXPECT_TRUE(ScreenHas(c, " Т А Б Л И Ц А  Р А С Ч Е Т О В "_cp));
     return Keys{key::kEsc};
   });

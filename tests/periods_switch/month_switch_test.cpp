@@ -7,6 +7,7 @@
 #include "formula/formula_error_sink.h"
 #include "month_fixture.h"
 #include "periods/period_files.h"
+#include "tests/reports/dbf_reader.h"
 
 namespace velt::month_test {
 namespace {
@@ -43,6 +44,14 @@ TEST_F(SwitchTest, NoAfterAChangedMonthStoresOnlyTheDate) {
   const Table assets = ReadWhole(Month("2026.12/velt.dbf"));
   Copy c;
   ToMonth(c, 1, 2027, {key::kRight, key::kEnter});
+  c.Then([&] {
+    // Said at once, and the date is in the file before the program ends.
+    EXPECT_TRUE(ScreenHas(c, "Дата записана. Данные остаются в месяце ДЕКАБРЬ 2026 до перевода"_cp));
+    const std::vector<reports_test::DbfRecord> config =
+        reports_test::ReadDbf((dir / "config.vlt").string());
+    EXPECT_EQ(config.at(0).Text("T_DATE"), "20270101");
+    return Keys{' '};
+  });
   c.Then([&] {
     EXPECT_TRUE(RowHas(c, 0, "ЯHВАРЬ 2027г."_cp)) << c.Text(0, 0, 80);
     EXPECT_EQ(c.ctx->vars().Find("BAL_PATH")->str(), Month("2026.12"));
@@ -282,9 +291,18 @@ TEST_F(SmallRegisterTest, AnAssetPutIntoServiceIsFirstDepreciatedNextMonth) {
     EXPECT_TRUE(ScreenHas(c, "Сделать pачет?"_cp));
     return Keys{key::kEnter};
   });
+  c.Then([&] {
+    // Nothing charged in the month of putting into service.
+    EXPECT_TRUE(ScreenHas(c, "Расчет выполнен: 1 карточек, 0 проводок"_cp)) << c.screen->ScreenUtf8();
+    return Keys{key::kSpace};
+  });
   ToMonth(c, 1, 2027, {key::kEnter});
   c.ThenKeys({key::kF4});
   c.ThenKeys({key::kEnter});
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "Расчет выполнен: 1 карточек, 1 проводок"_cp)) << c.screen->ScreenUtf8();
+    return Keys{key::kSpace};
+  });
   c.Then([&] { return kLeave; });
   Run(c);
   EXPECT_TRUE(ReadWhole(Month("2026.12/oborot.dbf")).rows.empty()) << "nothing in the first month";
@@ -293,6 +311,104 @@ TEST_F(SmallRegisterTest, AnAssetPutIntoServiceIsFirstDepreciatedNextMonth) {
   const Table jan = ReadWhole(Month("2027.01/oborot.dbf"));
   ASSERT_EQ(jan.rows.size(), 1u);
   EXPECT_NEAR(jan.Num(0, "SUMMA"), 1200, 0.001);  // 120 000.00 x 12% / 12
+}
+
+}  // namespace
+}  // namespace velt::month_test
+
+namespace velt::month_test {
+namespace {
+
+// A month named by the date but never made (F8, another month, "Нет"): the
+// next start offers the latest month made before it. Да opens it, with the
+// date set back to it, and F4 there calculates; Нет makes the bare month, in
+// which F4 says that there is no computation table.
+TEST_F(SwitchTest, TheNextStartAfterNoOffersTheMonthThatHasTheData) {
+  struct Case {
+    const char* what;
+    bool empty_directory;  // left by an earlier start that made it bare
+  };
+  for (const Case k : {Case{"no directory", false}, Case{"an empty directory", true}}) {
+    SCOPED_TRACE(k.what);
+    {
+      Copy c;
+      ToMonth(c, 1, 2027, {key::kRight, key::kEnter});
+      c.ThenKeys({key::kSpace});
+      c.Then([&] { return kLeave; });
+      Run(c);
+    }
+    ASSERT_EQ(StoredDate(), Date::FromYmd(2027, 1, 1));
+    if (k.empty_directory) stdfs::create_directory(dir / "2027.01");
+    Copy c;
+    c.Then([&] {
+      EXPECT_TRUE(ScreenHas(c, "Месяц ЯHВАРЬ 2027 не создан. Открыть ДЕКАБРЬ 2026?"_cp))
+          << c.screen->ScreenUtf8();
+      return Keys{key::kEnter};
+    });
+    c.Then([&] {
+      EXPECT_TRUE(RowHas(c, 0, "ДЕКАБРЬ 2026г."_cp)) << c.Text(0, 0, 80);
+      EXPECT_EQ(c.ctx->vars().Find("BAL_PATH")->str(), Month("2026.12"));
+      EXPECT_TRUE(ScreenHas(c, "Здание механического цеха"_cp));
+      return Keys{key::kF4, key::kEnter};
+    });
+    c.Then([&] {
+      EXPECT_TRUE(ScreenHas(c, "Расчет выполнен: 1 карточек"_cp)) << c.screen->ScreenUtf8();
+      return Keys{key::kSpace};
+    });
+    c.Then([&] { return kLeave; });
+    Run(c);
+    EXPECT_EQ(StoredDate(), Date::FromYmd(2026, 12, 1));
+  }
+  SetConfig("T_DATE", Value::DateV(Date::FromYmd(2027, 1, 1)));
+  Copy c;
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "Месяц ЯHВАРЬ 2027 не создан. Открыть ДЕКАБРЬ 2026?"_cp));
+    return Keys{key::kRight, key::kEnter};  // Нет
+  });
+  c.ThenKeys({key::kF4, key::kEnter});
+  c.Then([&] {
+    EXPECT_EQ(c.ctx->vars().Find("BAL_PATH")->str(), Month("2027.01"));
+    EXPECT_TRUE(ScreenHas(c, "В месяце нет таблицы расчетов (come.vlt)"_cp)) << c.screen->ScreenUtf8();
+    return Keys{key::kSpace};
+  });
+  c.Then([&] { return kLeave; });
+  Run(c);
+  EXPECT_EQ(StoredDate(), Date::FromYmd(2027, 1, 1));
+}
+
+// The same date asked again later: F8 and Esc on a date whose month is not
+// the open one offers the switch again.
+TEST_F(SwitchTest, F8OnADateLeftOnAnotherMonthOffersTheSwitchAgain) {
+  Copy c;
+  ToMonth(c, 1, 2027, {key::kRight, key::kEnter});
+  c.ThenKeys({key::kSpace});
+  c.ThenKeys({key::kF8});
+  c.ThenKeys({key::kEsc});  // the box left with the date as it is
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, kQuestion));
+    return Keys{key::kEnter};  // Да
+  });
+  ThenPastTheCheck(c);
+  c.Then([&] {
+    EXPECT_EQ(c.ctx->vars().Find("BAL_PATH")->str(), Month("2027.01"));
+    return kLeave;
+  });
+  Run(c);
+  EXPECT_TRUE(stdfs::exists(dir / "2027.01" / "come.vlt"));
+}
+
+// F4 in a month that has assets but no computation table says so.
+TEST_F(SwitchTest, F4WithoutAComputationTableSaysSo) {
+  stdfs::remove(dir / "2026.12" / "come.vlt");
+  Copy c;
+  c.ThenKeys({key::kF4, key::kEnter});
+  c.Then([&] {
+    EXPECT_TRUE(ScreenHas(c, "В месяце нет таблицы расчетов (come.vlt)"_cp)) << c.screen->ScreenUtf8();
+    return Keys{key::kSpace};
+  });
+  c.Then([&] { return kLeave; });
+  Run(c);
+  EXPECT_TRUE(ReadWhole(Month("2026.12/oborot.dbf")).rows.empty());
 }
 
 }  // namespace

@@ -85,6 +85,9 @@ def main():
         wait_for("Сделать pачет?")
         keys("Enter")                        # Да
         wait_gone("Сделать pачет?")
+        wait_for("Расчет выполнен: 3 карточек")
+        keys("Space")
+        wait_gone("Расчет выполнен")
         # The question goes before the calculation ends: wait for its postings.
         end = time.monotonic() + 15
         while True:
@@ -96,7 +99,6 @@ def main():
                 break
             time.sleep(0.05)
         check(len(posted) == 3, "three postings after F4: %r" % posted)
-        time.sleep(0.3)  # the journal redrawn after the calculation
 
         keys("F8")
         wait_for("ТЕКУЩАЯ ДАТА")

@@ -134,6 +134,18 @@ TEST(GroupedReportFrame, MissingTemplateOrNoPrintsNothing) {
   EXPECT_FALSE(stdfs::exists(inst.work() + "/temp.dbf"));
 }
 
+TEST(GroupedReportFrame, NoScratchFileStaysInTheWorkingDirectory) {
+  InstalledReports inst;
+  RecordingPrinter rec;
+  inst.ctx().console().printer().SetSink(rec.Sink());
+  inst.answers.Add({key::kEnter, key::kEnter});  // grouping, Да
+  VELTLPT1(inst.ctx());
+  inst.answers.ExpectAllUsed();
+  EXPECT_GT(rec.out.size(), 3000u);
+  for (const char* name : {"temp.dbf", "temp.ntx", "temp.lck"})
+    EXPECT_FALSE(stdfs::exists(inst.work() + "/" + name)) << name;
+}
+
 TEST(GroupedReportFrame, AnotherCopyHoldingTheScratchFilesIsTold) {
   InstalledReports inst;
   {
@@ -334,17 +346,20 @@ TEST(PrintMenu, ItemsAndTheRememberedItem) {
   EXPECT_EQ(prompts[6], Cp(" Ведомость-ордер  2.00"));
   ASSERT_TRUE(Hooks(ctx).menu_boxes[4]);
   EXPECT_TRUE(Hooks(ctx).ques_print && Hooks(ctx).mprints && Hooks(ctx).dblpt1);
-  // Down to the register, Enter, by division, Да; the box comes back on the
-  // register; Esc leaves.
-  std::string box_after;
+  // Down to the register, Enter, by division, Да; "Печать окончена" until a
+  // key; the box comes back on the register; Esc leaves.
+  std::string notice, box_after;
   int waits = 0;
   inst.screen().set_on_exhausted([&]() {
-    static const int keys[] = {key::kDown, key::kEnter, key::kEnter, key::kEnter, key::kEsc};
-    if (waits == 4) box_after = inst.screen().ScreenUtf8();
-    return waits < 5 ? keys[waits++] : key::kEsc;
+    static const int keys[] = {key::kDown, key::kEnter, key::kEnter, key::kEnter, key::kSpace, key::kEsc};
+    if (waits == 4) notice = inst.screen().ScreenUtf8();
+    if (waits == 5) box_after = inst.screen().ScreenUtf8();
+    return waits < 6 ? keys[waits++] : key::kEsc;
   });
   Hooks(ctx).menu_boxes[4](ctx, 2, 41, 10, 64);
-  EXPECT_EQ(waits, 5);
+  EXPECT_EQ(waits, 6);
+  EXPECT_NE(notice.find("Печать окончена"), std::string::npos) << notice;
+  EXPECT_EQ(box_after.find("Печать окончена"), std::string::npos) << "a key clears it";
   EXPECT_EQ(VarNumber(ctx, "LEVEL2_4"), 2);
   EXPECT_NE(Cp866ToUtf8(inst.Printed()).find("АМОРТИЗАЦИОННАЯ ВЕДОМОСТЬ"), std::string::npos);
   EXPECT_NE(box_after.find("Обоpот по балансовой"), std::string::npos) << "the box is shown again";
@@ -380,7 +395,7 @@ TEST(PrintMenu, RegisterGrandTotalAgreesWithTheTotals) {
   RegisterTotals t;
   ASSERT_TRUE(ComputeTotals(ctx, &t));
   ASSERT_NE(t.charged, 0);
-  inst.answers.Add({key::kDown, key::kEnter, key::kEnter, key::kEnter, key::kEsc});
+  inst.answers.Add({key::kDown, key::kEnter, key::kEnter, key::kEnter, key::kSpace, key::kEsc});
   Hooks(ctx).menu_boxes[4](ctx, 2, 41, 10, 64);
   inst.answers.ExpectAllUsed();
   std::ifstream in(inst.work() + "/lpt1.txt", std::ios::binary);

@@ -51,7 +51,7 @@ TEST_F(TablePrint, GridWithTwoLineTitle) {
   Table({{"ab", 1, "x"}, {"cd", 22, "y"}});
   WorkArea& a = p_.ctx().area();
   a.Skip(1);  // the record the browse stands on
-  p_.answers.Add({key::kEnter});
+  p_.answers.Add({key::kEnter, key::kSpace});
   EXPECT_TRUE(DBLPT1(p_.ctx(), {"NAME", "CODE", "NOTE"}, {Cp("Имя;поля"), Cp("Код"), ""}, "T"));
   const std::string rule = std::string(26, '-') + "\r\n";
   const std::string expected = "T\r\n\r\n" + rule +
@@ -66,7 +66,7 @@ TEST_F(TablePrint, GridWithTwoLineTitle) {
 
 TEST_F(TablePrint, WiderValuesElsewhereAreNotCut) {
   Table({{"ab", 1, "x"}, {"cd", 2, "y"}});
-  p_.answers.Add({key::kEnter});
+  p_.answers.Add({key::kEnter, key::kSpace});
   // On the current record the column is 3 wide; on the second 6.
   EXPECT_TRUE(DBLPT1(p_.ctx(), {"iif(recno()=1,'abc','abcdef')", "NAME"}, {"A", "B"}, ""));
   EXPECT_NE(p_.printer.out.find("abc ! ab  \r\nabcdef ! cd  \r\n"), std::string::npos)
@@ -76,7 +76,7 @@ TEST_F(TablePrint, WiderValuesElsewhereAreNotCut) {
 
 TEST_F(TablePrint, EmptyTablePrintsHeadingAndRules) {
   Table({});
-  p_.answers.Add({key::kEnter});
+  p_.answers.Add({key::kEnter, key::kSpace});
   EXPECT_TRUE(DBLPT1(p_.ctx(), {"NAME"}, {Cp("Имя")}, ""));
   EXPECT_EQ(p_.printer.out, Cp("----\r\nИмя \r\n----\r\n----\r\n"));
 }

@@ -38,7 +38,9 @@ def main():
         keys("F4")
         wait_for("Сделать pачет?")
         keys("Enter")
-        time.sleep(0.5)
+        wait_for("Расчет выполнен: 1 карточек")
+        keys("Space")
+        wait_gone("Расчет выполнен")
         keys("F3")
         out = wait_for("ИЗHОС НА КОНЕЦ")
         rows = out.split("\n")
@@ -77,6 +79,9 @@ def main():
         want = [closing, charged, wear_closing, round(closing - wear_closing, 2)]
         if [round(x, 2) for x in total] != [round(x, 2) for x in want]:
             sys.exit("grand total %s, totals window %s" % (total, want))
+        wait_for("Печать окончена")  # until a key
+        keys("Space")
+        wait_gone("Печать окончена")
         wait_for("Амоpтизац. ведомость")  # the print box shows again
         keys("Escape", "Escape")
         wait_for("F10-М Е Н Ю")

@@ -44,10 +44,10 @@ TEST_F(EdTest, WindowLegendIndicatorsAndStatusLine) {
     EXPECT_EQ(Text(kY2, kX2, 1)[0], kBlockCh);
     EXPECT_EQ(Attr(kY1 + 1, kX2 + 1), 0x07) << "shadow";
     EXPECT_EQ(Attr(kY2 + 1, kX1 + 2), 0x07) << "shadow";
-    EXPECT_EQ(U(kY2, kX1 + 3, 41), "М Е Н Ю:F5ПечатьF6ИмпоpтF7ЭкспоpтESCВыход");
+    EXPECT_EQ(U(kY2, kX1 + 3, 45), "М Е Н Ю: F5Печать F6Импоpт F7Экспоpт ESCВыход");
     EXPECT_EQ(Attr(kY2, kX1 + 3), Std(kCl));
-    EXPECT_EQ(Attr(kY2, kX1 + 11), cmenu.unselected) << "F5 as a display-only field";
-    EXPECT_EQ(Attr(kY2, kX1 + 13), cmenu.standard) << "its label";
+    EXPECT_EQ(Attr(kY2, kX1 + 12), cmenu.unselected) << "F5 in the key colour";
+    EXPECT_EQ(Attr(kY2, kX1 + 14), cmenu.standard) << "its label";
     // Overwrite mode, no scroll mode, no word wrap.
     EXPECT_EQ(Text(kY1, kX2 - 19, 3), std::string(3, kBlockCh));
     EXPECT_EQ(U(kY1 + 1, kX1 + 1, 7), "line 1 ");

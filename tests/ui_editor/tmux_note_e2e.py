@@ -66,7 +66,7 @@ def main():
         keys("Enter")                        # the card of the first asset, 1001
         wait_for("К А Р Т О Ч К А")
         keys("F3")
-        out = wait_for("F5ПечатьF6ИмпоpтF7ЭкспоpтESCВыход")
+        out = wait_for("F5Печать F6Импоpт F7Экспоpт ESCВыход")
         if "Кирпичное" not in out or "Л[001]" not in out:
             sys.exit("the editor does not show the sample note:\n" + out)
         keys("C-y", "C-y")                   # the old note's two lines

@@ -155,6 +155,37 @@ TEST_F(ValueFormatTest, TemplatesAreFilled) {
   EXPECT_EQ(faults, 2);
 }
 
+// A form filled again and again reads the variables as they are at each
+// fill; a group that does not compile, and a macro, are met at every fill.
+TEST_F(ValueFormatTest, AFormFilledManyTimesIsTheTemplateFilledEachTime) {
+  int faults = 0;
+  ctx_.set_error_handler([&](Context&, const ErrorInfo&) {
+    ++faults;
+    return ErrorResult{};
+  });
+  ctx_.vars().SetPublic("N", N(1, 3, 0));
+  ctx_.vars().SetPublic("WHICH", Value::Char("N"));
+  const TemplateForm form("<{N}|{&WHICH.+1}|{1+}|{Q}>");
+  const std::string tmpl = "<{N}|{&WHICH.+1}|{1+}|{Q}>";
+  struct Step {
+    double n;
+    const char* which;
+    const char* q;
+  };
+  for (const Step& st : {Step{1, "N", "a"}, Step{25, "N", "bb"}, Step{7, "3", "c"}}) {
+    ctx_.vars().SetPublic("N", N(st.n, 3, 0));
+    ctx_.vars().SetPublic("WHICH", Value::Char(st.which));
+    ctx_.vars().SetPublic("Q", Value::Char(st.q));
+    const int before = faults;
+    const std::string want = STRFRM(ctx_, tmpl);
+    const int per_fill = faults - before;
+    EXPECT_EQ(form.Fill(ctx_), want) << st.n;
+    EXPECT_EQ(faults - before, 2 * per_fill) << "the form reports what the template reports";
+    EXPECT_NE(want.find(st.q), std::string::npos) << want;
+  }
+  EXPECT_EQ(faults, 6);  // "1+" at each of three fills, by each of the two
+}
+
 TEST_F(ValueFormatTest, StoredTextsCallThemByName) {
   ctx_.vars().SetPublic("D1", N(7, 10, 2));
   ctx_.vars().SetPublic("D2", Value::Char("x"));

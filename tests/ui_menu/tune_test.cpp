@@ -188,7 +188,7 @@ TEST_F(TuneTest, CalculationByDivisionAfterTheSwitch) {
   });
   r.Then("posted by species", [&] {
     EXPECT_EQ(Postings(), (std::vector<Posting>{{1001, 25, 2, 18450}}));
-    return Keys{key::kF9, key::kDown, key::kDown, key::kEnter, key::kEsc, key::kF4};
+    return Keys{key::kSpace, key::kF9, key::kDown, key::kDown, key::kEnter, key::kEsc, key::kF4};
   });
   r.Then("calculation question again", [&] {
     EXPECT_TRUE(r.ScreenHas("Сделать pачет?"_cp));
@@ -196,7 +196,9 @@ TEST_F(TuneTest, CalculationByDivisionAfterTheSwitch) {
   });
   r.Then("posted by division", [&] {
     EXPECT_EQ(Postings(), (std::vector<Posting>{{1001, 25, 2, 18450}, {1001, 20, 2, 18450}}));
-    return kLeave;
+    Keys k{key::kSpace};  // "Расчет выполнен" goes
+    k.insert(k.end(), kLeave.begin(), kLeave.end());
+    return k;
   });
   r.Go();
   EXPECT_TRUE(r.errors.empty());

@@ -3,6 +3,7 @@
 #include "runtime/console/key_codes.h"
 #include "runtime/expr/context.h"
 #include "ui/calculator/calc_session.h"
+#include "ui/dialogs/screen_keys.h"
 #include "ui/format/value_format.h"
 
 namespace velt {
@@ -59,6 +60,7 @@ void CALCULATOR(Context& ctx) {
   if (calc::CallCalc(ctx)) return;  // Tab inside the calculator
   ProcScope proc(ctx, "CALCULATOR", __LINE__);
   OpenFlag open(ctx);
+  KeyScreenScope keys(ctx, KeyScreen::kCalculator);
   Console& con = ctx.console();
   CalcSession s;
   {

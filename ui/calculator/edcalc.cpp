@@ -7,6 +7,7 @@
 #include "ui/calculator/calculator.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/screen_keys.h"
 #include "ui/format/value_format.h"
 
 namespace velt {
@@ -14,7 +15,6 @@ namespace {
 
 constexpr std::string_view kTitle = " К А Л Ь К У Л Я Т О Р "_cp;
 constexpr std::string_view kResultTitle = " Р Е З У Л Ь Т А Т "_cp;
-constexpr std::string_view kLegend = "F4-Чистить│F8-Буфер│F10-Считать│ESC-Выход"_cp;
 constexpr int kLineLength = 41;  // the editing area's width
 
 class Running {
@@ -41,7 +41,7 @@ void DrawCalcWindow(Context& ctx) {
   color.Set(dialog::TextVar(ctx, "CL"));
   con.Write(y - 1, x + 10, kTitle);
   con.Write(y + 4, x + 12, kResultTitle);
-  con.Write(y + 6, x, kLegend);
+  WriteScreenLegend(ctx, KeyScreen::kCalculator, y + 6, x, x + 41);
 }
 
 }  // namespace

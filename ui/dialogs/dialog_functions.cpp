@@ -1,6 +1,7 @@
 // The dialog primitives as functions of stored expressions.
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/screen_keys.h"
 
 namespace velt {
 
@@ -42,6 +43,7 @@ void RegisterDialogFunctions(FunctionTable& table) {
   table.Register("ZENTSTR", [](Context&, Args a) {
     return Value::Char(ZENTSTR(NumArg(a, 0, "ZENTSTR"), TextArg(a, 1, "ZENTSTR")));
   });
+  RegisterKeyHelpFunctions(table);
 }
 
 }  // namespace velt

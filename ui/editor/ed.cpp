@@ -8,6 +8,7 @@
 #include "runtime/widgets/memo_edit.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/screen_keys.h"
 #include "ui/editor/ed_session.h"
 #include "ui/editor/ed_window.h"
 #include "ui/editor/encoding_choice.h"
@@ -114,6 +115,7 @@ void Export(Context& ctx, const std::string& text) {
 
 std::string ED(Context& ctx, int y1, int x1, int y2, int x2, const std::string& text) {
   ProcScope proc(ctx, "ED", __LINE__);
+  KeyScreenScope keys(ctx, KeyScreen::kEditor);
   Console& con = ctx.console();
   ScreenAndCursor keep(con);
   con.SetCursor(1);

@@ -7,16 +7,12 @@
 #include "runtime/widgets/get_read.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
-#include "ui/dialogs/key_legend.h"
+#include "ui/dialogs/screen_keys.h"
 
 namespace velt {
 namespace {
 
-constexpr std::string_view kMenu = "М Е Н Ю:"_cp;
 constexpr std::string_view kOff = "█"_cp;
-
-constexpr KeyLegend kLegend[] = {
-    {"F5", "Печать"_cp}, {"F6", "Импоpт"_cp}, {"F7", "Экспоpт"_cp}, {"ESC", "Выход"_cp}};
 
 void ShowFlag(Context& ctx, const EdSession& s, int col, bool on, char letter) {
   Console& con = ctx.console();
@@ -48,7 +44,7 @@ void DrawEdWindow(Context& ctx, const EdSession& s) {
     BOXTENJ(ctx, s.y1, s.x1, s.y2, s.x2, ibox);
   if (s.y2 - s.y1 >= 2 && s.x2 - s.x1 >= 2) con.ClearRect(s.y1 + 1, s.x1 + 1, s.y2 - 1, s.x2 - 1);
 
-  WriteKeyLegend(ctx, s.y2, s.x1 + 3, kMenu, kLegend);
+  WriteScreenLegend(ctx, KeyScreen::kEditor, s.y2, s.x1 + 3, s.x2 - 1);
 }
 
 void ShowInsert(Context& ctx, const EdSession& s) { ShowFlag(ctx, s, 19, s.ins_on, 'I'); }

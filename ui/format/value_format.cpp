@@ -174,33 +174,50 @@ std::string NEXTCHAR(std::string_view s, int64_t offset) {
 }
 
 std::string STRFRM(Context& ctx, std::string_view str_frm) {
-  std::string result;
-  std::string expr;
-  bool in_group = false;
-  for (int64_t offset = 0;; ++offset) {
-    std::string ch = NEXTCHAR(str_frm, offset);
-    if (ch.empty()) break;
-    char c = ch[0];
-    if (!in_group) {
-      if (c == '{')
-        in_group = true;
+  return TemplateForm(str_frm).Fill(ctx);
+}
+
+TemplateForm::TemplateForm(std::string_view str_frm) {
+  // A zero byte ends the template; an unfinished group is dropped.
+  str_frm = str_frm.substr(0, str_frm.find('\0'));
+  std::size_t at = 0;
+  while (at < str_frm.size()) {
+    const std::size_t open = str_frm.find('{', at);
+    const std::size_t text_end = open == std::string_view::npos ? str_frm.size() : open;
+    if (text_end > at) {
+      if (!pieces_.empty() && !pieces_.back().expression)
+        pieces_.back().text.append(str_frm.substr(at, text_end - at));
       else
-        result += c;
-      continue;
+        pieces_.push_back({std::string(str_frm.substr(at, text_end - at)), false, nullptr});
     }
-    if (c != '}') {
-      expr += c;
-      continue;
-    }
-    in_group = false;
-    if (!expr.empty()) {
-      Value v = ctx.Protect([&] { return ctx.eval().Eval(expr); });
-      Value text = VARSTR(v, ctx.settings().dates);
-      if (text.is_char()) result += text.str();
-      expr.clear();
-    }
+    if (open == std::string_view::npos) break;
+    const std::size_t close = str_frm.find('}', open + 1);
+    if (close == std::string_view::npos) break;
+    // An empty group adds nothing.
+    if (close > open + 1)
+      pieces_.push_back({std::string(str_frm.substr(open + 1, close - open - 1)), true, nullptr});
+    at = close + 1;
   }
-  return result;  // an unfinished group is dropped
+}
+
+std::string TemplateForm::Fill(Context& ctx) const {
+  std::string result;
+  for (const Piece& p : pieces_) {
+    if (!p.expression) {
+      result += p.text;
+      continue;
+    }
+    Value v = ctx.Protect([&] {
+      if (p.code) return ctx.eval().Run(*p.code);
+      std::shared_ptr<const CompiledExpr> code = ctx.eval().Compile(p.text);
+      // A text with "&" depends on the variables it names: compiled each time.
+      if (p.text.find('&') == std::string::npos) p.code = code;
+      return ctx.eval().Run(*code);
+    });
+    Value text = VARSTR(v, ctx.settings().dates);
+    if (text.is_char()) result += text.str();
+  }
+  return result;
 }
 
 void RegisterFormatFunctions(FunctionTable& t) {

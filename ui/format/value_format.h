@@ -12,15 +12,19 @@
 // the application's own code.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/expr/function_table.h"
 #include "runtime/value/date.h"
 #include "runtime/value/value.h"
 
 namespace velt {
+
+struct CompiledExpr;
 
 class Context;
 
@@ -54,6 +58,24 @@ bool ISDATA(int k);
 // zero byte ends the template). Each expression is evaluated under
 // Context::Protect, so a fault goes to the error handler.
 std::string STRFRM(Context& ctx, std::string_view str_frm);
+
+// A template split once into its texts and expressions, filled as STRFRM
+// fills it, for templates printed many times (a report's line per asset).
+// An expression is compiled at its first fill; one that does not compile,
+// or contains "&", is compiled again at every fill, with its error.
+class TemplateForm {
+ public:
+  explicit TemplateForm(std::string_view str_frm);
+  std::string Fill(Context& ctx) const;
+
+ private:
+  struct Piece {
+    std::string text;  // the literal, or the expression's text
+    bool expression;
+    mutable std::shared_ptr<const CompiledExpr> code;
+  };
+  std::vector<Piece> pieces_;
+};
 // Upper case, line breaks (CR, LF, soft 141+LF) and blanks removed.
 std::string TRANSLATE(std::string_view str_var);
 // The character at a 0-based offset as a text of one byte; "" at or past the

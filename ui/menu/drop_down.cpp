@@ -149,6 +149,7 @@ int DropDown::ChooseScrolling(const std::vector<int>& prompt_lines, int start) {
           DrawWindow(prompt_lines, top, cur);
           return cur + 1;
         }
+        con.Bell();  // no line starts with it, and the box has no such key
         break;
       }
     }

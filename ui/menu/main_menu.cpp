@@ -6,6 +6,7 @@
 #include "runtime/platform/cp866.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/screen_keys.h"
 #include "ui/hooks/feature_hooks.h"
 #include "ui/menu/menu_keys.h"
 #include "ui/menu/not_built.h"
@@ -94,6 +95,7 @@ BoxCorners MenuBoxCorners(Context& ctx, int title) {
 
 std::string MENUMAIN(Context& ctx) {
   ProcScope proc(ctx, "MENUMAIN", __LINE__);
+  KeyScreenScope help(ctx, KeyScreen::kMenu);
   proc.Private("LEVEL", Value::Int(1));
   Console& con = ctx.console();
   JournalScreen journal(ctx);
