@@ -38,7 +38,8 @@ try:
         text = f.read()
     assets, _, pairs = text.partition("\n\n")
     lines = assets.splitlines()
-    check(lines[0] == "PERIOD,NUMBER,NAME,CHARGE,ACCUMULATED,RESIDUAL", "asset head %r" % lines[0])
+    # The standard installation keeps the tax book: its two columns after CHARGE.
+    check(lines[0] == "PERIOD,NUMBER,NAME,CHARGE,TAXCHARGE,TAXACCUM,ACCUMULATED,RESIDUAL", "asset head %r" % lines[0])
     check(len(lines) - 1 == 3 * 32, "%d asset lines, want 3 months x 32 assets" % (len(lines) - 1))
     check([l[:7] for l in lines[1::32]] == ["2026.12", "2027.01", "2027.02"], "months %r" % lines[1::32])
     check(any('"Здание механического цеха"' in l for l in lines), "the Cyrillic names")
