@@ -65,7 +65,14 @@ Value ShownValue(Context& ctx, const CardField& f) {
   const std::string blanks(kMissingDictionaryWidth, ' ');
   if (f.dictionary_failed || !DictionaryExists(ctx, f.dict)) return Value::Char(blanks);
   Value text = MDICT(ctx, f.shown, own, f.code, f.dict, f.index);
-  if (!text.is_nil()) return text;
+  if (!text.is_nil()) {
+    // A dictionary's name longer than the room left of the posting window
+    // is cut there, so that the window stays whole.
+    const int room = core::IntVar(ctx, "X_MAX") - 34 - f.value_col();
+    if (text.is_char() && room > 0 && static_cast<int>(text.str().size()) > room)
+      return Value::Char(text.str().substr(0, static_cast<std::size_t>(room)));
+    return text;
+  }
   f.dictionary_failed = true;
   return Value::Char(blanks);
 }

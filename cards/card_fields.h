@@ -32,7 +32,8 @@ std::vector<CardField> LoadCardFields(Context& ctx);
 // Blanks shown for a field whose dictionary cannot be found or read.
 inline constexpr int kMissingDictionaryWidth = 21;
 
-// What the card shows for the field on the current record of area 1.
+// What the card shows for the field on the current record of area 1; a
+// dictionary's text is cut where the posting window begins.
 Value ShownValue(Context& ctx, const CardField& f);
 
 // Whether Enter or a data key can edit the field: it exists, it is not a memo,

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_derived.h"
 #include "cards/card_fields.h"
 #include "cards/card_history.h"
 #include "cards/card_number.h"
@@ -85,7 +86,7 @@ void CommitCard(Context& ctx) {
 // asset's entries from the first again.
 void RedrawPostingPanel(Context& ctx) { ShowOborot(ctx, /*enter=*/false); }
 
-void RunCard(Context& ctx, const std::vector<CardField>& fields) {
+void RunCard(Context& ctx, const std::vector<CardField>& fields, CardEdits& edits) {
   Console& con = ctx.console();
   const int n = static_cast<int>(fields.size());
   if (n == 0) {
@@ -120,6 +121,11 @@ void RunCard(Context& ctx, const std::vector<CardField>& fields) {
         const bool changed = edit == Edit::kChanged;
         if (changed) SetRetr(ctx, 0);
         const int end = con.LastKey();
+        // The figures that follow the one changed, shown at once.
+        if (changed && FollowTypedField(ctx, edits, core::Upper(f.field))) {
+          SetRetr(ctx, 0);
+          for (const CardField& g : fields) DrawCardField(ctx, g, false);
+        }
         if (end == key::kEnter || end == key::kDel || ISDATA(end)) {
           con.Stuff({key::kDown});
           if (changed) break;  // redraw every field before the Down is read
@@ -141,6 +147,8 @@ void RunCard(Context& ctx, const std::vector<CardField>& fields) {
           });
         else
           WARNWRITE(ctx, "Расчет не подключен"_cp);
+        // The calculation may set fields of the asset (the month's tax charge).
+        for (const CardField& g : fields) DrawCardField(ctx, g, false);
         OBOROT(ctx);
         RedrawPostingPanel(ctx);
       } else if (k == key::kF1) {
@@ -182,8 +190,11 @@ void INPVELT(Context& ctx) {
   ShowOborot(ctx, /*enter=*/false);
 
   std::vector<CardField> fields = LoadCardFields(ctx);
+  CardEdits edits;
+  edits.is_new = TakeNewCard(ctx, ctx.areas().area(area::kAssets).RecNo());
   proc.set_line(__LINE__);
-  RunCard(ctx, fields);
+  RunCard(ctx, fields, edits);
+  if (CompleteNewCard(ctx, edits)) SetRetr(ctx, 0);
 
   if (core::IntVar(ctx, "RETR") == 0) CommitCard(ctx);
   con.RestoreRect(0, 0, con.MaxRow(), con.MaxCol(), screen);

@@ -27,8 +27,9 @@
 //   F5                       the asset's history over the months on disk
 //                            (HISTVELT, card_history.h);
 //   Esc                      leaves the card.
-// Every edit writes its field at once. Any change sets the public RETR to 0,
-// and the card then commits the tables when it is left.
+// Every edit writes its field at once, and the figures that follow it
+// (cards/card_derived.h) are set and shown with it. Any change sets the
+// public RETR to 0, and the card then commits the tables when it is left.
 #pragma once
 
 #include "runtime/expr/context.h"
@@ -37,12 +38,14 @@
 namespace velt {
 
 // Asks " С О З Д А Т Ь " / "Новую каpточку?" (Да first). On Да appends a blank
-// asset record (it becomes current), fills it from the selection in force so
-// that it passes it, sets RETR to 0 and returns true; false on Нет or Esc.
+// asset record (it becomes current) holding 0 in every numeric field, fills
+// it from the selection in force so that it passes it, sets RETR to 0 and
+// returns true; false on Нет or Esc. The card opened next on that record
+// treats it as new (see card_derived.h).
 // The screen is put back. A selection is in force when there are criteria
 // and I->N_FILTER is not empty; each criterion's field then takes the value
 // of the term of I->L_FILTER that names it (grammar in filter_text.h); a
-// logical field without a term becomes false, any other stays blank.
+// logical field without a term becomes false, any other keeps its 0 or blank.
 bool NEWVELT(Context& ctx);
 
 // Shows and edits the card of the current record of work area 1 until Esc.

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_derived.h"
 #include "cards/card_form.h"
 #include "cards/filter_text.h"
 #include "core/memvars.h"
@@ -63,7 +64,10 @@ bool NEWVELT(Context& ctx) {
     restore();
     return false;
   }
+  // Numbers, not blanks, in every numeric field; then the selection's values.
+  FillNewRecord(ctx, assets);
   FillFromSelection(ctx, assets);
+  NoteNewCard(ctx, assets.RecNo());
   ctx.vars().Assign("RETR", Value::Int(0));
   restore();
   return true;

@@ -287,6 +287,8 @@ bool FormulaEngine::ReadName(std::string_view name, Num* out) {
       return true;
     }
   }
+  // A logical variable stays unreadable: TOKENERROR, the outcome of the
+  // formula before, must not become a figure of this one.
   const Value* v = ctx_.vars().Find(name);
   if (v == nullptr || !v->is_num()) return false;
   *out = Num{v->num(), v->decimals()};

@@ -10,7 +10,10 @@
 //              | CASE( c , a , b ) (a when c = 0, else b)
 //   FN        -> INT INR ABS EXP LOG SQRT SQR
 // A NAME reads a numeric field of the current work area, else a numeric
-// memory variable. A target NAME= assigns the visible memory variable of that
+// memory variable; a logical field reads 1 (true) or 0 (false), so
+// IIF(IN_SERVICE,0,X) is 0 for an asset out of service (a logical variable
+// is no number, as before). Names begin with
+// a capital and go on with capitals, digits and underscores. A target NAME= assigns the visible memory variable of that
 // name, or creates one that vanishes when the formula has been evaluated; it
 // never writes a field. The untaken argument of a conditional is skipped by
 // counting parentheses and never examined.

@@ -8,6 +8,12 @@ namespace velt {
 
 bool ReadFormulaField(const WorkArea& area, int field, FormulaNum* out) {
   const FieldDesc& f = area.Field(field);
+  // A logical field is a figure too: 1 true, 0 false (IN_SERVICE).
+  if (f.type == FieldType::kLogical) {
+    const Value b = area.Get(field);
+    *out = FormulaNum{b.is_bool() && b.log() ? 1.0 : 0.0, 0};
+    return true;
+  }
   if (f.type != FieldType::kNumeric) return false;
   *out = FormulaNum{area.GetNum(field), f.decimals};
   return true;

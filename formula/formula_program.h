@@ -33,8 +33,8 @@ struct FormulaNum {
   int dec = 0;
 };
 
-// A numeric field of the current record as a formula name reads it; false
-// when the field's type gives a name no value.
+// A numeric field of the current record as a formula name reads it (a
+// logical one as 1 or 0); false when the field's type gives a name no value.
 bool ReadFormulaField(const WorkArea& area, int field, FormulaNum* out);
 
 struct FormulaProgram {

@@ -7,7 +7,9 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsNameChar(char c) { return IsCapital(c) || IsDigit(c); }
+// A name begins with a capital; after it come capitals, digits and
+// underscores, so that fields such as IN_SERVICE can be read.
+bool IsNameChar(char c) { return IsCapital(c) || IsDigit(c) || c == '_'; }
 
 // Type of a name scanned together with its "(".
 int CallType(std::string_view t) {

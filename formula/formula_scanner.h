@@ -73,7 +73,8 @@ class FormulaScanner {
   // 1-based number of the last character consumed.
   int POSERROR() const { return static_cast<int>(pos_); }
 
-  // Recognises NAME= (capital letters and digits, at most 10) at the current
+  // Recognises NAME= (a capital, then capitals, digits and underscores, at
+  // most 10 in all) at the current
   // position: returns the name and moves past the "=". Otherwise returns ""
   // and leaves the position, so that NEXTTOKEN reads the name again.
   std::string_view NEXTCELLS();

@@ -11,6 +11,7 @@
 #include "periods/carry_formula.h"
 #include "formula/formula_engine.h"
 #include "periods/period_support.h"
+#include "periods/raschet.h"
 #include "periods/switch_probe.h"
 #include "periods/turnover_totals.h"
 #include "runtime/platform/file_system.h"
@@ -57,7 +58,8 @@ bool LoadCarryFormulas(Context& ctx, const std::string& come, std::vector<CarryF
     f.name = name.is_char() ? name.str() : std::string();
     while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
     while (!f.name.empty() && f.name.front() == ' ') f.name.erase(0, 1);
-    if (!f.name.empty()) {
+    // "=FIELD" is set by the month's calculation, not here.
+    if (!f.name.empty() && !IsFieldFormula(f.name)) {
       f.debet = t.GetNum(f_deb);
       f.kredit = t.GetNum(f_kre);
       Value sum = t.Get(f_sum);
@@ -104,8 +106,43 @@ struct Target {
   double bound;  // SureBound of the field
 };
 
+// IIF(NEW_YEAR,A,B) takes the same branch for every asset of one switch:
+// that branch, so that a plain one is carried the fast way. Any other text
+// is returned as it is.
+std::string_view ConstantBranch(std::string_view text, int new_year, const WorkArea& a) {
+  constexpr std::string_view kHead = "IIF(NEW_YEAR,";
+  if (text.substr(0, kHead.size()) != kHead || text.back() != ')' || a.FieldIndex("NEW_YEAR") >= 0)
+    return text;
+  const std::string_view args = text.substr(kHead.size(), text.size() - kHead.size() - 1);
+  int depth = 0;
+  std::size_t comma = std::string_view::npos;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const char c = args[i];
+    if (c == '(') ++depth;
+    if (c == ')' && --depth < 0) return text;
+    if (c == ',' && depth == 0) {
+      if (comma != std::string_view::npos) return text;
+      comma = i;
+    }
+  }
+  if (depth != 0 || comma == std::string_view::npos) return text;
+  return new_year <= 0 ? args.substr(0, comma) : args.substr(comma + 1);
+}
+
+// 1 when the month opened lies in a later year than the working date.
+int NewYearFlag(Context& ctx, std::optional<Date> new_date) {
+  const Value t = core::ConfigField(ctx, "T_DATE");
+  if (!t.is_date() || t.date().empty()) return 0;
+  const Date old_date = t.date();
+  const int next_year = new_date && !new_date->empty()
+                            ? new_date->year()
+                            : old_date.year() + (old_date.month() == 12 ? 1 : 0);
+  return next_year > old_date.year() ? 1 : 0;
+}
+
 std::vector<Target> ResolveTargets(const WorkArea& a, const std::vector<CarryFormula>& formulas,
-                                   int account_decimals, bool general, TurnoverTotals& totals) {
+                                   int account_decimals, bool general, TurnoverTotals& totals,
+                                   int new_year) {
   std::vector<Target> targets;
   for (const CarryFormula& f : formulas) {
     const int i = a.FieldIndex(f.name);
@@ -114,7 +151,7 @@ std::vector<Target> ResolveTargets(const WorkArea& a, const std::vector<CarryFor
     if (f.debet != 0 && f.kredit != 0)
       t.pair = totals.AddPair(AccountKey(f.debet, account_decimals),
                               AccountKey(f.kredit, account_decimals));
-    t.plain = !general && t.sum.Compile(f.text, a);
+    t.plain = !general && t.sum.Compile(ConstantBranch(f.text, new_year, a), a);
     targets.push_back(std::move(t));
   }
   return targets;
@@ -296,7 +333,7 @@ void OpenKeptIndexes(Context& ctx, WorkArea& a, const std::vector<Target>& targe
 
 }  // namespace
 
-CarryOverResult CarryOver(Context& ctx) {
+CarryOverResult CarryOver(Context& ctx, std::optional<Date> new_date) {
   ProcScope proc(ctx, "INPMONTH", __LINE__);
   CarryOverResult r;
   CarryOverPaths& paths = ctx.State<CarryOverPaths>();
@@ -319,10 +356,13 @@ CarryOverResult CarryOver(Context& ctx) {
     return r;
   }
   a.ClearFilter();
-  std::vector<Target> targets = ResolveTargets(a, formulas, acc_dec, paths.general_only, totals);
+  const int new_year = NewYearFlag(ctx, new_date);
+  std::vector<Target> targets =
+      ResolveTargets(a, formulas, acc_dec, paths.general_only, totals, new_year);
   OpenKeptIndexes(ctx, a, targets, &r.kept_indexes);
   paths.kept_indexes = r.kept_indexes;
   proc.Private("SUMMA", Value::Num(0, 2));
+  proc.Private("NEW_YEAR", Value::Int(new_year));
 
   Carrier carrier(ctx, a, targets, totals, paths.general_only);
   r.ok = ctx.Check([&] { return a.GoTop(); });

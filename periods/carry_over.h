@@ -5,6 +5,7 @@
 // variable SUMMA; then the turnover table is emptied.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,12 @@ struct CarryOverResult {
 // area 1 open, committed and in record order (with the kept indexes open),
 // the others closed. Calls the
 // probe "asset" before every 1000th asset.
-CarryOverResult CarryOver(Context& ctx);
+// While the formulas run, the memory variable NEW_YEAR is 1 when the month
+// being opened (`new_date`; without it, the month after I->T_DATE) lies in
+// a later year than I->T_DATE, else 0: a formula can then carry a figure
+// kept from the start of the year (the residual value of the reducing
+// balance).
+CarryOverResult CarryOver(Context& ctx, std::optional<Date> new_date = std::nullopt);
 
 // For tests, in a context's State: with `general_only` every carry-over
 // formula goes through the formula engine and every value is written as

@@ -80,7 +80,7 @@ SwitchOutcome SwitchMonth(Context& ctx, const Date& old_date, const Date& new_da
     return fail(r.file, r.error);
 
   PointPathsAt(ctx, scratch);
-  CarryOverResult carried = CarryOver(ctx);
+  CarryOverResult carried = CarryOver(ctx, new_date);
   if (!carried.ok) {
     PointPathsAt(ctx, old_dir);
     return fail(scratch, 0);

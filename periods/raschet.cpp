@@ -386,6 +386,15 @@ bool RunCalculation(Context& ctx, std::string* not_written) {
     std::vector<DictHit> hits;
     std::size_t last_hit = 0;
     FormulaEngine* engine = nullptr;  // looked up once, when a formula first runs
+    // A record named "=FIELD" sets that numeric field of the asset, in its
+    // place among the postings: the field, or -1 (not one: skipped).
+    std::vector<int> set_field(formulas.size(), -1);
+    for (std::size_t fi = 0; fi < formulas.size(); ++fi) {
+      const std::string& name = formulas[fi].name;
+      if (!IsFieldFormula(name)) continue;
+      const int i = assets.FieldIndex(AllTrim(name.substr(1)));
+      if (i >= 0 && assets.Field(i).type == FieldType::kNumeric) set_field[fi] = i;
+    }
     // Each formula is compiled once, against the asset table's layout.
     std::vector<CompiledFormula> programs;
     programs.reserve(formulas.size());
@@ -395,12 +404,20 @@ bool RunCalculation(Context& ctx, std::string* not_written) {
       ++counts.assets;
       for (std::size_t fi = 0; fi < formulas.size(); ++fi) {
         const OborotFormula& f = formulas[fi];
-        if (f.text.empty() || !f.name.empty()) continue;
+        const int target = set_field[fi];
+        if (f.text.empty() || (!f.name.empty() && target < 0)) continue;
         areas.Select(asset_area);
         if (engine == nullptr) engine = &FormulaEngineOf(ctx);
         Value v = engine->FORMULA(programs[fi]);
         // What FORMULA wrote into TOKENERROR.
         if (engine->TOKENERROR()) return false;
+        if (target >= 0) {
+          const FieldDesc& d = assets.Field(target);
+          const double y = RoundHalfAway(v.is_num() ? v.num() : 0, d.decimals);
+          // A value too wide is the error handler's; the field keeps its value.
+          ctx.Check([&] { return assets.Put(target, Value::Num(y == 0 ? 0 : y, d.width, d.decimals)); });
+          continue;
+        }
         double dict_debet = 0, dict_kredit = 0;
         if (dict.used()) {
           // The dictionary does not change during the run: the accounts found

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "runtime/expr/context.h"
 #include "runtime/expr/function_table.h"
@@ -12,11 +13,20 @@ namespace velt {
 
 // One posting formula of "come.vlt", as the run keeps it.
 struct OborotFormula {
-  std::string name;  // NAM: not empty = a month-switch formula, skipped here
+  std::string name;  // NAM: not empty = a month-switch formula, skipped here,
+                     // unless it is "=FIELD" (IsFieldFormula)
   double debet = 0;  // DEB: 0 = the dictionary's account
   double kredit = 0; // KRE
   std::string text;  // FRM: already passed through TRANSLATE
 };
+
+// A record of "come.vlt" named "=FIELD" (FIELD a numeric field of the asset
+// table) is evaluated by the calculation, in table order with the postings,
+// and its value (rounded to the field's decimals) is stored in that field of
+// the asset; it posts nothing, and the month switch leaves it alone. Later
+// formulas of the same asset read the value stored. A name that is not a
+// numeric field of the asset table is skipped.
+inline bool IsFieldFormula(std::string_view name) { return !name.empty() && name[0] == '='; }
 
 // Asks "Сделать pачет?" and runs the calculation. Leaves the current work
 // area, its record and the screen as it found them. After a formula error the

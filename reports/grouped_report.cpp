@@ -148,14 +148,15 @@ class GroupPrinter {
   // the grand total.
   GroupPrinter(Context& ctx, const GroupedReport& r, const FigureNames& names,
                const std::string* sec, const std::string& form_feed, ReportAsset& asset,
-               int asset_area)
+               int asset_area, int group_area)
       : ctx_(ctx), r_(r), names_(names), heading_(sec[1] + sec[2]), line_(sec[3]),
         footing_(sec[4] + form_feed), grand_total_(sec[1] + sec[5] + form_feed), asset_(asset),
-        asset_area_(asset_area), group_(r.totals.size()), grand_(r.totals.size(), 0.0) {}
+        asset_area_(asset_area), group_area_(group_area), group_(r.totals.size()),
+        grand_(r.totals.size(), 0.0) {}
 
   // The group's heading, with its totals at 0.
   bool Heading() {
-    ctx_.areas().Select(area::kGroup);
+    ctx_.areas().Select(group_area_);
     printing_ = MPRINTS(ctx_, heading_.Fill(ctx_));
     std::fill(group_.begin(), group_.end(), 0.0);
     for (const std::string& name : names_.i) SetVar(ctx_, name, asset_.Amount(0));
@@ -164,6 +165,7 @@ class GroupPrinter {
   }
   // One detail line with the asset current.
   bool Asset() {
+    if (r_.include && !r_.include(asset_)) return printing_;
     std::vector<Value> d = r_.per_asset(asset_);
     for (std::size_t k = 0; k < d.size() && k < names_.d.size(); ++k) SetVar(ctx_, names_.d[k], d[k]);
     printing_ = MPRINTS(ctx_, line_.Fill(ctx_));
@@ -180,7 +182,7 @@ class GroupPrinter {
       SetVar(ctx_, names_.i[k], rounded);
       group_[k] = rounded.num();
     }
-    ctx_.areas().Select(area::kGroup);
+    ctx_.areas().Select(group_area_);
     printing_ = MPRINTS(ctx_, footing_.Fill(ctx_));
     for (std::size_t k = 0; k < group_.size(); ++k) {
       grand_[k] += group_[k];
@@ -191,7 +193,7 @@ class GroupPrinter {
   void GrandTotal() {
     for (std::size_t k = 0; k < grand_.size(); ++k)
       SetVar(ctx_, names_.s[k], asset_.rounder.Round(grand_[k]));
-    ctx_.areas().Select(area::kGroup);
+    ctx_.areas().Select(group_area_);
     MPRINTS(ctx_, grand_total_.Fill(ctx_));
   }
   bool printing() const { return printing_; }
@@ -202,7 +204,7 @@ class GroupPrinter {
   const FigureNames& names_;
   const TemplateForm heading_, line_, footing_, grand_total_;
   ReportAsset& asset_;
-  int asset_area_;
+  int asset_area_, group_area_;  // the group's dictionary, or the assets' area without one
   std::vector<double> group_, grand_;
   bool printing_ = true;
 };
@@ -213,9 +215,11 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
   ProcScope proc(ctx, r.name, __LINE__);
   const FigureNames names = DeclareFigures(proc, r);
 
-  const int numdic = DICFRAG(ctx, 9, 42, 12, 61);
-  if (numdic == 0) return;
+  const int numdic = r.grouping ? 0 : DICFRAG(ctx, 9, 42, 12, 61);
+  if (numdic == 0 && !r.grouping) return;
   SetVar(ctx, "NUMDIC", Value::Int(numdic));
+  // One group of every asset: no dictionary behind it.
+  const bool all_in_one = r.grouping && r.grouping->dict.empty();
   MSGWRITE(ctx, "Расчитываю..."_cp);
 
   // The month's turnover and the grouping dictionary.
@@ -235,8 +239,10 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
   }
   WorkArea& dict = areas.area(area::kGroup);
   const std::string dic = numdic == 1 ? "division" : "species";
-  if (!ctx.Check([&] { return dict.Use(dic + ".dic"); }) ||
-      !ctx.Check([&] { return dict.OpenIndex(dic + ".ntx", "D1"); }))
+  const std::string dic_dbf = r.grouping ? r.grouping->dict : dic + ".dic";
+  const std::string dic_ntx = r.grouping ? r.grouping->ntx : dic + ".ntx";
+  if (!all_in_one && (!ctx.Check([&] { return dict.Use(dic_dbf); }) ||
+                      !ctx.Check([&] { return dict.OpenIndex(dic_ntx, "D1"); })))
     return;
   areas.Select(asset_area);
 
@@ -249,17 +255,21 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
   if (!QUESPRINT(ctx)) return;
   PrintJob job(ctx);
 
-  const ReportSettings st = SettingsOf(ctx);
+  ReportSettings st = SettingsOf(ctx);
+  // A grouping of the report's own takes the selection in force as it stands.
+  if (r.grouping) st.single_group = false;
   CondFn user_cond;
-  if (st.with_species) {
+  if (st.with_species || (r.grouping && !st.user_filter.empty())) {
     ctx.Protect([&] {
       user_cond = ctx.eval().ConditionOf(st.user_filter, asset_area);
       return Value();
     });
     if (!user_cond) return;
   }
-  const int f_group = FieldOrThrow(assets, numdic == 1 ? "DIVISION" : "SPECIES");
-  const int f_d1 = FieldOrThrow(dict, "D1");
+  const int f_group = all_in_one  ? FieldOrThrow(assets, "NUMBER")
+                      : r.grouping ? FieldOrThrow(assets, r.grouping->field)
+                                   : FieldOrThrow(assets, numdic == 1 ? "DIVISION" : "SPECIES");
+  const int f_d1 = all_in_one ? -1 : FieldOrThrow(dict, "D1");
   AmountRounder rounder(ctx);
   ReportAsset asset{ctx,
                     assets,
@@ -271,10 +281,28 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
                     FieldOrThrow(assets, "DEBET"),
                     FieldOrThrow(assets, "KREDIT")};
   const bool numeric_code = assets.Field(f_group).type == FieldType::kNumeric;
-  const auto members = st.single_group
+  const auto members = st.single_group || all_in_one
                            ? std::unordered_map<std::string, std::vector<uint32_t>>{}
                            : GroupMembers(ctx, assets, f_group, user_cond);
-  GroupPrinter out(ctx, r, names, sec, st.form_feed, asset, asset_area);
+  GroupPrinter out(ctx, r, names, sec, st.form_feed, asset, asset_area,
+                   all_in_one ? asset_area : area::kGroup);
+
+  if (all_in_one) {
+    // Every asset of the selection, in the asset area's order.
+    std::vector<uint32_t> all;
+    assets.ClearFilter();
+    ctx.Check([&] { return assets.GoTop(); });
+    while (!assets.Eof()) {
+      if (!user_cond || user_cond()) all.push_back(assets.RecNo());
+      if (!ctx.Check([&] { return assets.Skip(1); })) break;
+    }
+    if (out.Heading())
+      for (uint32_t recno : all)
+        if (!ctx.Check([&] { return assets.Goto(recno); }) || !out.Asset()) break;
+    if (out.printing() && out.Footing()) out.GrandTotal();
+    areas.Select(asset_area);
+    return;
+  }
 
   if (st.single_group) {
     // One group, the journal's current asset's, under the user's filter;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,14 @@ struct ReportAsset {
   Value Amount(double x) const { return Value::Num(x, rounder.decimals()); }
 };
 
+// A grouping the report keeps whatever the user would choose: the groups are
+// the entries of `dict` (code D1, opened with `ntx`), an asset's group its
+// field `field`. An empty `dict` makes one group of every asset. No question
+// is asked, NUMDIC is 0, and the selection in force applies as it stands.
+struct ReportGrouping {
+  std::string dict, ntx, field;
+};
+
 struct GroupedReport {
   std::string_view name;           // the procedure, as the error handler names it
   std::string_view template_file;  // "velt.prn", ...
@@ -45,6 +54,11 @@ struct GroupedReport {
   // Sets the extra variables of the current asset and returns its D values of
   // `totals`, in that order.
   std::function<std::vector<Value>(ReportAsset&)> per_asset;
+  // Unset: grouped by division or species as the user chooses.
+  std::optional<ReportGrouping> grouping = std::nullopt;
+  // Unset: every asset of a group; else only those it accepts (before
+  // per_asset runs).
+  std::function<bool(ReportAsset&)> include = nullptr;
 };
 
 // The grouping choice: " по подpазделению " (1), " по виду          " (2),

@@ -9,6 +9,17 @@
 //              unrounded), DSALDOE closing; DRECSUM, DEXPSUM.
 //   OPISJLPT1  "opisj.prn"    inventory list from the asset fields alone:
 //              DDEBET, DKREDIT, DSALDO, M->SALDO, DASUMMA always 0.
+//   TAXLPT1    "taxreg.prn"   the tax register by depreciation group
+//              (taxgroup.dic, TAXGROUP), asked no grouping: DCOST tax cost,
+//              DSUMMA this month's tax charge, DKREDIT tax depreciation and
+//              DSALDO tax residual at the end of the month.
+//   RAZNLPT1   "razn.prn"     the assets whose books differ, one group:
+//              DAOST / DTOST the accounting / tax residual at the end of the
+//              month, DRAZN their difference (tax less accounting), DAAM /
+//              DTAM the month's charge in each, DAHEAD / DTHEAD the
+//              difference where accounting / the tax book runs ahead.
+// The two tax reports say so and print nothing when the asset table lacks
+// the tax fields.
 #pragma once
 
 #include "runtime/expr/context.h"
@@ -20,8 +31,10 @@ void VELTLPT1(Context& ctx);
 void OBORBLPT1(Context& ctx);
 void OBORALPT1(Context& ctx);
 void OPISJLPT1(Context& ctx);
+void TAXLPT1(Context& ctx);
+void RAZNLPT1(Context& ctx);
 
-// Registers the four reports and DICFRAG.
+// Registers the six reports and DICFRAG.
 void RegisterGroupedReportFunctions(FunctionTable& table);
 
 }  // namespace velt

@@ -1,6 +1,7 @@
 #include "reports/print_menu.h"
 
 #include <functional>
+#include <iterator>
 
 #include "periods/period_support.h"
 #include "reports/grouped_reports.h"
@@ -27,8 +28,8 @@ std::string AccountText(Context& ctx, const char* field) {
 
 void RunItem(Context& ctx, int item) {
   static const std::function<void(Context&)> kItems[] = {
-      ACCOLPT1, VELTLPT1, OBORBLPT1, OBORALPT1, OPISJLPT1, ORDER1LPT1, ORDER2LPT1};
-  if (item < 1 || item > 7) return;
+      ACCOLPT1, VELTLPT1, OBORBLPT1, OBORALPT1, OPISJLPT1, ORDER1LPT1, ORDER2LPT1, TAXLPT1, RAZNLPT1};
+  if (item < 1 || item > static_cast<int>(std::size(kItems))) return;
   PrintNotice notice(ctx);
   ctx.Protect([&] {
     kItems[item - 1](ctx);
@@ -45,7 +46,9 @@ std::vector<std::string> PrintMenuPrompts(Context& ctx) {
           std::string(" Обоpот по амоpтизации"_cp),
           std::string(" Опись основных сp-ств"_cp),
           std::string(" Ведомость-ордер"_cp) + AccountText(ctx, "DEBET"),
-          std::string(" Ведомость-ордер"_cp) + AccountText(ctx, "KREDIT")};
+          std::string(" Ведомость-ордер"_cp) + AccountText(ctx, "KREDIT"),
+          std::string(" Налоговый регистр    "_cp),
+          std::string(" Разницы учета        "_cp)};
 }
 
 std::string MENUPRINT(Context& ctx, int y1, int x1, int y2, int x2) {

@@ -199,10 +199,10 @@ TEST(CardCalculator, F8TypesTheValueIntoTheFieldUnderneathInOrder) {
     double stored;
   };
   const Case cases[] = {
-      {9, "DEBET", "6.5", 6.5},
-      {9, "DEBET", "123", 123},
-      {9, "DEBET", "3.25", 3.25},
-      {8, "NORMA", "6.5", 6.5},
+      {16, "DEBET", "6.5", 6.5},
+      {16, "DEBET", "123", 123},
+      {16, "DEBET", "3.25", 3.25},
+      {10, "NORMA", "6.5", 6.5},
       {3, "YEAR_MADE", "1990+6", 1996},
   };
   for (const Case& c : cases) {

@@ -2,7 +2,9 @@
 """The asset card in a real terminal: velt runs in tmux (80x25) on a fresh
 standard installation; an asset is added through the card with its division
 picked from the dictionary, the card is left, and the asset is found in the
-journal with F7. Exit 77 (skipped) when tmux is missing.
+journal with F7. Then a second new card, put into service in June: the card
+shows its months in service and residual value as they are typed, and F4
+charges December. Exit 77 (skipped) when tmux is missing.
 
 usage: tmux_card_e2e.py VELT VELT_INSTALL"""
 import os
@@ -60,11 +62,43 @@ def main():
         if "Тестовый станок" not in row:
             sys.exit("the found row is not the new asset:\n" + out)
 
+        keys("IC")                          # a card put into service in June
+        wait_for("Новую каpточку?")
+        keys("Enter")
+        wait_for("К А Р Т О Ч К А")
+        text("7778")
+        keys("Enter", "Down", "Down", "Down", "Down", "Down")  # name ... the date
+        text("150626")                      # fills the date: on to the months
+        wait_for("Месяцев    6")
+        keys("Down")                        # in service
+        text("T")                           # fills the field: on to the coefficient
+        keys("Down")                        # the norm
+        text("12")
+        keys("Enter", "Down", "Down", "Down", "Down", "Down")  # life; method, outputs, liquidation value; cost
+        text("120000")
+        keys("Enter")
+        out = wait_for("Остаточная стоимость.      120000.00")
+        keys("F4")                          # calculate this asset
+        wait_for("Сделать pачет?")
+        keys("Enter")
+        wait_for("Расчет выполнен: 1 карточек, 1 проводок")
+        keys("Enter")                       # the message, until a key
+        out = wait_for("1200.00")           # 120 000.00 x 12 % / 12, in the posting window
+        keys("Escape")                      # the posting window
+        keys("Escape")                      # the card
+        wait_for("F10-М Е Н Ю")
+
         T.leave_velt()
         period = next(d for d in os.listdir(inst) if d[0].isdigit())
         rows = [r for r in read_dbf(os.path.join(inst, period, "velt.dbf")) if r["NUMBER"] == "7777"]
         if len(rows) != 1 or rows[0]["DIVISION"] != "3" or rows[0]["NAME"] != "Тестовый станок":
             sys.exit("velt.dbf does not hold the new asset as entered: %r" % rows)
+        rows = [r for r in read_dbf(os.path.join(inst, period, "velt.dbf")) if r["NUMBER"] == "7778"]
+        if len(rows) != 1 or rows[0]["MONTHS"] != "6" or rows[0]["SALDO"] != "120000.00":
+            sys.exit("the card put into service in June was stored as %r" % rows)
+        charges = [r for r in read_dbf(os.path.join(inst, period, "oborot.dbf")) if r["NUMBER"] == "7778"]
+        if [r["SUMMA"] for r in charges] != ["1200.00"]:
+            sys.exit("F4 did not charge December: %r" % charges)
         return 0
     finally:
         tmux("kill-server", check=False)

@@ -35,6 +35,10 @@ class ConfigTest : public CoreTest {
   }
 };
 
+// The standard card's fields and the glossary's dictionaries (species last).
+constexpr int kCardFields = 27;
+constexpr int kDictionaries = 5;
+
 TEST_F(ConfigTest, SampleInstallation) {
   Copy c;
   Load(c);
@@ -48,18 +52,18 @@ TEST_F(ConfigTest, SampleInstallation) {
   EXPECT_EQ(Item(c, "JOUR_JOU", 12), "iif(IN_SERVICE,'да ','нет')"_cp);
   EXPECT_EQ(Item(c, "JOUR_FLD", 12), "IN_SERVICE");
   // Sizes and the arrays of the other tables.
-  EXPECT_EQ(Var(c, "SIZE_ACCO").num(), 13);
-  EXPECT_EQ(Size(c, "ACCO_SCR"), 13);
+  EXPECT_EQ(Var(c, "SIZE_ACCO").num(), kCardFields);
+  EXPECT_EQ(Size(c, "ACCO_SCR"), kCardFields);
   EXPECT_TRUE(c.ctx->vars().Find("ACCO_ROW")->array()->items[0].is_num());
   EXPECT_EQ(Var(c, "SIZE_FILTE").num(), 6);
   EXPECT_EQ(Var(c, "SIZE_INDX").num(), 4);
   EXPECT_EQ(Item(c, "INDEX_PRM", 1), " инв. номеру        "_cp);  // as stored
   EXPECT_EQ(Item(c, "INDEX_NTX", 1), "veltnum.ntx");
   EXPECT_EQ(Item(c, "INDEX_KEY", 3), "str(DIVISION)+str(NUMBER)");
-  EXPECT_EQ(Var(c, "SIZE_DICT").num(), 3);
+  EXPECT_EQ(Var(c, "SIZE_DICT").num(), kDictionaries);
   EXPECT_EQ(Item(c, "DICT_PRM", 1), " План счетов        "_cp);
   EXPECT_EQ(Item(c, "DICT_DBF", 2), "division.dic");
-  EXPECT_EQ(Item(c, "DICT_STR", 3), "species.str");
+  EXPECT_EQ(Item(c, "DICT_STR", kDictionaries), "species.str");
   // File names, the amount format, the flags.
   EXPECT_EQ(Var(c, "MAINDBF").str(), "velt.dbf");
   EXPECT_EQ(Var(c, "RASHETDIC").str(), "species.dic");

@@ -5,14 +5,23 @@
 namespace velt::gloss_test {
 namespace {
 
-// diction.vlt with `n` dictionaries: the standard three, then copies of the
-// divisions under the prompts " Словарь 04 " ... .
+// diction.vlt with `n` dictionaries: the three of the accounts, divisions
+// and species, then copies of the divisions under the prompts " Словарь 04 "
+// ... .
 void Dictionaries(const std::string& work, int n) {
   EditTable(work + "/diction.vlt", [n](WorkArea& a) {
     if (n < 3) {
       ASSERT_TRUE(a.Zap().ok());
       return;
     }
+    const int f_dbf = a.FieldIndex("DICT_DBF");
+    for (a.GoTop(); !a.Eof(); a.Skip(1)) {
+      const std::string dbf = a.Get(f_dbf).str();
+      if (dbf.rfind("balans.dic", 0) != 0 && dbf.rfind("division.dic", 0) != 0 &&
+          dbf.rfind("species.dic", 0) != 0)
+        ASSERT_TRUE(a.Delete().ok());
+    }
+    ASSERT_TRUE(a.Pack().ok());
     for (int i = 4; i <= n; ++i) {
       char prompt[32];
       std::snprintf(prompt, sizeof prompt, " Словарь %02d", i);

@@ -12,7 +12,9 @@ TEST(GlossScreen, BoxOpensTheChosenDictionaryAndComesBackOnIt) {
   s.Stage("the box", [&] {
     EXPECT_EQ(inst.At(3, 17, 20), " План счетов        ");
     EXPECT_EQ(inst.At(4, 17, 20), " Подразделения      ");
-    EXPECT_EQ(inst.At(5, 17, 20), " Виды осн. средств  ");
+    EXPECT_EQ(inst.At(5, 17, 20), " Способы начисления ");
+    EXPECT_EQ(inst.At(6, 17, 20), " Аморт. группы      ");
+    EXPECT_EQ(inst.At(7, 17, 20), " Виды осн. средств  ");  // the last
     EXPECT_EQ(c.console().At(3, 17).attr, c.console().color().enhanced);
   });
   s.Keys({key::kDown, key::kEnter});

@@ -121,7 +121,8 @@ def main():
             latin = [h for h in sheet_head if h in fields or h.isascii()]
             check(not latin, "%s sheet headed by field names %r" % (name, latin))
         check(prow[0][:4] == ["Инвентарный номер", "Счет дебета", "Счет кредита", "Сумма"], "postings head %r" % prow[0])
-        check(head[-2:] == ["Месяцев в эксплуатации", "Примечание"], "assets head ends %r" % head[-2:])
+        # The months in service as the card labels them, the note as the standard heading.
+        check(head[-2:] == ["Месяцев", "Примечание"], "assets head ends %r" % head[-2:])
 
         # Codes and accounts as the numbers they are, amounts with two decimals.
         for name, sheet_head, want in (("Основные средства", head, {"Подразделение": "General",

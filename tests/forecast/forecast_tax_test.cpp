@@ -45,6 +45,37 @@ class ForecastTaxTest : public MonthTest {
     EXPECT_TRUE(areas.Create(path, fields).ok());
     return true;
   }
+  // An installation from before the tax book: the asset table (empty) without
+  // the tax fields, and no computation row that names one.
+  void DropTaxFields() {
+    const std::string path = Month("2026.12/velt.dbf");
+    std::vector<FieldDesc> fields;
+    WithTable(path, [&](WorkArea& a) {
+      for (const FieldDesc& f : a.Fields())
+        if (f.name.rfind("TAX", 0) != 0) fields.push_back(f);
+    });
+    stdfs::remove(path);
+    stdfs::remove(Month("2026.12/velt.dbt"));
+    for (const auto& e : stdfs::directory_iterator(Month("2026.12")))
+      if (e.path().extension() == ".ntx" || e.path().extension() == ".NTX") stdfs::remove(e.path());
+    WorkAreas areas;
+    ASSERT_TRUE(areas.Create(path, fields).ok());
+    WithTable(Month("2026.12/come.vlt"), [&](WorkArea& a) {
+      for (a.GoTop(); !a.Eof(); a.Skip(1)) {
+        const std::string row = a.Get(a.FieldIndex("NAME")).str() + a.Get(a.FieldIndex("SUMMA")).str();
+        if (row.find("TAX") != std::string::npos || row.find("tax") != std::string::npos)
+          ASSERT_TRUE(a.Delete().ok());
+      }
+      ASSERT_TRUE(a.Pack().ok());
+    });
+    Append(path, {{{"NUMBER", Value::Int(9901)}, {"NAME", Value::Char("Old")}, {"DIVISION", Value::Int(1)},
+                   {"SPECIES", Value::Int(1)}, {"NORMA", Value::Num(12, 2)}, {"DEBET", Value::Num(1000, 2)},
+                   {"MONTHS", Value::Int(3)}, {"IN_SERVICE", Value::Bool(true)}}});
+    WithTable(path, [](WorkArea& a) {  // marked: the forecast takes the marked assets
+      a.GoTop();
+      ASSERT_TRUE(a.Delete().ok());
+    });
+  }
 };
 
 TEST_F(ForecastTaxTest, TaxChargeAndAccumulatedFollowTheCharge) {
@@ -102,10 +133,11 @@ TEST_F(ForecastTaxTest, WithoutTheTaxFieldsNoTaxColumns) {
   });
   bool has_tax = false;
   WithTable(Month("2026.12/velt.dbf"), [&](WorkArea& a) { has_tax = a.FieldIndex("TAXKREDIT") >= 0; });
-  if (has_tax) GTEST_SKIP() << "the standard installation keeps the tax book";
+  if (has_tax) DropTaxFields();
   tools::ForecastResult r = Run(1);
   ASSERT_TRUE(r.ok) << r.failure;
   EXPECT_FALSE(r.tax);
+  ASSERT_FALSE(r.assets.empty());
   EXPECT_EQ(tools::ForecastCsv(r).rfind("PERIOD,NUMBER,NAME,CHARGE,ACCUMULATED,RESIDUAL\n", 0), 0u);
 }
 

@@ -103,7 +103,7 @@ TEST_F(ForecastTest, FirstMonthIsWhatF4ThenF8Write) {
 TEST_F(ForecastTest, StraightLineAssetEndsAtItsResidualNeverBelowZero) {
   Append(Month("2026.12/velt.dbf"),
          {{{"NUMBER", Value::Int(9901)}, {"NAME", Value::Char("Test")}, {"DIVISION", Value::Int(1)},
-           {"SPECIES", Value::Int(1)}, {"NORMA", Value::Num(12, 2)}, {"DEBET", Value::Num(1000, 2)},
+           {"SPECIES", Value::Int(1)}, {"IN_SERVICE", Value::Bool(true)}, {"NORMA", Value::Num(12, 2)}, {"DEBET", Value::Num(1000, 2)},
            {"KREDIT", Value::Num(955, 2)}, {"SALDO", Value::Num(45, 2)}, {"MONTHS", Value::Int(20)}}});
   WithTable(Month("2026.12/velt.dbf"), [](WorkArea& a) {
     a.GoBottom();

@@ -227,6 +227,7 @@ TEST_F(FormulaEngineTest, NamesReadFieldsBeforeVariables) {
   ctx().vars().SetPublic("DEBET", Value::Int(5));
   ctx().vars().SetPublic("RATE", Value::Num(15, 2));
   ctx().vars().SetPublic("TEXT", Value::Char("15"));
+  ctx().vars().SetPublic("YES", Value::Bool(true));
   struct NameCase {
     std::string text;
     double value;  // NaN: an error
@@ -237,7 +238,8 @@ TEST_F(FormulaEngineTest, NamesReadFieldsBeforeVariables) {
       {"DEBET*RATE/1200", 15}, {"A=INR(DEBET*15/1200);IIF(A,0,A)", 15},
       {"KREDIT", 0},     // a blank numeric field
       {"NAME", kError},  // a character field
-      {"DATEIN", kError},      {"USED", kError},
+      {"DATEIN", kError},      {"USED", 0},  // a logical field reads 1 or 0
+      {"YES", kError},  // a logical variable is no number: TOKENERROR stays unread
       {"TEXT", kError},                                  // a character variable
       {"NOSUCH", kError},      {"DEBET=7;DEBET", 1200},  // a target never writes a field
   };
@@ -251,6 +253,11 @@ TEST_F(FormulaEngineTest, NamesReadFieldsBeforeVariables) {
     }
   }
   EXPECT_EQ(ctx().vars().Find("DEBET")->num(), 7);
+  // A true logical field reads 1: the conditional takes its third argument.
+  ASSERT_TRUE(ctx().area().Put(ctx().area().FieldIndex("USED"), Value::Bool(true)).ok());
+  EXPECT_DOUBLE_EQ(engine().FORMULA("USED*3").num(), 3);
+  EXPECT_DOUBLE_EQ(engine().FORMULA("IIF(USED,0,5)").num(), 5);
+  EXPECT_FALSE(engine().TOKENERROR());
   // The field keeps its decimals through the arithmetic.
   EXPECT_EQ(engine().FORMULA("DEBET+1").decimals(), 2);
 }

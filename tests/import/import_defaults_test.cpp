@@ -16,8 +16,13 @@ TEST_F(ImportTest, ValuesARowLeavesOutAreDerivedAndNumbersAreNeverBlank) {
   const std::string table = Open("velt.dbf");
   std::vector<FieldDesc> fields;
   WithTable(table, [&](WorkArea& a) { fields = a.Fields(); });
-  for (const char* f : {"YEARSALDO", "TAXCOST", "LIQVALUE"}) fields.push_back({f, FieldType::kNumeric, 14, 2});
-  fields.push_back({"LIFE", FieldType::kNumeric, 4, 0});
+  auto add = [&](const char* f, int width, int decimals) {
+    for (const FieldDesc& d : fields)
+      if (d.name == f) return;  // the standard structure has it already
+    fields.push_back({f, FieldType::kNumeric, width, decimals});
+  };
+  for (const char* f : {"YEARSALDO", "TAXCOST", "LIQVALUE"}) add(f, 14, 2);
+  add("LIFE", 4, 0);
   stdfs::remove(table);
   stdfs::remove(Open("velt.dbt"));
   {

@@ -22,10 +22,10 @@ TEST_F(Content, EveryTableOpensWithItsRecords) {
   const Expect files[] = {
       {"config.vlt", 1, 1},
       {"journal.vlt", 5, 20},
-      {"account.vlt", 8, 20},
+      {"account.vlt", 8, 30},
       {"filter.vlt", 4, 10},
       {"index.vlt", 4, 5},
-      {"diction.vlt", 3, 3},
+      {"diction.vlt", 3, 5},
       {"velt.str", 10, 30},
       {"oborot.str", 4, 4},
       {"balans.str", 2, 5},
@@ -37,6 +37,8 @@ TEST_F(Content, EveryTableOpensWithItsRecords) {
       {"2026.12/balans.dic", 11, 40},
       {"2026.12/division.dic", 4, 20},
       {"2026.12/species.dic", 5, 20},
+      {"2026.12/method.dic", 5, 5},
+      {"2026.12/taxgroup.dic", 10, 10},
   };
   for (const Expect& e : files) {
     TableData t = Work(e.file);
@@ -254,6 +256,8 @@ TEST_F(Content, ConfigurationNamesExistingFields) {
       EXPECT_EQ(come.Num(r, "DEBET"), 0) << "posting accounts come from the calculation dictionary";
       EXPECT_EQ(come.Num(r, "KREDIT"), 0);
     } else {
+      // "=FIELD": a field the month's calculation sets.
+      if (name[0] == '=') name.erase(0, 1);
       ASSERT_TRUE(velt.Has(name)) << name;
       EXPECT_EQ(velt.Field(name).type, FieldType::kNumeric) << name;
     }
@@ -314,10 +318,13 @@ TEST_F(Content, CardFitsLeftOfThePostingWindow) {
     const int row = static_cast<int>(acc.Num(r, "CUR_ROW")),
               col = static_cast<int>(acc.Num(r, "CUR_COL"));
     EXPECT_GE(row, 1);
-    EXPECT_LE(row, 23);
+    EXPECT_LE(row, 22);  // above the legend of a window of 24 rows
     EXPECT_GE(col, 1);
+    // A dictionary's text is cut where the window begins; its first
+    // character must still lie left of it.
+    const bool dictionary = !acc.Text(r, "DICT_DBF").empty();
     const int end = col + static_cast<int>(acc.Text(r, "NAME_FIELD").size()) + 1 +
-                    ValueWidth(acc, r, velt, Work());
+                    (dictionary ? 1 : ValueWidth(acc, r, velt, Work()));
     EXPECT_LE(end, 45);
     EXPECT_TRUE(places.insert({row, col}).second);
   }

@@ -196,9 +196,12 @@ TEST_F(Formulas, PostingFormulaIsMonthlyStraightLineDepreciation) {
   WorkArea& a = ctx_->areas().area(1);
   for (a.GoTop(); !a.Eof(); a.Skip(1)) {
     const double got = Evaluate(posting);
+    // An asset on conservation is not depreciated.
     const int64_t want =
-        ExpectedKopecks(a.GetNum(a.FieldIndex("NORMA")), a.GetNum(a.FieldIndex("DEBET")),
-                        a.GetNum(a.FieldIndex("KREDIT")));
+        !a.Get(a.FieldIndex("IN_SERVICE")).log()
+            ? 0
+            : ExpectedKopecks(a.GetNum(a.FieldIndex("NORMA")), a.GetNum(a.FieldIndex("DEBET")),
+                              a.GetNum(a.FieldIndex("KREDIT")));
     EXPECT_EQ(std::llround(got * 100), want) << "asset " << a.GetNum(a.FieldIndex("NUMBER"));
   }
   EXPECT_TRUE(sink_.reports.empty());
@@ -207,6 +210,7 @@ TEST_F(Formulas, PostingFormulaIsMonthlyStraightLineDepreciation) {
 TEST_F(Formulas, CarryOverMovesTheTurnoverIntoTheBalances) {
   ASSERT_TRUE(GotoAsset(1001));
   ctx_->vars().SetPublic("SUMMA", Value::Num(18450.00, 14, 2));
+  ctx_->vars().SetPublic("NEW_YEAR", Value::Int(1));  // the switch into January
   const double debet = velt_.Num(static_cast<std::size_t>(velt_.Find("NUMBER", 1001)), "DEBET");
   const double kredit = velt_.Num(static_cast<std::size_t>(velt_.Find("NUMBER", 1001)), "KREDIT");
   bool cost_account_pair = false;
@@ -228,7 +232,7 @@ TEST_F(Formulas, CarryOverMovesTheTurnoverIntoTheBalances) {
     if (name == "DEBET" && k == 1) {
       EXPECT_NEAR(got, debet - 18450.00, 0.001);
     }
-    if (name == "SALDO") {
+    if (name == "SALDO" || name == "YEARSALDO") {
       EXPECT_NEAR(got, debet - kredit, 0.001);
     }
   }

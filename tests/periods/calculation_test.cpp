@@ -72,6 +72,24 @@ TEST_F(CalculationTest, ZeroRemovesTheEntryAndNamedFormulasAreSkipped) {
   EXPECT_EQ(f.Postings(), (std::vector<Posting>{{101, 26, 2, 7.00}}));
 }
 
+// "=FIELD" sets the asset's field in its place among the postings: rounded
+// to the field's decimals, read by the formulas after it; a name that is no
+// numeric field of the asset table is skipped, and nothing is posted for it.
+TEST_F(CalculationTest, AnEqualsNameSetsTheAssetsField) {
+  f.WriteFormulas({{"=X", 0, 0, "debet * norma / 1200"},
+                   {"", 44, 2, "x + 1"},
+                   {"=NOSUCH", 0, 0, "1"},
+                   {"=", 0, 0, "2"}});
+  f.OpenAssets({101, 102});
+  ASSERT_TRUE(RunCalculation(f.ctx()));
+  EXPECT_EQ(f.Postings(), (std::vector<Posting>{{101, 44, 2, 1001.00}, {102, 44, 2, 376.00}}));
+  WorkArea& a = f.ctx().areas().area(1);
+  const int x = a.FieldIndex("X");
+  std::vector<double> got;
+  for (a.GoTop(); !a.Eof(); a.Skip(1)) got.push_back(a.GetNum(x));
+  EXPECT_EQ(got, (std::vector<double>{1000.00, 375.00, 0}));  // 103 is not marked
+}
+
 TEST_F(CalculationTest, LaterValueOfTheSamePairWins) {
   // Both entries take the dictionary's pair: 0 then 5 keeps 5, 5 then 0 removes it.
   f.WriteFormulas({{"", 0, 0, "0"}, {"", 0, 0, "5"}, {"", 44, 2, "3"}, {"", 44, 2, "0"}});

@@ -103,7 +103,8 @@ TEST(MonthCheck, EveryPlantedFaultGivesExactlyItsLine) {
   p.CalculateAllBut({1003});
   p.Set(1004, "DEBET", Value::Num(4300000, 2));
   test_support::AppendPostings(p.period(), {{4008, 99, 1, 100}, {9999, 1, 8, 500}});
-  // A posting formula that fails on 1002 alone.
+  // A posting formula that fails on 1002 alone, the last record of the table.
+  std::string failing_record;
   {
     WorkAreas areas;
     WorkArea& come = areas.area(1);
@@ -112,11 +113,12 @@ TEST(MonthCheck, EveryPlantedFaultGivesExactlyItsLine) {
     come.Put(come.FieldIndex("DEBET"), Value::Num(91, 6, 2));
     come.Put(come.FieldIndex("KREDIT"), Value::Num(2, 6, 2));
     come.Put(come.FieldIndex("SUMMA"), Value::Char("iif(abs(number-1002), sqrt(0-1), 0)"));
+    failing_record = std::to_string(come.RecCount());
     come.Close();
   }
 
   const std::vector<Expected> want = {
-      {"1002", "ошибка в формуле расчета 19", "позиция *"},
+      {"1002", "ошибка в формуле расчета " + failing_record, "позиция *"},
       {"1003", "нет начисления (F4 не выполнен)", "8225.00"},
       {"1004", "начислено 8875.00, по формуле", "8958.33"},
       {"2001", "износ больше стоимости", "-100.00"},

@@ -212,6 +212,7 @@ class CalculationCrashTest : public ::testing::Test {
       put("DEBET", Value::Num(10000 + n * 7.5, 2));
       put("KREDIT", Value::Num(n * 1.25, 2));
       put("MONTHS", Value::Int(n % 3));
+      put("IN_SERVICE", Value::Bool(true));
     }
     if (postings) {
       ASSERT_TRUE(a.Use(period + "/oborot.dbf").ok());

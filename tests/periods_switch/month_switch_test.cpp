@@ -284,6 +284,7 @@ TEST_F(SwitchTest, TheSameMonthOrABlankYearSwitchesNothing) {
 TEST_F(SmallRegisterTest, AnAssetPutIntoServiceIsFirstDepreciatedNextMonth) {
   Append(Month("2026.12/velt.dbf"), {{{"NUMBER", Value::Int(1)},
                                       {"SPECIES", Value::Int(4)},
+                                      {"IN_SERVICE", Value::Bool(true)},
                                       {"NORMA", Value::Num(12, 2)},
                                       {"DEBET", Value::Num(120000, 2)}}});
   Copy c;

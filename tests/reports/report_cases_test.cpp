@@ -338,7 +338,9 @@ TEST(PrintMenu, ItemsAndTheRememberedItem) {
   InstalledReports inst;
   Context& ctx = inst.ctx();
   std::vector<std::string> prompts = PrintMenuPrompts(ctx);
-  ASSERT_EQ(prompts.size(), 7u);
+  ASSERT_EQ(prompts.size(), 9u);
+  EXPECT_EQ(prompts[7], Cp(" Налоговый регистр    "));
+  EXPECT_EQ(prompts[8], Cp(" Разницы учета        "));
   EXPECT_EQ(prompts[1], std::string(" Амоpтизац. ведомость "_cp));
   EXPECT_EQ(prompts[5], Cp(" Ведомость-ордер  1.00"));
   EXPECT_EQ(prompts[6], Cp(" Ведомость-ордер  2.00"));

@@ -34,9 +34,10 @@ bool PureFunction(const std::string& name) {
   return pure.count(name) != 0;
 }
 
-// True when every name `text` reads is a field of the asset, SUMMA (where
-// `summa` allows it) or a variable the text assigned before; every function
-// one of the language's own.
+// True when every name `text` reads is a field of the asset, SUMMA and
+// NEW_YEAR (where `summa` allows it: a carry-over's, the same for every
+// asset) or a variable the text assigned before; every function one of the
+// language's own.
 bool ReadsOnlyItsAsset(const std::string& raw, const std::set<std::string>& fields, bool summa) {
   std::string text;
   for (char c : raw) {
@@ -74,7 +75,8 @@ bool ReadsOnlyItsAsset(const std::string& raw, const std::set<std::string>& fiel
         std::size_t r = stmt.find_first_not_of(' ', q);
         if (r != std::string::npos && stmt[r] == '(') {
           if (!PureFunction(name)) return false;
-        } else if (!fields.count(name) && !assigned.count(name) && !(summa && name == "SUMMA")) {
+        } else if (!fields.count(name) && !assigned.count(name) &&
+                   !(summa && (name == "SUMMA" || name == "NEW_YEAR"))) {
           return false;
         }
         p = q;

@@ -85,7 +85,7 @@ BoxCorners MenuBoxCorners(Context& ctx, int title) {
     case 3:
       return {y, x + 29, y_min + 8, x_max - 27};
     case 4:
-      return {y, x + 41, y_min + 10, x_max - 15};
+      return {y, x + 41, y_min + 12, x_max - 15};
     case 5:
       return {y, x + 50, y_min + 13, x_max - 7};
     default:

@@ -5,7 +5,7 @@
 //   1 " Учет "     2,  6, 12, 26     MENUACCO   (menu_acco.h)
 //   2 " Словарь "  2, 16,  6, 37     MENUDICT   (dictionaries)
 //   3 " Индекс "   2, 29,  8, 52     MENUINDEX  (cards)
-//   4 " Печать "   2, 41, 10, 64     MENUPRINT  (reports)
+//   4 " Печать "   2, 41, 12, 64     MENUPRINT  (reports)
 //   5 " Сервис "   2, 50, 13, 72     MENUREGIM  (menu_regim.h)
 //   6 " Архив "    2, 58,  7, 73     MENUARHIV  (periods)
 // The boxes are reached through Hooks(ctx).menu_boxes[1..6]; an empty slot
