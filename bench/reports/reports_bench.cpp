@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
       // In service for a while: the computation table charges nothing in
       // the month an asset is put into service.
       if (a.FieldIndex("MONTHS") >= 0) Must(a.Put(a.FieldIndex("MONTHS"), Value::Num(12 + i % 100, 4, 0)));
+      // In service and charged by the norm, where the table has these fields.
+      if (a.FieldIndex("IN_SERVICE") >= 0) Must(a.Put(a.FieldIndex("IN_SERVICE"), Value::Bool(true)));
+      if (a.FieldIndex("METHOD") >= 0) Must(a.Put(a.FieldIndex("METHOD"), Value::Num(1, 1, 0)));
       Must(a.Delete());  // marked for the calculation
     }
     a.Close();
