@@ -53,6 +53,7 @@ try:
         ("not a working directory", [out, "--months", "2", "--csv", target], 1, "config.vlt"),
         ("no months", [work, "--csv", target], 2, "--months"),
         ("months that are no number", [work, "--months", "x", "--csv", target], 2, "--months"),
+        ("more months than a forecast takes", [work, "--months", "1201", "--csv", target], 2, "1200"),
         ("an unknown option", [work, "--months", "2", "--xlsx", target], 2, "--xlsx"),
     ]
     for what, args, status, message in cases:
@@ -62,6 +63,10 @@ try:
         check(os.listdir(out) == ["forecast.csv"], "%s: left %r" % (what, os.listdir(out)))
         with open(target) as f:
             check(f.read() == "an earlier forecast", what + ": the earlier file was touched")
+    # The usage names the bound the refusal gives, in both languages.
+    usage = run("--help").stdout
+    for bound in ("от 1 до 1200", "1 to 1200"):
+        check(bound in usage, "the usage does not say %r: %r" % (bound, usage))
     print("ok: the forecast written whole, %d refusals leave the earlier file" % len(cases))
 finally:
     shutil.rmtree(root, ignore_errors=True)

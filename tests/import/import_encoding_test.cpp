@@ -107,6 +107,8 @@ TEST_F(ImportTest, BytesThatCannotBeTakenAreNamedWithLineAndColumn) {
   const std::set<std::tuple<int, std::string>> want = {{3, "NAME"}, {5, "ZAV_NOMER"}, {6, "NAME"}};
   EXPECT_EQ(got, want);
   for (const auto& e : r.errors) {
+    // Each says what is wrong, then what to do about it.
+    EXPECT_NE(e.message.find("; "), std::string::npos) << e.message;
     if (e.row == 5) {
       EXPECT_NE(e.message.find("NUL"), std::string::npos) << e.message;
     }

@@ -3,8 +3,11 @@
 // stop it before anything is written.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
+#include "runtime/platform/cp866.h"
+#include "runtime/platform/dos_error.h"
 #include "tests/install/install_fixture.h"
 
 namespace velt::install_test {
@@ -75,6 +78,17 @@ TEST_F(InstallToolTest, APeriodDirectoryAloneAlsoCountsAsAnInstallation) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("velt.dbf"), std::string::npos) << r.err;
   EXPECT_FALSE(stdfs::exists(Target() + "/config.vlt"));
+}
+
+TEST_F(InstallToolTest, ADirectoryThatCannotBeMadeIsSaidInRussian) {
+  // A file where the target's folder should be: the system refuses with
+  // "Not a directory", which the user reads in Russian first.
+  std::ofstream(dir_ + "/file") << "not a folder";
+  ToolRun r = RunTool("--period 2026.12 '" + dir_ + "/file/inst'", dir_);
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string russian = Cp866ToUtf8(DosErrorText(DosErrorCode(ENOTDIR)));
+  EXPECT_NE(r.err.find("не удалось создать каталог"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(": " + russian + " ("), std::string::npos) << r.err;
 }
 
 TEST_F(InstallToolTest, CommandLineMistakes) {

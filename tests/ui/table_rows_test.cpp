@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "runtime/console/key_codes.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/files/file_utils.h"
@@ -86,6 +89,29 @@ TEST_F(TableRowsTest, InsertBeforeOrAfterShiftsTheFollowingRows) {
   ASSERT_TRUE(area().Goto(1).ok());
   EXPECT_EQ(area().Get(2).str(), "");
   EXPECT_TRUE(area().Get(1).IsEmpty());
+}
+
+// The rows an insert moved are on disk when it returns: a run killed while the
+// table stays open (the computation table, a dictionary) must not lose the
+// row that went to the end.
+TEST_F(TableRowsTest, InsertLeavesEveryRowOnDisk) {
+  MakeTable({"a", "b", "c"});
+  ASSERT_TRUE(area().Commit().ok());  // the three rows are on disk
+  ASSERT_TRUE(area().Goto(1).ok());
+  Keys({key::kEnter});
+  ASSERT_TRUE(INSERT(*ctx));
+  std::ifstream f(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 12u);
+  auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+  };
+  const unsigned count = u16(4) | u16(6) << 16, header = u16(8), record = u16(10);
+  EXPECT_EQ(count, 4u);
+  ASSERT_GE(bytes.size(), header + 4u * record);
+  // The last record holds the old last row.
+  EXPECT_EQ(bytes.substr(header + 3u * record + 1, 6), "c     ");
 }
 
 TEST_F(TableRowsTest, InsertQuestionScreenAndEsc) {

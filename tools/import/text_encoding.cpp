@@ -112,7 +112,8 @@ bool Append866(char32_t cp, std::string* out) {
 bool Control(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F; }
 
 std::string ControlWhy(unsigned char c) {
-  return c == 0 ? "нулевой байт (NUL)" : "управляющий символ с кодом " + std::to_string(c);
+  return (c == 0 ? std::string("нулевой байт (NUL)") : "управляющий символ с кодом " + std::to_string(c)) +
+         "; удалите его из ячейки";
 }
 
 }  // namespace
@@ -205,17 +206,17 @@ bool ToCp866(std::string_view in, Encoding e, std::string* out, std::size_t* at,
         continue;
       case Encoding::kWindows1251:
         cp = From1251(c);
-        if (cp == 0) return *at = i, *why = "байт 0x98, которого нет в Windows-1251", false;
+        if (cp == 0) return *at = i, *why = "байт 0x98, которого нет в Windows-1251; сохраните файл как «CSV UTF-8» или укажите --encoding", false;
         break;
       case Encoding::kUtf8:
         n = Utf8Length(in, i, &cp);
-        if (n == 0) return *at = i, *why = "неверная последовательность байтов UTF-8", false;
+        if (n == 0) return *at = i, *why = "неверная последовательность байтов UTF-8; сохраните файл как «CSV UTF-8» или укажите --encoding", false;
         break;
     }
     if (!Append866(cp, out)) {
       std::string shown;
       AppendUtf8(shown, cp);
-      return *at = i, *why = "символ \"" + shown + "\" (" + CodePoint(cp) + ") нельзя сохранить: в кодировке программы (CP866) его нет", false;
+      return *at = i, *why = "символ \"" + shown + "\" (" + CodePoint(cp) + ") нельзя сохранить: в кодировке программы (CP866) его нет; замените его буквой или знаком из русской кодировки", false;
     }
     i += n;
   }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "runtime/platform/cp866.h"
+#include "runtime/platform/dos_error.h"
 #include "runtime/table/work_areas.h"
 #include "tools/install/cell_value.h"
 #include "tools/install/source_table.h"
@@ -303,8 +304,10 @@ Status Install(const InstallOptions& options, InstallResult* result) {
   }
   stdfs::create_directories(target / period_dir, ec);
   if (ec)
-    return Fault((target / period_dir).string(),
-                 "не удалось создать каталог " + (target / period_dir).string() + ": " + ec.message() + "; проверьте права и место на диске");
+    return Fault((target / period_dir).string(), "не удалось создать каталог " +
+                                                     (target / period_dir).string() + ": " +
+                                                     Cp866ToUtf8(SystemErrorText(ec.value())) +
+                                                     "; проверьте права и место на диске");
   if (options.force) {
     for (const auto& e : stdfs::directory_iterator(target / period_dir, ec))
       if (e.is_regular_file() && Cp866Lower(e.path().extension().string()) == ".ntx")

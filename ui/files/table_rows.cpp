@@ -101,6 +101,9 @@ bool INSERT(Context& ctx) {
         // At end of file (an empty table, say) the new record is the appended one.
         const uint32_t target = std::min(where == 1 ? n : n + 1, a.RecCount());
         ShiftDown(ctx, a, target);
+        // The moved rows go to disk now: a table kept open for editing must
+        // not hold its last row only in memory until it is closed.
+        ctx.Check([&] { return a.Commit(); });
         ctx.Check([&] { return a.Goto(target); });
       }
     }
