@@ -41,6 +41,32 @@ CondFn GroupCondition(WorkArea& assets, int field, const Value& code) {
   return [&assets, field, code] { return SameCode(assets.Get(field), code); };
 }
 
+std::string GroupKey(const Value& v, bool numeric_code) {
+  if (numeric_code && v.is_num()) return std::to_string(std::llround(v.num() * 1e6));
+  std::string t = v.is_char() ? v.str() : std::string();
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+std::unordered_map<std::string, std::vector<uint32_t>> GroupMembers(Context& ctx, WorkArea& assets,
+                                                                    int f_group,
+                                                                    const CondFn& user_cond) {
+  const bool numeric_code = assets.Field(f_group).type == FieldType::kNumeric;
+  std::unordered_map<std::string, std::vector<uint32_t>> members;
+  assets.ClearFilter();
+  ctx.Check([&] { return assets.GoTop(); });
+  while (!assets.Eof()) {
+    if (!user_cond || user_cond()) {
+      const std::string key = numeric_code
+                                  ? std::to_string(std::llround(assets.GetNum(f_group) * 1e6))
+                                  : GroupKey(assets.Get(f_group), false);
+      members[key].push_back(assets.RecNo());
+    }
+    if (!ctx.Check([&] { return assets.Skip(1); })) break;
+  }
+  return members;
+}
+
 int DICFRAG(Context& ctx, int y1, int x1, int y2, int x2) {
   Console& con = ctx.console();
   con.SetColor(VarText(ctx, "CMENU"));
@@ -109,36 +135,6 @@ ReportSettings SettingsOf(Context& ctx) {
   st.single_group = st.user_filter.find("DIVISION") != std::string::npos;
   st.with_species = !st.single_group && st.user_filter.find("SPECIES") != std::string::npos;
   return st;
-}
-
-// A group code as the group condition compares it with D1.
-std::string CodeKey(const Value& v, bool numeric_code) {
-  if (numeric_code && v.is_num()) return std::to_string(std::llround(v.num() * 1e6));
-  std::string t = v.is_char() ? v.str() : std::string();
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  return t;
-}
-
-// The groups' assets, in the asset area's order, found in one pass: the
-// group condition (joined with the user's filter when that names SPECIES)
-// instead of one pass over the whole table per group.
-std::unordered_map<std::string, std::vector<uint32_t>> GroupMembers(Context& ctx, WorkArea& assets,
-                                                                    int f_group,
-                                                                    const CondFn& user_cond) {
-  const bool numeric_code = assets.Field(f_group).type == FieldType::kNumeric;
-  std::unordered_map<std::string, std::vector<uint32_t>> members;
-  assets.ClearFilter();
-  ctx.Check([&] { return assets.GoTop(); });
-  while (!assets.Eof()) {
-    if (!user_cond || user_cond()) {
-      const std::string key = numeric_code
-                                  ? std::to_string(std::llround(assets.GetNum(f_group) * 1e6))
-                                  : CodeKey(assets.Get(f_group), false);
-      members[key].push_back(assets.RecNo());
-    }
-    if (!ctx.Check([&] { return assets.Skip(1); })) break;
-  }
-  return members;
 }
 
 // Prints the report's sections group by group; false once printing stops.
@@ -330,7 +326,7 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
   ctx.Check([&] { return dict.GoTop(); });
   while (!dict.Eof() && out.printing()) {
     if (out.Heading()) {
-      auto it = members.find(CodeKey(dict.Get(f_d1), numeric_code));
+      auto it = members.find(GroupKey(dict.Get(f_d1), numeric_code));
       if (it != members.end())
         for (uint32_t recno : it->second)
           if (!ctx.Check([&] { return assets.Goto(recno); }) || !out.Asset()) break;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "reports/report_support.h"
@@ -87,6 +88,16 @@ class JournalRestore {
 
 // Values compared as the group condition compares a code with D1.
 bool SameCode(const Value& a, const Value& b);
+
+// A group code as the group condition compares it with D1, as a key.
+std::string GroupKey(const Value& code, bool numeric_code);
+
+// The groups' assets by GroupKey of their code field `f_group`, each in the
+// asset area's order, found in one pass (over the records `cond` accepts
+// when it is set) instead of one pass over the whole table per group. The
+// area's filter is cleared.
+std::unordered_map<std::string, std::vector<uint32_t>> GroupMembers(Context& ctx, WorkArea& assets,
+                                                                    int f_group, const CondFn& cond);
 
 // The group condition over the asset area: its group code field equals
 // `code` (the group's D1).

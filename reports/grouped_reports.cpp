@@ -2,6 +2,7 @@
 
 #include "periods/period_support.h"
 #include "reports/grouped_report.h"
+#include "reports/tax_books.h"
 #include "runtime/expr/builtins.h"
 #include "runtime/platform/cp866.h"
 #include "ui/dialogs/dialogs.h"
@@ -44,57 +45,18 @@ std::vector<Value> InventoryFigures(ReportAsset& a) {
   return {a.Amount(0), ddebet, dkredit, a.Round(ddebet.num() - dkredit.num())};
 }
 
-// The tax book's fields of the asset table, or none when it lacks any.
-struct TaxFields {
-  int cost = -1, kredit = -1, summa = -1;
-  bool ok() const { return cost >= 0 && kredit >= 0 && summa >= 0; }
-};
-
+// The tax book's fields, or a warning when the asset table lacks any.
 TaxFields FindTaxFields(Context& ctx) {
-  WorkArea& a = ctx.area();
-  TaxFields t{a.FieldIndex("TAXCOST"), a.FieldIndex("TAXKREDIT"), a.FieldIndex("TAXSUMMA")};
+  const TaxFields t = TaxFieldsOf(ctx.area());
   if (!t.ok()) WARNWRITE(ctx, "Нет полей налогового учета (TAXCOST, TAXKREDIT, TAXSUMMA)"_cp);
   return t;
-}
-
-// COST, SUMMA, KREDIT, SALDO: the tax cost, this month's charge, the
-// depreciation and the residual at the end of the month.
-std::vector<Value> TaxFigures(ReportAsset& a, const TaxFields& t) {
-  const double cost = a.Num(t.cost), kredit = a.Num(t.kredit), summa = a.Num(t.summa);
-  return {a.Round(cost), a.Round(summa), a.Round(kredit + summa), a.Round(cost - kredit - summa)};
-}
-
-// Both books of one asset at the end of the month: the residual and the
-// month's charge of each.
-struct TwoBooks {
-  double acc_rest, acc_charge, tax_rest, tax_charge;
-};
-
-TwoBooks BooksOf(ReportAsset& a, const TaxFields& t, int f_saldo) {
-  const double rec = a.totals.Debited(a.number(), a.debet_account);
-  const double exp = a.totals.Credited(a.number(), a.kredit_account);
-  const double tax_charge = a.Num(t.summa);
-  return {a.Round(a.Num(f_saldo) + rec - exp).num(), a.Round(exp).num(),
-          a.Round(a.Num(t.cost) - a.Num(t.kredit) - tax_charge).num(), a.Round(tax_charge).num()};
-}
-
-// AOST, TOST, RAZN, AAM, TAM, AHEAD, THEAD: the residual in accounting and
-// in the tax book, their difference (tax less accounting), the charge in
-// each, and the difference again split by which book runs ahead (AHEAD:
-// accounting has written off more; THEAD: the tax book has).
-std::vector<Value> DifferenceFigures(ReportAsset& a, const TaxFields& t, int f_saldo) {
-  const TwoBooks b = BooksOf(a, t, f_saldo);
-  const double razn = a.Round(b.tax_rest - b.acc_rest).num();
-  return {a.Round(b.acc_rest),  a.Round(b.tax_rest),   a.Round(razn),
-          a.Round(b.acc_charge), a.Round(b.tax_charge), a.Round(razn > 0 ? razn : 0),
-          a.Round(razn < 0 ? -razn : 0)};
 }
 
 }  // namespace
 
 void TAXLPT1(Context& ctx) {
   const TaxFields t = FindTaxFields(ctx);
-  if (!t.ok() || ctx.area().FieldIndex("TAXGROUP") < 0) return;
+  if (!t.with_group()) return;
   RunGroupedReport(ctx, {"TAXLPT1",
                          "taxreg.prn",
                          {"COST", "SUMMA", "KREDIT", "SALDO"},
@@ -113,10 +75,7 @@ void RAZNLPT1(Context& ctx) {
                          {},
                          [t, f_saldo](ReportAsset& a) { return DifferenceFigures(a, t, f_saldo); },
                          ReportGrouping{},
-                         [t, f_saldo](ReportAsset& a) {
-                           const TwoBooks b = BooksOf(a, t, f_saldo);
-                           return b.acc_rest != b.tax_rest || b.acc_charge != b.tax_charge;
-                         }});
+                         [t, f_saldo](ReportAsset& a) { return BooksOf(a, t, f_saldo).differ(); }});
 }
 
 void VELTLPT1(Context& ctx) {

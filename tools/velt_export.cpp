@@ -3,8 +3,9 @@
 //   velt_export DIR [--period YYYY.MM] --xlsx FILE
 //   velt_export DIR [--period YYYY.MM] --csv OUTDIR [--csv-comma]
 //
-// Sheets: the assets, the month's postings and the month's totals (see
-// tools/export/register_export.h). Reads a copy of the tables, so it works
+// Sheets: the assets, the month's postings, the month's totals, and the tax
+// register and the differences between the books where the asset table has
+// the tax fields (see tools/export/register_export.h, tax_sheets.h). Reads a copy of the tables, so it works
 // while the program runs and changes nothing in DIR.
 // Exit status: 0 written, 1 failed (the reason on stderr, nothing left under
 // the target name), 2 wrong command line.
@@ -20,22 +21,27 @@ void Usage(FILE* out) {
   std::fprintf(out,
                "Использование: velt_export КАТАЛОГ [--period ГГГГ.ММ] (--xlsx ФАЙЛ | --csv КАТАЛОГ_CSV [--csv-comma])\n"
                "  Записывает картотеку рабочего КАТАЛОГА: основные средства, проводки месяца\n"
-               "  и итоги месяца - по листу (или файлу CSV) на каждое. Читает копию таблиц,\n"
-               "  так что работает и при запущенной программе и ничего в КАТАЛОГЕ не меняет.\n"
+               "  и итоги месяца, а при полях налогового учета еще налоговый регистр и разницы\n"
+               "  учета - по листу (или файлу CSV) на каждое. Читает копию таблиц, так что\n"
+               "  работает и при запущенной программе и ничего в КАТАЛОГЕ не меняет.\n"
                "  --period ГГГГ.ММ  месяц (по умолчанию рабочий)\n"
                "  --xlsx ФАЙЛ       книга электронной таблицы\n"
-               "  --csv КАТАЛОГ     assets.csv, postings.csv, totals.csv: UTF-8 с меткой порядка\n"
-               "                    байтов, \";\" и десятичная запятая\n"
+               "  --csv КАТАЛОГ     assets.csv, postings.csv, totals.csv (и taxregister.csv,\n"
+               "                    differences.csv): UTF-8 с меткой порядка байтов, \";\"\n"
+               "                    и десятичная запятая\n"
                "  --csv-comma       CSV через запятую, с десятичной точкой\n"
                "  --help, --version эта справка / версия\n"
                "\n"
                "Usage: velt_export DIR [--period YYYY.MM] (--xlsx FILE | --csv OUTDIR [--csv-comma])\n"
                "  Writes the asset register of the working directory DIR: the assets, the\n"
-               "  month's postings and the month's totals, one sheet (or CSV file) each. Reads\n"
-               "  a copy of the tables: works while velt runs and changes nothing in DIR.\n"
+               "  month's postings and the month's totals and, where the assets have the tax\n"
+               "  fields, the tax register and the differences between the books, one sheet\n"
+               "  (or CSV file) each. Reads a copy of the tables: works while velt runs and\n"
+               "  changes nothing in DIR.\n"
                "  --period YYYY.MM  the month to export (default: the working month)\n"
                "  --xlsx FILE       a workbook\n"
-               "  --csv OUTDIR      assets.csv, postings.csv and totals.csv: UTF-8 with a\n"
+               "  --csv OUTDIR      assets.csv, postings.csv and totals.csv (and\n"
+               "                    taxregister.csv, differences.csv): UTF-8 with a\n"
                "                    byte-order mark, ';' and a decimal comma\n"
                "  --csv-comma       CSV with commas and a decimal point\n"
                "  --help, --version this help / the version\n");

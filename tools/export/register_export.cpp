@@ -5,18 +5,15 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <sstream>
-#include <stdexcept>
 #include <unordered_map>
 
-#include "app/register_all.h"
-#include "formula/formula_engine.h"
 #include "periods/summavelt.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/file_system.h"
-#include "runtime/platform/headless_backend.h"
+#include "tools/export/export_context.h"
 #include "tools/export/sheet_writer.h"
 #include "tools/export/snapshot.h"
+#include "tools/export/tax_sheets.h"
 #include "ui/common/area_roles.h"
 #include "ui/common/field_labels.h"
 #include "ui/format/value_format.h"
@@ -24,14 +21,6 @@
 namespace velt::exporter {
 
 namespace {
-
-
-// A fault that ends the export: the message as the user reads it.
-struct ExportFault : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-std::string Utf8(std::string_view cp866) { return Cp866ToUtf8(cp866); }
 
 std::string TrimRight(std::string s) {
   std::size_t end = s.find_last_not_of(' ');
@@ -108,66 +97,6 @@ double Width(const FieldDesc& f) {
   if (f.type == FieldType::kMemo) return 40;
   return std::clamp(static_cast<double>(f.width) + 2, 8.0, 40.0);
 }
-
-// The program's context over the copy, with every library's functions (a
-// card's display expression may call any of them) and a handler that turns
-// every fault into the end of the export.
-class ExportContext {
- public:
-  ExportContext(const Snapshot& snap, const std::string& real_work, ExportResult* result)
-      : snap_(snap), real_work_(real_work) {
-    ctx_ = std::make_unique<Context>(std::make_unique<HeadlessBackend>());
-    engine_ = std::make_unique<FormulaEngine>(*ctx_);
-    RegisterAll(*ctx_, *engine_, &report_);
-    ctx_->set_error_handler([this, result](Context&, const ErrorInfo& e) {
-      if (e.severity <= 1 && e.can_default) {
-        result->warnings.push_back(Describe(e));
-        return ErrorResult{};
-      }
-      throw ExportFault(Describe(e));
-    });
-    ExpressionHooks hooks = ctx_->areas().hooks();
-    hooks.index_rebuild = {};
-    ctx_->areas().set_hooks(std::move(hooks));
-    ctx_->areas().set_working_dir(snap.work());
-    ctx_->vars().SetPublic("OBORDBF", Value::Char("oborot.dbf"));
-  }
-  ~ExportContext() {
-    ctx_->areas().CloseAll();
-    engine_.reset();
-  }
-  Context& ctx() { return *ctx_; }
-  // Bare names are found in the copy of the period directory after the
-  // working directory, as the program finds them.
-  void UsePeriod() { ctx_->areas().set_search_path({snap_.period()}); }
-
-  // Opens `name` in `area`; a fault ends the export.
-  WorkArea& Open(int area, const std::string& name) {
-    ctx_->areas().Select(area);
-    WorkArea& a = ctx_->areas().current();
-    if (!ctx_->Check([&] { return a.Use(name); }) || !a.used())
-      throw ExportFault(RealPath(name) + ": таблица не открывается; проверьте, что файл есть и доступен для чтения");
-    return a;
-  }
-
-  std::string Describe(const ErrorInfo& e) const {
-    std::string text = Utf8(e.description);
-    if (!e.filename.empty()) text = RealPath(e.filename) + ": " + text;
-    return text;
-  }
-
- private:
-  // A name in the copy as the user knows it.
-  std::string RealPath(const std::string& path) const {
-    if (path.starts_with(snap_.work())) return real_work_ + path.substr(snap_.work().size());
-    return path;
-  }
-  const Snapshot& snap_;
-  std::string real_work_;
-  std::ostringstream report_;
-  std::unique_ptr<Context> ctx_;
-  std::unique_ptr<FormulaEngine> engine_;
-};
 
 // How the card shows an asset field: its label, and for a dictionary code
 // the texts of the dictionary's entries by code.
@@ -411,6 +340,13 @@ bool ExportRegister(const ExportOptions& opt, ExportResult* result, std::string*
     result->assets = WriteAssets(ec, *out, views, &names);
     result->postings = WritePostings(ec, *out, views, names);
     WriteTotals(ec, *out, period);
+    WriteTaxSheets(
+        ec, *out,
+        [&views](const std::string& field) {
+          auto it = views.find(field);
+          return LabelOf(it == views.end() ? nullptr : &it->second, field);
+        },
+        &result->warnings);
     if (!out->Finish(&why)) throw ExportFault(why);
     return true;
   } catch (const ExportFault& f) {

@@ -1,7 +1,9 @@
 // The register of a working directory as sheets: the assets with every field
 // decoded and the dictionary codes also as their texts, the month's postings
-// with the asset and the accounts named, and the month's totals as the
-// totals window (F3) shows them, computed by the same code.
+// with the asset and the accounts named, the month's totals as the totals
+// window (F3) shows them, computed by the same code, and, where the asset
+// table has the tax fields, the tax register and the differences between the
+// books as the print menu prints them (tax_sheets.h).
 //
 // The tables are read from a private copy (snapshot.h): the export works
 // while the program runs and changes nothing in the working directory.
