@@ -26,7 +26,9 @@ namespace {
 namespace stdfs = std::filesystem;
 
 constexpr uint32_t kLeastPerShare = 10000;
-constexpr int kMostShares = 8;
+// Six shares keep the processes of a million-asset forecast under 100 MB
+// together (each holds about 5 MB of its own beside its records).
+constexpr int kMostShares = 6;
 
 // The functions of the formula language: none reads a record or a table.
 bool PureFunction(const std::string& name) {
