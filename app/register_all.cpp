@@ -14,7 +14,7 @@
 #include "periods/archive.h"
 #include "periods/month_check_screen.h"
 #include "periods/month_functions.h"
-#include "periods/oborot_window.h"
+#include "periods/postings_window.h"
 #include "periods/period_files.h"
 #include "periods/period_keys.h"
 #include "periods/raschet.h"
@@ -58,7 +58,7 @@ void RegisterAll(Context& ctx, FormulaEngine& engine, std::ostream* report) {
   InstallCardJournalKeys(ctx);
   InstallSelection(ctx);
   InstallIndexMenu(ctx);
-  RegisterOborotFunctions(t);
+  RegisterPostingsFunctions(t);
   RegisterCalculationFunctions(t);
   RegisterTotalsFunctions(t);
   RegisterMonthFunctions(t);

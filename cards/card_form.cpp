@@ -10,7 +10,7 @@
 #include "core/memvars.h"
 #include "core/start_up.h"
 #include "dictionaries/dict_lookup.h"
-#include "periods/oborot_window.h"
+#include "periods/postings_window.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
 #include "runtime/widgets/get_read.h"
@@ -84,7 +84,7 @@ void CommitCard(Context& ctx) {
 // The posting window leaves its last view behind, scrolled to wherever an
 // edited entry moved in account order; the panel beside the card lists the
 // asset's entries from the first again.
-void RedrawPostingPanel(Context& ctx) { ShowOborot(ctx, /*enter=*/false); }
+void RedrawPostingPanel(Context& ctx) { ShowPostingsWindow(ctx, /*enter=*/false); }
 
 void RunCard(Context& ctx, const std::vector<CardField>& fields, CardEdits& edits) {
   Console& con = ctx.console();
@@ -185,9 +185,9 @@ void INPVELT(Context& ctx) {
   ctx.areas().Select(area::kAssets);
   DRAWINP(ctx);
 
-  // The turnover window is shown and left at once: it stays as a panel.
+  // The postings window is shown and left at once: it stays as a panel.
   proc.set_line(__LINE__);
-  ShowOborot(ctx, /*enter=*/false);
+  ShowPostingsWindow(ctx, /*enter=*/false);
 
   std::vector<CardField> fields = LoadCardFields(ctx);
   CardEdits edits;

@@ -1,7 +1,7 @@
 // The asset card: the full-screen form of the current asset record (work
 // area 1), laid out by the card arrays of "account.vlt" (ACCO_FLD, ACCO_NAM,
 // ACCO_ROW, ACCO_COL, ACCO_DBF, ACCO_NTX, ACCO_COD, ACCO_SCR, SIZE_ACCO), with
-// the asset's turnover window (OBOROT) at the right.
+// the asset's postings window (OBOROT) at the right.
 //
 // Screen, colour CINP: an IBOX frame over the whole screen; the title
 // " И H В Е H Т А Р H А Я   К А Р Т О Ч К А " centred on row Y_MIN in CL; on
@@ -20,10 +20,10 @@
 //                            directly); an edit ended by Enter, Del or a data
 //                            key moves to the next field, and a changed value
 //                            redraws every field first;
-//   F2                       enters the turnover window;
+//   F2                       enters the postings window;
 //   F4                       the monthly calculation (RASCHET, through its
 //                            slot; a notice when it is not linked in) and
-//                            the turnover window again;
+//                            the postings window again;
 //   F5                       the asset's history over the months on disk
 //                            (HISTVELT, card_history.h);
 //   Esc                      leaves the card.

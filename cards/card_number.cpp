@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kTaken = "Номер %s уже у карточки \"%s\""_cp;
 constexpr std::string_view kTitle = " Н О М Е Р "_cp;
 constexpr std::string_view kCarry = "Номер %s -> %s: перенести проводки (%d)?"_cp;
-constexpr const char* kOborotKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
+constexpr const char* kPostingsKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
 constexpr std::size_t kNameShown = 40;
 
 std::string NumberText(double n) {
@@ -54,14 +54,14 @@ std::string AssetName(WorkArea& assets) {
   return name;
 }
 
-// The postings of the turnover table: opened in area 2, with its index kept.
+// The postings table: opened in area 2, with its index kept.
 class Postings {
  public:
-  explicit Postings(Context& ctx) : ctx_(ctx), ob_(ctx.areas().area(area::kOborot)) {
+  explicit Postings(Context& ctx) : ctx_(ctx), ob_(ctx.areas().area(area::kPostings)) {
     const int saved = ctx.areas().current_number();
-    ctx.areas().Select(area::kOborot);
+    ctx.areas().Select(area::kPostings);
     open_ = ctx.Check([&] { return ob_.Use(dialog::TextVar(ctx, "OBORDBF")); }) &&
-            ctx.Check([&] { return ob_.OpenIndex(dialog::TextVar(ctx, "OBORNTX"), kOborotKey); });
+            ctx.Check([&] { return ob_.OpenIndex(dialog::TextVar(ctx, "OBORNTX"), kPostingsKey); });
     ctx.areas().Select(saved);
     field_ = open_ ? ob_.FieldIndex("NUMBER") : -1;
     if (open_) ctx.Check([&] { return ob_.SetOrder(0); });

@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kTitle = " У Д А Л И Т Ь "_cp;
 constexpr std::string_view kQuestion = "Лицевые счета?"_cp;
 constexpr std::string_view kDeleting = "Ждите... Удаляю..."_cp;
-constexpr const char* kOborotKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
+constexpr const char* kPostingsKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
 
 int NumberField(WorkArea& a) {
   int i = a.FieldIndex("NUMBER");
@@ -42,7 +42,7 @@ std::set<double> DoomedNumbers(Context& ctx, WorkArea& assets, int number, uint3
 
 // Marks exactly the postings of `doomed`; every other posting loses a mark
 // it may carry, so the pack removes nothing else.
-void MarkOborot(Context& ctx, WorkArea& ob, int number, const std::set<double>& doomed) {
+void MarkPostings(Context& ctx, WorkArea& ob, int number, const std::set<double>& doomed) {
   const uint32_t count = ob.RecCount();
   for (uint32_t r = 1; r <= count; ++r) {
     if (!ctx.Check([&] { return ob.Goto(r); })) continue;
@@ -65,11 +65,11 @@ void DELVELT(Context& ctx) {
 
   WorkAreas& areas = ctx.areas();
   WorkArea& assets = areas.area(area::kAssets);
-  WorkArea& ob = areas.area(area::kOborot);
+  WorkArea& ob = areas.area(area::kPostings);
   const int a_number = NumberField(assets);
-  areas.Select(area::kOborot);
+  areas.Select(area::kPostings);
   bool open = ctx.Check([&] { return ob.Use(dialog::TextVar(ctx, "OBORDBF")); }) &&
-              ctx.Check([&] { return ob.OpenIndex(dialog::TextVar(ctx, "OBORNTX"), kOborotKey); });
+              ctx.Check([&] { return ob.OpenIndex(dialog::TextVar(ctx, "OBORNTX"), kPostingsKey); });
   if (!open || ob.FieldIndex("NUMBER") < 0) {
     ob.Close();
     select::SetRetr(ctx, 1);
@@ -87,7 +87,7 @@ void DELVELT(Context& ctx) {
     select::SetMarkCount(ctx, 0);
   }
 
-  MarkOborot(ctx, ob, o_number, DoomedNumbers(ctx, assets, a_number, only));
+  MarkPostings(ctx, ob, o_number, DoomedNumbers(ctx, assets, a_number, only));
   ctx.Check([&] { return ob.Pack(); });
   ob.Close();
   areas.Select(area::kAssets);

@@ -10,7 +10,7 @@ namespace velt {
 // RETR := 1 and nothing changes. On Да: "Ждите... Удаляю..."; with MARK 0
 // the current asset is marked, otherwise MARK := 0; then every asset record
 // that carries the mark is removed from the asset table (pack; the open
-// indexes follow) and the postings of the turnover table (OBORDBF with
+// indexes follow) and the postings of the postings table (OBORDBF with
 // OBORNTX, opened in area 2) whose NUMBER is one of theirs are removed too;
 // the asset table goes to its first record; RETR := 2.
 //
@@ -21,7 +21,7 @@ namespace velt {
 //    numbers may repeat; postings are linked by number only);
 //  - a posting that carried a deleted mark beforehand (a calculation broken
 //    off before its own pack) is kept.
-// When the turnover table or its index cannot be opened (reported by the
+// When the postings table or its index cannot be opened (reported by the
 // error handler) nothing is deleted and RETR := 1.
 void DELVELT(Context& ctx);
 

@@ -17,7 +17,7 @@ namespace velt {
 namespace {
 
 constexpr std::string_view kSorting = "Сортирую..."_cp;
-constexpr const char* kOborotKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
+constexpr const char* kPostingsKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
 constexpr int kMaxOrders = 5;
 
 std::string WithExtension(const std::string& name, const char* ext) {
@@ -141,13 +141,13 @@ void CREATENTX(Context& ctx, bool log, const std::vector<std::string>& kept) {
   }
   if (ctx.area().used()) ctx.Check([&] { return ctx.area().GoTop(); });
 
-  std::string oborot_ntx = core::TextVar(ctx, "OBORNTX");
-  if (Inside(ctx, use + oborot_ntx) && Inside(ctx, use + core::TextVar(ctx, "OBORDBF")) &&
-      NeedsBuild(log, use + oborot_ntx)) {
+  std::string postings_ntx = core::TextVar(ctx, "OBORNTX");
+  if (Inside(ctx, use + postings_ntx) && Inside(ctx, use + core::TextVar(ctx, "OBORDBF")) &&
+      NeedsBuild(log, use + postings_ntx)) {
     ctx.areas().Select(area::kTransient);
     ctx.Check([&] { return ctx.area().Use(use + core::TextVar(ctx, "OBORDBF")); });
-    SortingNotice(ctx, oborot_ntx);
-    if (ctx.area().used()) BuildIndex(ctx, use + oborot_ntx, kOborotKey);
+    SortingNotice(ctx, postings_ntx);
+    if (ctx.area().used()) BuildIndex(ctx, use + postings_ntx, kPostingsKey);
     ctx.area().Close();
   }
 

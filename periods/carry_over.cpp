@@ -78,7 +78,7 @@ bool LoadCarryFormulas(Context& ctx, const std::string& come, std::vector<CarryF
 bool ReadTurnover(Context& ctx, const std::string& dbf, const std::vector<CarryFormula>& formulas,
                   TurnoverTotals* totals, int* account_decimals) {
   AreaGuard guard(ctx);
-  ctx.areas().Select(area::kOborot);
+  ctx.areas().Select(area::kPostings);
   WorkArea& ob = ctx.area();
   if (!ctx.Check([&] { return ob.Use(dbf); })) return false;
   const int f_num = FieldOrThrow(ob, "NUMBER"), f_deb = FieldOrThrow(ob, "DEBET");
@@ -297,7 +297,7 @@ class Carrier {
 // The closed month's postings are gone from the new month.
 bool EmptyTurnover(Context& ctx, const std::string& dbf) {
   AreaGuard guard(ctx);
-  ctx.areas().Select(area::kOborot);
+  ctx.areas().Select(area::kPostings);
   WorkArea& ob = ctx.area();
   const bool ok = ctx.Check([&] { return ob.Use(dbf); }) && ProbeAt(ctx, "zap") == 0 &&
                   ctx.Check([&] { return ob.Zap(); }) && ctx.Check([&] { return ob.Commit(); });

@@ -2,7 +2,7 @@
 // period paths (USE_PATH): every asset's ASUMMA := 0, then the carry-over
 // formulas of "come.vlt" (records with a NAME) in table order, reading the
 // closed month's turnover of the record's account pair as the memory
-// variable SUMMA; then the turnover table is emptied.
+// variable SUMMA; then the postings table is emptied.
 #pragma once
 
 #include <optional>

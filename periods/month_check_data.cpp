@@ -69,8 +69,8 @@ void LoadFormulas(Context& ctx, MonthData& d) {
 
 void LoadPostings(Context& ctx, MonthData& d) {
   const std::string name = Text(ctx, "OBORDBF", "oborot.dbf");
-  if (!OpenForReading(ctx, area::kOborot, name, &d.postings_failure)) return;
-  WorkArea& ob = ctx.areas().area(area::kOborot);
+  if (!OpenForReading(ctx, area::kPostings, name, &d.postings_failure)) return;
+  WorkArea& ob = ctx.areas().area(area::kPostings);
   const int f_num = ob.FieldIndex("NUMBER"), f_deb = ob.FieldIndex("DEBET");
   const int f_kre = ob.FieldIndex("KREDIT"), f_sum = ob.FieldIndex("SUMMA");
   if (f_num < 0 || f_deb < 0 || f_kre < 0 || f_sum < 0) {

@@ -60,7 +60,7 @@ SwitchOutcome SwitchMonth(Context& ctx, const Date& old_date, const Date& new_da
   CLOSEDBF(ctx);
   auto fail = [&](const std::string& what, int err) {
     ctx.areas().area(1).Close();
-    ctx.areas().area(area::kOborot).Close();
+    ctx.areas().area(area::kPostings).Close();
     ctx.areas().area(area::kTransient).Close();
     RemoveTree(scratch);
     out.failure = Reason(what, err);

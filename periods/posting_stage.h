@@ -1,4 +1,4 @@
-// The month's calculation writes its postings into copies of the turnover
+// The month's calculation writes its postings into copies of the postings
 // table and its index, which replace the table and the index, each in one
 // rename, once every write has succeeded. A kill or a full disk before that
 // leaves the month's postings exactly as they were; a kill between the two

@@ -1,4 +1,4 @@
-#include "periods/oborot_window.h"
+#include "periods/postings_window.h"
 
 #include <string>
 
@@ -39,18 +39,18 @@ std::string NameVar(Context& ctx, std::string_view name, std::string_view fallba
 // tests it on every entry of the table, so it reads the two numbers directly.
 CondFn AssetFilter(Context& ctx) {
   WorkArea& a = ctx.areas().area(1);
-  WorkArea& b = ctx.areas().area(area::kOborot);
+  WorkArea& b = ctx.areas().area(area::kPostings);
   const int fa = a.FieldIndex("NUMBER"), fb = b.FieldIndex("NUMBER");
   if (fa < 0 || fb < 0 || a.Field(fa).type != FieldType::kNumeric ||
       b.Field(fb).type != FieldType::kNumeric)
-    return ctx.eval().ConditionOf(kAssetFilter, area::kOborot);
+    return ctx.eval().ConditionOf(kAssetFilter, area::kPostings);
   return [&a, &b, fa, fb] { return NumbersEqual(a.GetNum(fa), b.GetNum(fb)); };
 }
 
-// Opens the turnover table in area 2 with its index and the filter on the
+// Opens the postings table in area 2 with its index and the filter on the
 // asset of area 1; false when the table could not be opened.
-bool OpenOborot(Context& ctx) {
-  ctx.areas().Select(area::kOborot);
+bool OpenPostings(Context& ctx) {
+  ctx.areas().Select(area::kPostings);
   WorkArea& b = ctx.area();
   const std::string dbf = NameVar(ctx, "OBORDBF", "oborot.dbf");
   const std::string ntx = NameVar(ctx, "OBORNTX", "oborot.ntx");
@@ -70,7 +70,7 @@ void PickAccount(Context& ctx, WorkArea& b, int field) {
 }
 
 void EditAmount(Context& ctx, int field) {
-  EditCellInPlace(ctx, area::kOborot, field);
+  EditCellInPlace(ctx, area::kPostings, field);
 }
 
 }  // namespace
@@ -89,10 +89,10 @@ void DRAWOBOR(Context& ctx) {
 
 void OBOROT(Context& ctx) {
   KeyScreenScope keys(ctx, KeyScreen::kPostings);
-  ShowOborot(ctx, /*enter=*/true);
+  ShowPostingsWindow(ctx, /*enter=*/true);
 }
 
-void ShowOborot(Context& ctx, bool enter) {
+void ShowPostingsWindow(Context& ctx, bool enter) {
   ProcScope proc(ctx, "OBOROT", __LINE__);
   Console& con = ctx.console();
   const int saved_area = ctx.areas().current_number();
@@ -108,7 +108,7 @@ void ShowOborot(Context& ctx, bool enter) {
   proc.Private("X2", Value::Int(x2));
   DRAWOBOR(ctx);
 
-  if (OpenOborot(ctx)) {
+  if (OpenPostings(ctx)) {
     if (!enter) con.Stuff({key::kEsc});
     con.SetColor(dialog::TextVar(ctx, "CL"));
     BrowseSetup setup;
@@ -121,7 +121,7 @@ void ShowOborot(Context& ctx, bool enter) {
     setup.user_fn = [&ctx](int mode, int column) { return OBORFUNC(ctx, mode, column); };
     proc.set_line(__LINE__);
     Browse(ctx, setup);
-    ctx.areas().area(area::kOborot).Close();
+    ctx.areas().area(area::kPostings).Close();
   }
 
   con.RestoreRect(y_max, 0, y_max, con.MaxCol(), bottom);
@@ -170,7 +170,7 @@ int OBORFUNC(Context& ctx, int mode, int fld_ptr) {
   return browse_ret::kContinue;
 }
 
-void RegisterOborotFunctions(FunctionTable& t) {
+void RegisterPostingsFunctions(FunctionTable& t) {
   t.Register("OBOROT", [](Context& ctx, Args) {
     OBOROT(ctx);
     return Value();

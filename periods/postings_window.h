@@ -1,12 +1,12 @@
 // The postings of one asset beside its card: a framed list of the entries of
-// the turnover table whose NUMBER is the asset's, where the user looks at,
+// the postings table whose NUMBER is the asset's, where the user looks at,
 // adds, changes and deletes them.
 //
 // Window (privates Y1, X1, Y2, X2 of OBOROT, read by DRAWOBOR): rows Y_MIN+2
 // to Y_MAX-2, columns X_MAX-34 to X_MAX-1, a DBOX frame in colour CINP; the
 // key line on row Y_MAX. The list shows DEBET, KREDIT and SUMMA under
 // " Дебет", "Кpедит" and "Сумма" in colour CL, in the order of the
-// turnover index (debit, then credit account).
+// postings index (debit, then credit account).
 //
 // Keys of the list (OBORFUNC):
 //   Enter or a data key (ISDATA; the key is put back so that the edit
@@ -26,7 +26,7 @@
 
 namespace velt {
 
-// REQUIRES: the asset table in work area 1 on the asset. Opens the turnover
+// REQUIRES: the asset table in work area 1 on the asset. Opens the postings
 // table (OBORDBF with OBORNTX) in work area 2 exclusively for the list and
 // closes it; the current work area, the colour and the bottom screen row
 // are put back, the frame and the last picture of the list stay.
@@ -35,7 +35,7 @@ void OBOROT(Context& ctx);
 // OBOROT, or with `enter` false the list drawn and left at once (an Esc is
 // put into the keyboard buffer once the table is open, so that it is never
 // left over for the caller when the table cannot be opened).
-void ShowOborot(Context& ctx, bool enter);
+void ShowPostingsWindow(Context& ctx, bool enter);
 
 // The frame and the key line. REQUIRES: the privates Y1, X1, Y2, X2.
 void DRAWOBOR(Context& ctx);
@@ -44,6 +44,6 @@ void DRAWOBOR(Context& ctx);
 int OBORFUNC(Context& ctx, int mode, int fld_ptr);
 
 // Registers OBOROT, DRAWOBOR and OBORFUNC.
-void RegisterOborotFunctions(FunctionTable& table);
+void RegisterPostingsFunctions(FunctionTable& table);
 
 }  // namespace velt

@@ -25,8 +25,8 @@ namespace velt {
 namespace {
 
 
-std::vector<OborotFormula> LoadFormulas(Context& ctx) {
-  std::vector<OborotFormula> out;
+std::vector<CalcFormula> LoadFormulas(Context& ctx) {
+  std::vector<CalcFormula> out;
   AreaGuard guard(ctx);
   ctx.areas().Select(area::kTransient);
   WorkArea& come = ctx.area();
@@ -40,7 +40,7 @@ std::vector<OborotFormula> LoadFormulas(Context& ctx) {
   come.ClearFilter();
   ctx.Check([&] { return come.GoTop(); });
   while (!come.Eof()) {
-    OborotFormula f;
+    CalcFormula f;
     Value name = come.Get(f_name);
     f.name = name.is_char() ? RTrim(name.str()) : std::string();
     f.debet = come.GetNum(f_deb);
@@ -55,15 +55,15 @@ std::vector<OborotFormula> LoadFormulas(Context& ctx) {
   return out;
 }
 
-// Fields of the turnover table, and the widths its index key is built with.
-struct OborotFields {
+// Fields of the postings table, and the widths its index key is built with.
+struct PostingFields {
   int number, debet, kredit, summa;
   FieldDesc d_number, d_debet, d_kredit, d_summa;
   int summa_decimals;
 };
 
-OborotFields ReadOborotFields(WorkArea& ob) {
-  OborotFields f{};
+PostingFields ReadPostingFields(WorkArea& ob) {
+  PostingFields f{};
   f.number = FieldOrThrow(ob, "NUMBER");
   f.debet = FieldOrThrow(ob, "DEBET");
   f.kredit = FieldOrThrow(ob, "KREDIT");
@@ -123,7 +123,7 @@ struct KeyTexts {
 // first, the posting would stay with a blank amount.
 // `rounded` is the amount rounded to SUMMA's decimals, `text` the amount as
 // SUMMA holds it.
-bool AmountFits(Context& ctx, const OborotFields& f, double number, double rounded,
+bool AmountFits(Context& ctx, const PostingFields& f, double number, double rounded,
                 const std::string& text) {
   // The fit of the rounded amount is that of the amount itself whenever
   // rounding it again changes nothing: both are then formatted from the
@@ -173,7 +173,7 @@ void PutNum(Context& ctx, WorkArea& ob, int field, const std::string& text, doub
     Try(ctx, [&] { return ob.Put(field, Value::Num(x, d.width, d.decimals)); });
 }
 
-// The entries of a turnover table that was empty when the run began are
+// The entries of a postings table that was empty when the run began are
 // appended in one append run (the index entries merged at its end), and the
 // postings of one asset number are gathered here first: until the number
 // changes, a later formula of the asset on the same accounts finds its entry
@@ -227,7 +227,7 @@ struct Gathered {
   // would have them had they been posted one by one. The texts are the
   // field's own formatting of each value (Put writes that text when it has
   // no stars, and Take lets no text with stars in).
-  void Emit(Context& ctx, WorkArea& ob, const OborotFields& f) {
+  void Emit(Context& ctx, WorkArea& ob, const PostingFields& f) {
     for (const Entry& e : entries) {
       if (!Try(ctx, [&] { return ob.AppendBlank(); })) continue;
       // The four fields in one call; from a refusal on, each goes on its
@@ -247,13 +247,13 @@ struct Gathered {
     }
     entries.clear();
   }
-  void Stop(Context& ctx, WorkArea& ob, const OborotFields& f) {
+  void Stop(Context& ctx, WorkArea& ob, const PostingFields& f) {
     Emit(ctx, ob, f);
     on = false;
   }
   // True when the posting has been taken; its amount text may then have
   // been moved into the gathered entry.
-  bool Take(Context& ctx, WorkArea& ob, const OborotFields& f, const std::string& num_s,
+  bool Take(Context& ctx, WorkArea& ob, const PostingFields& f, const std::string& num_s,
             const std::string& deb_s, const std::string& kre_s, std::string& summa_s,
             bool zero) {
     // Stars: the field cannot hold the value and the table's own path says so.
@@ -287,10 +287,10 @@ struct Gathered {
 
 // Posts one value under (number, debet, kredit): replaced, appended or removed.
 // False when the value does not fit (reported; nothing written).
-bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, KeyTexts& texts,
+bool StorePosting(Context& ctx, WorkArea& ob, const PostingFields& f, KeyTexts& texts,
                 KeyTexts::Last& last, Gathered& gathered, double number, double debet,
                 double kredit, const Value& value) {
-  // The key is built in the turnover table's own widths, so that it matches
+  // The key is built in the postings table's own widths, so that it matches
   // the index whatever the widths of the tables the accounts came from.
   const std::string& num_s = texts.number.Of(number, f.d_number, texts.last_number);
   const std::string& deb_s = texts.debet.Of(debet, f.d_debet, last.debet);
@@ -326,7 +326,7 @@ bool PostOborot(Context& ctx, WorkArea& ob, const OborotFields& f, KeyTexts& tex
 }  // namespace
 
 bool RunCalculation(Context& ctx, std::string* not_written) {
-  std::vector<OborotFormula> formulas = LoadFormulas(ctx);
+  std::vector<CalcFormula> formulas = LoadFormulas(ctx);
   CalcCounts& counts = ctx.State<CalcCounts>();
   counts = {};
   if (formulas.empty()) return false;
@@ -343,7 +343,7 @@ bool RunCalculation(Context& ctx, std::string* not_written) {
   std::string obor_ntx = VarText(ctx, "OBORNTX");
   bool by_species = AllTrim(dict_name) == "species.dic";
 
-  WorkArea& ob = areas.area(area::kOborot);
+  WorkArea& ob = areas.area(area::kPostings);
   WorkArea& dict = areas.area(area::kGroup);
   // The postings go into copies that replace the table and its index only
   // when every write has succeeded (see PostingStage).
@@ -354,7 +354,7 @@ bool RunCalculation(Context& ctx, std::string* not_written) {
     return true;
   }
   FileFaultWatch faults(ctx, stage.names());
-  areas.Select(area::kOborot);
+  areas.Select(area::kPostings);
   bool ob_open = ctx.Check([&] { return ob.Use(stage.dbf()); }) &&
                  ctx.Check([&] { return ob.OpenIndex(stage.ntx(), "str(NUMBER)+str(DEBET)+str(KREDIT)"); });
   areas.Select(area::kGroup);
@@ -364,7 +364,7 @@ bool RunCalculation(Context& ctx, std::string* not_written) {
 
   bool pack = true;
   if (ob_open) {
-    OborotFields of = ReadOborotFields(ob);
+    PostingFields of = ReadPostingFields(ob);
     int a_number = FieldOrThrow(assets, "NUMBER");
     int a_code = FieldOrThrow(assets, by_species ? "SPECIES" : "DIVISION");
     int d_debet = dict.used() ? dict.FieldIndex("DEBET") : -1;
@@ -398,12 +398,12 @@ bool RunCalculation(Context& ctx, std::string* not_written) {
     // Each formula is compiled once, against the asset table's layout.
     std::vector<CompiledFormula> programs;
     programs.reserve(formulas.size());
-    for (const OborotFormula& f : formulas) programs.emplace_back(f.text);
+    for (const CalcFormula& f : formulas) programs.emplace_back(f.text);
     // One asset: every posting formula in order; false stops the run.
     auto calculate = [&]() -> bool {
       ++counts.assets;
       for (std::size_t fi = 0; fi < formulas.size(); ++fi) {
-        const OborotFormula& f = formulas[fi];
+        const CalcFormula& f = formulas[fi];
         const int target = set_field[fi];
         if (f.text.empty() || (!f.name.empty() && target < 0)) continue;
         areas.Select(asset_area);
@@ -457,7 +457,7 @@ bool RunCalculation(Context& ctx, std::string* not_written) {
         double debet = f.debet != 0 ? f.debet : dict_debet;
         double kredit = f.kredit != 0 ? f.kredit : dict_kredit;
         const bool posted =
-            PostOborot(ctx, ob, of, texts, last_texts[fi], gathered, assets.GetNum(a_number),
+            StorePosting(ctx, ob, of, texts, last_texts[fi], gathered, assets.GetNum(a_number),
                        debet, kredit, v);
         if (posted && v.is_num() && RoundHalfAway(v.num(), of.summa_decimals) != 0) ++counts.postings;
         areas.Select(asset_area);

@@ -1,6 +1,6 @@
 // The monthly calculation: every posting formula of the computation table is
 // evaluated on the current asset, or on every marked asset, and its value is
-// written as the month's turnover entry of its account pair.
+// written as the month's posting of its account pair.
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@
 namespace velt {
 
 // One posting formula of "come.vlt", as the run keeps it.
-struct OborotFormula {
+struct CalcFormula {
   std::string name;  // NAM: not empty = a month-switch formula, skipped here,
                      // unless it is "=FIELD" (IsFieldFormula)
   double debet = 0;  // DEB: 0 = the dictionary's account
@@ -34,10 +34,10 @@ inline bool IsFieldFormula(std::string_view name) { return !name.empty() && name
 void RASCHET(Context& ctx);
 
 // The calculation without the question and the screen: loads "come.vlt",
-// opens the turnover table and the calculation dictionary, posts and packs.
+// opens the postings table and the calculation dictionary, posts and packs.
 // Returns false when the computation table is empty (nothing done). The
 // postings are written whole or not at all: when they could not be (a full
-// disk, a write error given up), `*not_written` says why and the turnover
+// disk, a write error given up), `*not_written` says why and the postings
 // table is as it was; else it is cleared.
 bool RunCalculation(Context& ctx, std::string* not_written = nullptr);
 

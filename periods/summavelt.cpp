@@ -78,7 +78,7 @@ std::string Ruled(int cell, std::string_view left, std::string_view fill, std::s
 }
 
 // A key part as its str() text would tell it apart: the value in units of
-// the last decimal of the turnover table's field.
+// the last decimal of the postings table's field.
 struct KeyScale {
   double number = 1, debet = 1, kredit = 1;
 };
@@ -93,7 +93,7 @@ int64_t KeyPart(double x, double scale) {
 }
 double ScaleOf(const FieldDesc& f) { return std::pow(10.0, f.decimals); }
 
-// The key parts of one short field of the turnover table, remembered by
+// The key parts of one short field of the postings table, remembered by
 // the field's bytes: accounts take a handful of values and an asset's
 // postings follow one another, so most postings need no number parsed.
 class FieldKeys {
@@ -377,28 +377,28 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   double asset_acc = config ? config->GetNum(f_cfg_deb) : 0;
   double wear_acc = config ? config->GetNum(f_cfg_kre) : 0;
 
-  // The turnover table, read in record order below: a posting's number and
+  // The postings table, read in record order below: a posting's number and
   // accounts are told apart as their str() texts would (KeyPart).
-  WorkArea& turnover = areas.area(area::kOborot);
+  WorkArea& postings = areas.area(area::kPostings);
   KeyScale scale;
   int number_decimals = 0;
   double unit = 1;
   int f_n = -1, f_d = -1, f_k = -1, f_s = -1;
   {
     AreaGuard guard(ctx);
-    areas.Select(area::kOborot);
+    areas.Select(area::kPostings);
     const std::string obor = VarText(ctx, "OBORDBF");
-    if (ctx.Check([&] { return turnover.Use(obor); })) {
-      f_n = FieldOrThrow(turnover, "NUMBER");
-      f_d = FieldOrThrow(turnover, "DEBET");
-      f_k = FieldOrThrow(turnover, "KREDIT");
-      f_s = FieldOrThrow(turnover, "SUMMA");
-      scale = {ScaleOf(turnover.Field(f_n)), ScaleOf(turnover.Field(f_d)),
-               ScaleOf(turnover.Field(f_k))};
-      unit = ScaleOf(turnover.Field(f_s));
-      number_decimals = turnover.Field(f_n).decimals;
+    if (ctx.Check([&] { return postings.Use(obor); })) {
+      f_n = FieldOrThrow(postings, "NUMBER");
+      f_d = FieldOrThrow(postings, "DEBET");
+      f_k = FieldOrThrow(postings, "KREDIT");
+      f_s = FieldOrThrow(postings, "SUMMA");
+      scale = {ScaleOf(postings.Field(f_n)), ScaleOf(postings.Field(f_d)),
+               ScaleOf(postings.Field(f_k))};
+      unit = ScaleOf(postings.Field(f_s));
+      number_decimals = postings.Field(f_n).decimals;
     } else {
-      turnover.Close();
+      postings.Close();
     }
   }
 
@@ -468,18 +468,18 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
   Figure& disposals = figures[TurnoverPass::kDisposals];
   Figure& charged = figures[TurnoverPass::kCharged];
   Figure& written_off = figures[TurnoverPass::kWrittenOff];
-  if (turnover.used()) {
+  if (postings.used()) {
     AreaGuard guard(ctx);
-    areas.Select(area::kOborot);
-    FieldKeys numbers(turnover, f_n, scale.number), debits(turnover, f_d, scale.debet),
-        credits(turnover, f_k, scale.kredit);
-    const int summa_decimals = turnover.Field(f_s).decimals;
+    areas.Select(area::kPostings);
+    FieldKeys numbers(postings, f_n, scale.number), debits(postings, f_d, scale.debet),
+        credits(postings, f_k, scale.kredit);
+    const int summa_decimals = postings.Field(f_s).decimals;
     TurnoverPass pass;
     PassWorth worth;
-    pass.number = TurnoverPass::FieldOf(turnover, f_n);
-    pass.debet = TurnoverPass::FieldOf(turnover, f_d);
-    pass.kredit = TurnoverPass::FieldOf(turnover, f_k);
-    pass.summa = TurnoverPass::FieldOf(turnover, f_s);
+    pass.number = TurnoverPass::FieldOf(postings, f_n);
+    pass.debet = TurnoverPass::FieldOf(postings, f_d);
+    pass.kredit = TurnoverPass::FieldOf(postings, f_k);
+    pass.summa = TurnoverPass::FieldOf(postings, f_s);
     pass.shown = &shown;
     pass.listed_debit = &listed_debit;
     pass.listed_credit = &listed_credit;
@@ -488,8 +488,8 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
     pass.wear_d = wear_d;
     pass.wear_k = wear_k;
     pass.figures = figures;
-    ctx.Check([&] { return turnover.GoTop(); });
-    while (!turnover.Eof()) {
+    ctx.Check([&] { return postings.GoTop(); });
+    while (!postings.Eof()) {
       // The current posting, read the general way; then the ones after it
       // in one pass over the bytes, until one the bytes do not decide.
       const int64_t times = shown.Of(numbers.Of());
@@ -498,8 +498,8 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
         const int64_t k = credits.Of();
         if (d == asset_d || k == asset_k || k == wear_k || d == wear_d) {
           PostingAmount a;
-          if (!AmountUnits(turnover.GetRaw(f_s), summa_decimals, &a.units)) {
-            const double amount = turnover.GetNum(f_s);
+          if (!AmountUnits(postings.GetRaw(f_s), summa_decimals, &a.units)) {
+            const double amount = postings.GetNum(f_s);
             if (std::fabs(amount * unit) < 1e15)
               a.units = KeyPart(amount, unit);
             else
@@ -511,20 +511,20 @@ bool ComputeTotals(Context& ctx, RegisterTotals* out) {
           if (d == wear_d) a.AddTo(written_off, times * Times(listed_credit, k));
         }
       }
-      if (worth.on() && turnover.ScanReady()) {
+      if (worth.on() && postings.ScanReady()) {
         bool stopped = false;
-        const uint32_t from = turnover.RecNo();
-        if (turnover.ScanForward(pass, &stopped).ok()) {
+        const uint32_t from = postings.RecNo();
+        if (postings.ScanForward(pass, &stopped).ok()) {
           if (!stopped) break;  // at the end
-          worth.StoppedAt(from, turnover.RecNo());
+          worth.StoppedAt(from, postings.RecNo());
           continue;  // on a posting to read the general way
         }
         // A read error: the area is on the last posting counted, and the
         // step from it meets the error under the handler.
       }
-      if (!SkipChecked(ctx, turnover)) break;
+      if (!SkipChecked(ctx, postings)) break;
     }
-    turnover.Close();
+    postings.Close();
   }
   r.receipts = receipts.Value(unit);
   r.disposals = disposals.Value(unit);

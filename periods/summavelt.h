@@ -15,7 +15,7 @@ struct RegisterTotals {
 
 // Computes the totals of the assets the current area shows (its order and
 // filter) against "balans.dic", in one pass over the assets and one over the
-// turnover table in record order; memory grows with the largest asset
+// postings table in record order; memory grows with the largest asset
 // number, a byte each. The turnover sums are exact in units of SUMMA's last
 // decimal. Returns false, computing nothing, while another copy of the
 // program holds the totals' scratch files ("temp.lck": the statements build

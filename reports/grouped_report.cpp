@@ -223,14 +223,14 @@ void RunGroupedReport(Context& ctx, const GroupedReport& r) {
   JournalRestore restore(ctx);
   const int asset_area = restore.area();
   WorkArea& assets = areas.area(asset_area);
-  OborotTotals totals(ctx);
+  ReportTurnover totals(ctx);
   switch (totals.Build()) {
-    case OborotTotals::Result::kOk:
+    case ReportTurnover::Result::kOk:
       break;
-    case OborotTotals::Result::kBusy:
+    case ReportTurnover::Result::kBusy:
       WARNWRITE(ctx, Utf8ToCp866(kScratchBusyUtf8));
       return;
-    case OborotTotals::Result::kFailed:
+    case ReportTurnover::Result::kFailed:
       return;
   }
   WorkArea& dict = areas.area(area::kGroup);

@@ -27,7 +27,7 @@ namespace velt {
 struct ReportAsset {
   Context& ctx;
   WorkArea& area;
-  const OborotTotals& totals;
+  const ReportTurnover& totals;
   AmountRounder& rounder;
   double debet_account, kredit_account;  // I->DEBET, I->KREDIT
   int f_number, f_debet, f_kredit;

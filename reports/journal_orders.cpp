@@ -80,7 +80,7 @@ namespace {
 // accounts' order: receipts are debited to the order's account A in the
 // debit order, credited to it in the credit order.
 struct AssetAmounts {
-  const OborotTotals& totals;
+  const ReportTurnover& totals;
   double account;
   bool increase_debits;
   std::vector<double> inc, dec;
@@ -197,14 +197,14 @@ std::string BuildJournalOrder(Context& ctx, bool credit) {
   WorkArea& assets = areas.area(asset_area);
   assets.ClearFilter();  // the user's selection does not apply to the orders
 
-  OborotTotals totals(ctx);
+  ReportTurnover totals(ctx);
   switch (totals.Build()) {
-    case OborotTotals::Result::kOk:
+    case ReportTurnover::Result::kOk:
       break;
-    case OborotTotals::Result::kBusy:
+    case ReportTurnover::Result::kBusy:
       WARNWRITE(ctx, Utf8ToCp866(kScratchBusyUtf8));
       return {};
-    case OborotTotals::Result::kFailed:
+    case ReportTurnover::Result::kFailed:
       return {};
   }
   WorkArea& dict = areas.area(area::kGroup);

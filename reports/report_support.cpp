@@ -15,7 +15,7 @@ namespace velt {
 
 namespace {
 
-constexpr const char* kOborotKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
+constexpr const char* kPostingsKey = "str(NUMBER)+str(DEBET)+str(KREDIT)";
 
 int64_t Scaled(double x, double scale) { return static_cast<int64_t>(std::llround(x * scale)); }
 
@@ -48,20 +48,20 @@ AmountRounder::AmountRounder(Context& ctx) : ctx_(ctx) {
 
 Value AmountRounder::Round(double x) { return FormatAmount(ctx_, x).value; }
 
-OborotTotals::OborotTotals(Context& ctx) : ctx_(ctx) {}
+ReportTurnover::ReportTurnover(Context& ctx) : ctx_(ctx) {}
 
-OborotTotals::~OborotTotals() {
+ReportTurnover::~ReportTurnover() {
   Close();
   // The totals are a block per asset: freed, they would stay in the heap.
   decltype(by_asset_)().swap(by_asset_);
   ReturnFreeMemory();
 }
 
-int64_t OborotTotals::NumberKey(double x) const { return Scaled(x, scale_number_); }
-int64_t OborotTotals::DebitKey(double x) const { return Scaled(x, scale_debet_); }
-int64_t OborotTotals::CreditKey(double x) const { return Scaled(x, scale_kredit_); }
+int64_t ReportTurnover::NumberKey(double x) const { return Scaled(x, scale_number_); }
+int64_t ReportTurnover::DebitKey(double x) const { return Scaled(x, scale_debet_); }
+int64_t ReportTurnover::CreditKey(double x) const { return Scaled(x, scale_kredit_); }
 
-OborotTotals::Result OborotTotals::Build() {
+ReportTurnover::Result ReportTurnover::Build() {
   WorkAreas& areas = ctx_.areas();
   lock_ = std::make_unique<ScratchGuard>(areas.PathForNew("temp.lck"));
   if (!lock_->held()) {
@@ -74,11 +74,11 @@ OborotTotals::Result OborotTotals::Build() {
   temp_ntx_ = areas.PathForNew("temp.ntx");
   const std::string obor = VarText(ctx_, "OBORDBF");
 
-  areas.Select(area::kOborot);
+  areas.Select(area::kPostings);
   WorkArea& t = areas.current();
   auto index_here = [&] {
     return ctx_.Check([&] {
-             return t.CreateIndex("temp.ntx", kOborotKey, ctx_.eval().KeyOf(kOborotKey, area::kOborot));
+             return t.CreateIndex("temp.ntx", kPostingsKey, ctx_.eval().KeyOf(kPostingsKey, area::kPostings));
            }) &&
            ctx_.Check([&] { return t.OpenIndex("temp.ntx"); }) && ctx_.Check([&] { return t.SetOrder(1); });
   };
@@ -121,22 +121,22 @@ OborotTotals::Result OborotTotals::Build() {
   return Result::kOk;
 }
 
-void OborotTotals::Close() {
+void ReportTurnover::Close() {
   if (!open_) return;
   open_ = false;
   WorkAreas& areas = ctx_.areas();
-  for (int n : {area::kOborot, area::kGroup, area::kBalans}) areas.area(n).Close();
+  for (int n : {area::kPostings, area::kGroup, area::kBalans}) areas.area(n).Close();
   fs::EraseFile(temp_dbf_);
   fs::EraseFile(temp_ntx_);
   lock_.reset();
 }
 
-const std::vector<OborotTotals::PairSum>* OborotTotals::Of(double number) const {
+const std::vector<ReportTurnover::PairSum>* ReportTurnover::Of(double number) const {
   auto it = by_asset_.find(NumberKey(number));
   return it == by_asset_.end() ? nullptr : &it->second;
 }
 
-double OborotTotals::Debited(double number, double account) const {
+double ReportTurnover::Debited(double number, double account) const {
   const auto* pairs = Of(number);
   if (!pairs) return 0;
   const int64_t a = DebitKey(account);
@@ -149,7 +149,7 @@ double OborotTotals::Debited(double number, double account) const {
   return sum;
 }
 
-double OborotTotals::Credited(double number, double account) const {
+double ReportTurnover::Credited(double number, double account) const {
   const auto* pairs = Of(number);
   if (!pairs) return 0;
   const int64_t a = CreditKey(account);
@@ -162,7 +162,7 @@ double OborotTotals::Credited(double number, double account) const {
   return sum;
 }
 
-void OborotTotals::PerAccount(double number, double account, bool account_is_debit,
+void ReportTurnover::PerAccount(double number, double account, bool account_is_debit,
                                 std::vector<double>* out) const {
   out->assign(accounts_.size(), 0.0);
   const auto* pairs = Of(number);

@@ -48,16 +48,16 @@ inline constexpr std::string_view kScratchBusyUtf8 = "Отчет сейчас с
 
 // The month's turnover totals and the balance accounts, for the lookups
 // T(n, d, c) of the reports. Build() takes the scratch lock, totals the
-// turnover table into "temp.dbf" through "temp.ntx", leaves "temp.dbf" open
+// postings table into "temp.dbf" through "temp.ntx", leaves "temp.dbf" open
 // in area 2 with "temp.ntx" over it, and opens "balans.dic" in area 4.
 // Close() closes areas 2 and 4 (and the grouping dictionary in area 3) and
 // erases the scratch files; the destructor does it too.
-class OborotTotals {
+class ReportTurnover {
  public:
-  explicit OborotTotals(Context& ctx);
-  ~OborotTotals();
-  OborotTotals(const OborotTotals&) = delete;
-  OborotTotals& operator=(const OborotTotals&) = delete;
+  explicit ReportTurnover(Context& ctx);
+  ~ReportTurnover();
+  ReportTurnover(const ReportTurnover&) = delete;
+  ReportTurnover& operator=(const ReportTurnover&) = delete;
 
   enum class Result { kOk, kBusy, kFailed };
   Result Build();

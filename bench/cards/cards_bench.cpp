@@ -13,7 +13,7 @@
 #include "cards/card_form.h"
 #include "core/core_functions.h"
 #include "dictionaries/dict_lookup.h"
-#include "periods/oborot_window.h"
+#include "periods/postings_window.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/expr/context.h"
 #include "runtime/platform/cp866.h"

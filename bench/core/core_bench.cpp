@@ -90,7 +90,7 @@ void FillAssets(const fsys::path& table, int n) {
   a.Close();
 }
 
-// "/A" with 100,000 assets: every order of the asset table, the turnover
+// "/A" with 100,000 assets: every order of the asset table, the postings
 // index and the dictionary indexes built again, each with its notice.
 void BM_RebuildIndexes100kAssets(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

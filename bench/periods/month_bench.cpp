@@ -4,7 +4,7 @@
 // directories. Medians of several runs; each run checks what it did.
 // The standard installation numbers assets in six digits: past 999,999
 // assets the bench widens NUMBER in its own copy of the structures (asset
-// and turnover table alike) and creates both tables afresh from them.
+// and postings table alike) and creates both tables afresh from them.
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,7 +82,7 @@ void Fill(const std::string& period, int n) {
 }
 
 // NUMBER of both structure files as `width` digits; the period's (empty)
-// asset and turnover tables created again from them.
+// asset and postings tables created again from them.
 void WidenNumber(const std::string& dir, const std::string& period, int width) {
   WorkAreas areas;
   WorkArea& a = areas.area(1);

@@ -1,5 +1,5 @@
 // Times the monthly calculation over N marked assets with three posting
-// formulas each (into an empty turnover table, then again into the full one)
+// formulas each (into an empty postings table, then again into the full one)
 // and the summary totals over the same register.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
   std::printf("assets: %d, postings: %u\n", n, postings);
   // Goals: no slower than sqlite3 posting the same rows (bench/periods/run.sh
   // runs it side by side), and <= 2.5 s into the empty table at 1,000,000.
-  std::printf("RASCHET into an empty turnover table: %.3f s (goal: <= sqlite3; 1M <= 2.5 s)\n",
+  std::printf("RASCHET into an empty postings table: %.3f s (goal: <= sqlite3; 1M <= 2.5 s)\n",
               first);
   std::printf("RASCHET again into the full table:    %.3f s (goal: <= sqlite3)\n", again);
   std::printf("SUMMAVELT totals:                     %.3f s (goal < 1 s)\n", sum);

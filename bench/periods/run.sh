@@ -97,7 +97,7 @@ switch_s=$(echo "$switch_out" | awk '/^month switch of/ {for (i = 1; i <= NF; ++
 # receipt): the month's turnover summed per asset and pair, every formula of
 # the computation table in its order (each value rounded to the kopeck as the
 # field holds it), the new month's asset table with the journal's four
-# indexes, and the emptied turnover table with its index.
+# indexes, and the emptied postings table with its index.
 sw=$tmp/switch.db
 sqlite3 "$sw" <<SQL
 CREATE TABLE velt(number INTEGER, name TEXT, division INTEGER, species INTEGER, norma REAL,

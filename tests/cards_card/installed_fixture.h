@@ -8,7 +8,7 @@
 #include "cards/card_form.h"
 #include "core/journal_keys.h"
 #include "dictionaries/dict_lookup.h"
-#include "periods/oborot_window.h"
+#include "periods/postings_window.h"
 #include "runtime/platform/cp866.h"
 #include "tests/support/installed_program.h"
 
@@ -49,7 +49,7 @@ class Installed : public test_support::InstalledProgram {
   std::string Row(int row) { return GridRowUtf8(ctx().console().cells(), row); }
 };
 
-// A turnover entry as the tests write and read it.
+// A posting as the tests write and read it.
 struct Entry {
   int number, debet, kredit;
   double summa;
@@ -62,7 +62,7 @@ inline void WriteEntries(const std::string& period, const std::vector<Entry>& en
   test_support::AppendPostings(period, postings);
 }
 
-// The turnover table in physical order, read through the context's area 8.
+// The postings table in physical order, read through the context's area 8.
 inline std::vector<Entry> ReadEntries(Context& ctx) {
   std::vector<Entry> out;
   WorkArea& a = ctx.areas().area(8);

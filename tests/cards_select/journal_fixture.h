@@ -86,7 +86,7 @@ class JournalFixture {
 
   std::vector<Row> Assets();                     // asset table, physical order
   std::vector<Row> VisibleAssets();              // area 1 in its order under its filter
-  std::vector<Posting> Postings();               // turnover table, physical order
+  std::vector<Posting> Postings();               // postings table, physical order
   std::string Config(const std::string& field);  // UTF-8, trailing blanks removed
   int CurrentNumber();                           // NUMBER of area 1's current record
   long Mark();

@@ -16,7 +16,7 @@ namespace {
 namespace fsys = std::filesystem;
 
 constexpr std::string_view kSorting = "Сортирую..."_cp;
-// Every index of the standard installation: the four orders, the turnover
+// Every index of the standard installation: the four orders, the postings
 // index and the three dictionary indexes.
 const std::vector<std::string> kIndexes = {"veltnum.ntx",  "veltname.ntx", "veltdiv.ntx",
                                            "veltkind.ntx", "oborot.ntx",   "balans.ntx",

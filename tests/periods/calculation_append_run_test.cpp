@@ -1,4 +1,4 @@
-// The calculation into an empty turnover table gathers each asset number's
+// The calculation into an empty postings table gathers each asset number's
 // postings and appends them in one run whose index entries are merged at its
 // end; into a table that holds records it posts them one by one. Both ways
 // must leave the same records, in the same order, with the same index.

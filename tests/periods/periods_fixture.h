@@ -1,5 +1,5 @@
 // A small period in a temporary directory: the asset table, the computation
-// table, the calculation and account dictionaries, the turnover table and the
+// table, the calculation and account dictionaries, the postings table and the
 // configuration record, with the public variables the calculation reads and
 // every library's functions registered as the program registers them. A key
 // never read or a checkpoint never reached fails the test at the end.
@@ -57,7 +57,7 @@ class PeriodFixture {
   // asset numbers and sets MARK.
   void OpenAssets(const std::vector<int>& marked = {});
   void GoToAsset(int number);
-  // The turnover table's records, sorted by asset and account pair.
+  // The postings table's records, sorted by asset and account pair.
   std::vector<Posting> Postings();
 
   RecordingFormulaErrorSink errors;

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "periods/oborot_window.h"
+#include "periods/postings_window.h"
 #include "runtime/console/key_codes.h"
 #include "runtime/platform/cp866.h"
 #include "periods_fixture.h"

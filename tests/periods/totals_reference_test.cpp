@@ -1,4 +1,4 @@
-// The totals' single pass over the turnover table against the general path:
+// The totals' single pass over the postings table against the general path:
 // the turnover totalled by the table engine over an index on
 // str(NUMBER)+str(DEBET)+str(KREDIT), then every shown asset's account pairs
 // looked up, counterparts weighted by how often "balans.dic" lists them.

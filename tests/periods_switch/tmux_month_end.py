@@ -4,7 +4,7 @@ on a fresh standard installation. Three assets are marked and calculated
 (F4), F8 switches to January 2027 (Да), and the new month's tables are
 checked value by value against the old month's, both read with dbfread:
 cost and depreciation absorb the turnover, ASUMMA holds the depreciation
-charged, MONTHS one more, the turnover table empty. Then F10 -> " Архив " ->
+charged, MONTHS one more, the postings table empty. Then F10 -> " Архив " ->
 " пеpеключить " opens December again and the card of a calculated asset
 shows its posting. Exit 77 (skipped) when tmux is missing.
 

@@ -28,7 +28,7 @@
 
 namespace velt::test_support {
 
-// A turnover entry written into a period's oborot.dbf before the start.
+// A posting written into a period's oborot.dbf before the start.
 struct Posting {
   int number;
   double debet, kredit, summa;

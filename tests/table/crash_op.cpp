@@ -6,7 +6,7 @@
 //   crash_op pack DIR      pack with both indexes open
 //   crash_op zap DIR       zap with both indexes open
 //   crash_op index DIR     build num.ntx again
-//   crash_op calc DIR      what the calculation does to the turnover table:
+//   crash_op calc DIR      what the calculation does to the postings table:
 //                          seek each key, append what is missing, write it,
 //                          then commit and close
 //   crash_op run DIR       30 records appended in one append run, numbers

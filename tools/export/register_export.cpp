@@ -228,7 +228,7 @@ std::string PostingLabel(const std::string& field, const std::map<std::string, F
 std::size_t WritePostings(ExportContext& ec, SheetWriter& out, const std::map<std::string, FieldView>& views,
                           const CodeTexts& names) {
   const auto accounts = DictionaryTexts(ec, "balans.dic", "D1", "D2");
-  WorkArea& p = ec.Open(area::kOborot, "oborot.dbf");
+  WorkArea& p = ec.Open(area::kPostings, "oborot.dbf");
   const std::vector<FieldDesc>& fields = p.Fields();
   std::vector<Column> columns;
   for (const FieldDesc& f : fields) {

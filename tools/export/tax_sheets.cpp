@@ -202,8 +202,8 @@ void WriteTaxSheets(ExportContext& ec, SheetWriter& out, const FieldHeading& hea
   if (f_number < 0 || f_debet < 0 || f_kredit < 0 || f_saldo < 0)
     throw ExportFault("velt.dbf: нет полей NUMBER, DEBET, KREDIT или SALDO; налоговые листы не считаются");
   areas.Select(area::kAssets);
-  OborotTotals totals(ctx);
-  if (totals.Build() != OborotTotals::Result::kOk)
+  ReportTurnover totals(ctx);
+  if (totals.Build() != ReportTurnover::Result::kOk)
     throw ExportFault("обороты месяца не подсчитываются; проверьте таблицу проводок (oborot.dbf) и balans.dic");
   areas.Select(area::kAssets);
   WorkArea* config = areas.Find("I");

@@ -261,7 +261,7 @@ ForecastResult ForecastInOneProcess(const ForecastOptions& opt, ForecastSink& si
       // The month's turnover by account pair.
       {
         WorkAreas read;
-        WorkArea& ob = read.area(area::kOborot);
+        WorkArea& ob = read.area(area::kPostings);
         const std::string obor = period_dir + "/" + VarText(ctx, "OBORDBF");
         if (Status s = ob.Use(obor); !s.ok())
           return Failed(obor + ": таблица проводок месяца " + label + " не читается");
@@ -306,7 +306,7 @@ ForecastResult ForecastInOneProcess(const ForecastOptions& opt, ForecastSink& si
         if (!sink.Asset(am)) return Failed("прогноз не записывается: " + velt::Cp866ToUtf8(velt::SystemErrorText(errno)));
       }
       if (opt.progress) opt.progress(label, m + 1);
-      // The next month: its date, and the emptied turnover table's index afresh.
+      // The next month: its date, and the emptied postings table's index afresh.
       date = NextMonth(date);
       StoreWorkingDate(ctx, date);
       stdfs::remove(stdfs::path(period_dir) / obor_ntx, ec);

@@ -6,7 +6,7 @@
 namespace velt::area {
 
 inline constexpr int kAssets = 1;     // velt.dbf, the journal's table
-inline constexpr int kOborot = 2;     // oborot.dbf, or the totals made from it
+inline constexpr int kPostings = 2;     // oborot.dbf, or the totals made from it
 inline constexpr int kGroup = 3;      // the dictionary a calculation or a report groups by
 inline constexpr int kBalans = 4;     // balans.dic, the accounts
 inline constexpr int kTransient = 8;  // alias H: one step's table (computation table, look-ups)

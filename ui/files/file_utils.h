@@ -1,6 +1,6 @@
 // Directory copy and erase with their countdown messages, the choice of the
 // diskette drive, and the row insertion and deletion of the glossary-like
-// tables (turnover window, computation tables, dictionaries).
+// tables (postings window, computation tables, dictionaries).
 //
 // Directory and file name are joined with "/". Only ordinary files are
 // touched: no directories, no hidden (dot) files. A file that cannot be
