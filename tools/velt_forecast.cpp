@@ -38,7 +38,7 @@ void Usage(std::FILE* out) {
                "  --marked      только объекты, отмеченные в журнале\n"
                "  --csv ФАЙЛ    записать в ФАЙЛ (UTF-8, запятая); иначе на стандартный вывод\n"
                "  --jobs N      процессов для большой картотеки (по умолчанию по ее размеру,\n"
-               "                не больше 6; 1 - все в одном процессе)\n"
+               "                не больше 8; 1 - все в одном процессе)\n"
                "  --help, --version  эта справка / версия\n"
                "\n"
                "Usage: velt_forecast DIR --months N [--marked] [--csv FILE] [--jobs N]\n"
@@ -51,7 +51,7 @@ void Usage(std::FILE* out) {
                "  --marked      only the assets marked in the journal\n"
                "  --csv FILE    write to FILE (UTF-8, comma); else to standard output\n"
                "  --jobs N      processes for a large register (default: by its size, at\n"
-               "                most 6; 1 does it all in one process)\n"
+               "                most 8; 1 does it all in one process)\n"
                "  --help, --version  this help / the version\n");
 }
 

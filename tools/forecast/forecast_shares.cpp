@@ -26,9 +26,7 @@ namespace {
 namespace stdfs = std::filesystem;
 
 constexpr uint32_t kLeastPerShare = 10000;
-// Six shares keep the processes of a million-asset forecast under 100 MB
-// together (each holds about 5 MB of its own beside its records).
-constexpr int kMostShares = 6;
+constexpr int kMostShares = 8;
 
 // The functions of the formula language: none reads a record or a table.
 bool PureFunction(const std::string& name) {
