@@ -1,6 +1,7 @@
 #include "cards/card_form.h"
 #include "core/journal_keys.h"
 #include "runtime/console/key_codes.h"
+#include "ui/common/area_roles.h"
 
 namespace velt {
 
@@ -22,7 +23,7 @@ void InstallCardJournalKeys(Context& ctx) {
   });
   AddJournalKey(ctx, key::kEnter, [](Context& c) {
     // The blank record past the end is no asset: edits there would be lost.
-    if (c.areas().area(1).Eof()) return;
+    if (c.areas().area(area::kAssets).Eof()) return;
     INPVELT(c);
   });
 }

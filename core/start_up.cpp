@@ -15,6 +15,7 @@
 #include "runtime/platform/termination.h"
 #include "runtime/widgets/browse.h"
 #include "ui/calculator/calculator.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/screen_keys.h"
 #include "ui/hooks/feature_hooks.h"
 
@@ -171,7 +172,7 @@ void INITMENU(Context& ctx) {
 std::string CLOSEDBF(Context& ctx) {
   RunStep(ctx, Hooks(ctx).mark_recall, "MARKRECALL");
   ctx.areas().Select(1);
-  ctx.areas().area(1).Close();
+  ctx.areas().area(area::kAssets).Close();
   return " ";
 }
 

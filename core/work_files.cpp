@@ -109,7 +109,7 @@ void OPENDBF(Context& ctx) {
 }
 
 void COUNTMARKS(Context& ctx) {
-  WorkArea& a = ctx.areas().area(1);
+  WorkArea& a = ctx.areas().area(area::kAssets);
   long marks = 0;
   if (a.used()) {
     const uint32_t rec = a.RecNo();  // past the last record at the end

@@ -17,6 +17,7 @@
 #include "runtime/platform/cp866.h"
 #include "runtime/platform/drives.h"
 #include "runtime/platform/file_system.h"
+#include "ui/common/area_roles.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/files/file_utils.h"
@@ -101,7 +102,7 @@ void SAVEARHIV(Context& ctx) {
   ProcScope proc(ctx, "SAVEARHIV", __LINE__);
   const std::string drive = DISKAB(ctx);
   if (drive.empty()) return;
-  WorkArea& assets = ctx.areas().area(1);
+  WorkArea& assets = ctx.areas().area(area::kAssets);
   const uint32_t rec = assets.RecNo();
   CLOSEDBF(ctx);
 

@@ -59,7 +59,7 @@ SwitchOutcome SwitchMonth(Context& ctx, const Date& old_date, const Date& new_da
 
   CLOSEDBF(ctx);
   auto fail = [&](const std::string& what, int err) {
-    ctx.areas().area(1).Close();
+    ctx.areas().area(area::kAssets).Close();
     ctx.areas().area(area::kPostings).Close();
     ctx.areas().area(area::kTransient).Close();
     RemoveTree(scratch);
@@ -91,7 +91,7 @@ SwitchOutcome SwitchMonth(Context& ctx, const Date& old_date, const Date& new_da
       PointPathsAt(ctx, old_dir);
       return fail(scratch + "/" + ntx, 0);
     }
-  WorkArea& assets = ctx.areas().area(1);
+  WorkArea& assets = ctx.areas().area(area::kAssets);
   const bool committed = ctx.Check([&] { return assets.Commit(); });
   assets.Close();
   PointPathsAt(ctx, old_dir);

@@ -38,7 +38,7 @@ std::string NameVar(Context& ctx, std::string_view name, std::string_view fallba
 // The filter "A->NUMBER=B->NUMBER" in compiled form: the list's navigation
 // tests it on every entry of the table, so it reads the two numbers directly.
 CondFn AssetFilter(Context& ctx) {
-  WorkArea& a = ctx.areas().area(1);
+  WorkArea& a = ctx.areas().area(area::kAssets);
   WorkArea& b = ctx.areas().area(area::kPostings);
   const int fa = a.FieldIndex("NUMBER"), fb = b.FieldIndex("NUMBER");
   if (fa < 0 || fb < 0 || a.Field(fa).type != FieldType::kNumeric ||
@@ -148,7 +148,8 @@ int OBORFUNC(Context& ctx, int mode, int fld_ptr) {
     return browse_ret::kRefresh;
   }
   if (k == key::kIns) {
-    const Value number = ctx.areas().area(1).Get(ctx.areas().area(1).FieldIndex("NUMBER"));
+    WorkArea& assets = ctx.areas().area(area::kAssets);
+    const Value number = assets.Get(assets.FieldIndex("NUMBER"));
     int field = b.FieldIndex("NUMBER");
     if (field >= 0 && number.is_num() && ctx.Check([&] { return b.AppendBlank(); })) {
       ctx.Check([&] { return b.Put(field, number); });

@@ -19,6 +19,7 @@
 #include "runtime/platform/dos_error.h"
 #include "runtime/table/work_areas.h"
 #include "runtime/value/number_rules.h"
+#include "ui/common/area_roles.h"
 
 namespace velt::tools {
 namespace {
@@ -230,7 +231,7 @@ std::vector<ShareOfWork> PlanShares(const ForecastOptions& opt) {
   const stdfs::path work = stdfs::absolute(opt.work_dir, ec);
   WorkAreas areas;
   areas.set_working_dir(work.string());
-  WorkArea& cfg = areas.area(9);
+  WorkArea& cfg = areas.area(area::kConfig);
   if (!cfg.Use((work / "config.vlt").string()).ok()) return {};
   const int f_date = cfg.FieldIndex("T_DATE");
   const Value date = f_date >= 0 ? cfg.Get(f_date) : Value();
@@ -240,7 +241,7 @@ std::vector<ShareOfWork> PlanShares(const ForecastOptions& opt) {
   std::snprintf(period, sizeof period, "%04d.%02d", date.date().year(), date.date().month());
   const stdfs::path dir = work / period;
 
-  WorkArea& assets = areas.area(1);
+  WorkArea& assets = areas.area(area::kAssets);
   if (!assets.Use((dir / "velt.dbf").string()).ok()) return {};
   const uint32_t n = assets.RecCount();
   const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
