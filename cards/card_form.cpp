@@ -162,18 +162,7 @@ void RunCard(Context& ctx, const std::vector<CardField>& fields, CardEdits& edit
 
 }  // namespace
 
-void DRAWINP(Context& ctx) {
-  Console& con = ctx.console();
-  const int y_min = core::IntVar(ctx, "Y_MIN"), x_min = core::IntVar(ctx, "X_MIN");
-  const int y_max = core::IntVar(ctx, "Y_MAX"), x_max = core::IntVar(ctx, "X_MAX");
-  const std::string cinp = core::TextVar(ctx, "CINP");
-  con.SetColor(cinp);
-  DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
-  con.SetColor(core::TextVar(ctx, "CL"));
-  con.Write(y_min, dialog::Pos((x_min + x_max) / 2.0 - kTitle.size() / 2.0), kTitle);
-  WriteScreenLegend(ctx, KeyScreen::kCard, y_max, x_min + 8, x_max - 1, x_min + 1);
-  con.SetColor(cinp);
-}
+void DRAWINP(Context& ctx) { DrawScreenFrame(ctx, kTitle, KeyScreen::kCard); }
 
 void INPVELT(Context& ctx) {
   ProcScope proc(ctx, "INPVELT", __LINE__);

@@ -115,16 +115,10 @@ void ShowPostings(Context& ctx, const HistoryMonth& m) {
 }
 
 void DrawFrame(Context& ctx, const AssetHistory& h) {
+  DrawScreenFrame(ctx, kTitle, KeyScreen::kHistory);
   Console& con = ctx.console();
   const int y_min = core::IntVar(ctx, "Y_MIN"), x_min = core::IntVar(ctx, "X_MIN");
-  const int y_max = core::IntVar(ctx, "Y_MAX"), x_max = core::IntVar(ctx, "X_MAX");
-  const std::string cinp = core::TextVar(ctx, "CINP");
-  con.SetColor(cinp);
-  DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
-  con.SetColor(core::TextVar(ctx, "CL"));
-  con.Write(y_min, dialog::Pos((x_min + x_max) / 2.0 - kTitle.size() / 2.0), kTitle);
-  WriteScreenLegend(ctx, KeyScreen::kHistory, y_max, x_min + 8, x_max - 1, x_min + 1);
-  con.SetColor(cinp);
+  const int x_max = core::IntVar(ctx, "X_MAX");
   WorkArea& card = ctx.areas().area(area::kAssets);
   const int name = card.FieldIndex("NAME");
   std::string head = std::string(kNumber) + Account(h.number) + "  " +

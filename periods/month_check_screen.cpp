@@ -109,16 +109,10 @@ void OpenCard(Context& ctx, const CheckLine& line) {
 }
 
 void DrawFrame(Context& ctx) {
+  DrawScreenFrame(ctx, kTitle, KeyScreen::kMonthCheck);
   Console& con = ctx.console();
   const int y_min = core::IntVar(ctx, "Y_MIN"), x_min = core::IntVar(ctx, "X_MIN");
-  const int y_max = core::IntVar(ctx, "Y_MAX"), x_max = core::IntVar(ctx, "X_MAX");
-  const std::string cinp = core::TextVar(ctx, "CINP");
-  con.SetColor(cinp);
-  DRAWBOX(ctx, y_min, x_min, y_max, x_max, core::TextVar(ctx, "IBOX"));
-  con.SetColor(core::TextVar(ctx, "CL"));
-  con.Write(y_min, dialog::Pos((x_min + x_max) / 2.0 - kTitle.size() / 2.0), kTitle);
-  WriteScreenLegend(ctx, KeyScreen::kMonthCheck, y_max, x_min + 8, x_max - 1, x_min + 1);
-  con.SetColor(cinp);
+  const int x_max = core::IntVar(ctx, "X_MAX");
   con.Write(y_min + 1, x_min + 1, Fit(Heading(), static_cast<std::size_t>(x_max - x_min - 1)));
 }
 

@@ -60,6 +60,19 @@ class ConsoleState {
 
 }  // namespace
 
+void DrawScreenFrame(Context& ctx, std::string_view title, KeyScreen screen) {
+  Console& con = ctx.console();
+  const int y_min = dialog::IntVar(ctx, "Y_MIN"), x_min = dialog::IntVar(ctx, "X_MIN");
+  const int y_max = dialog::IntVar(ctx, "Y_MAX"), x_max = dialog::IntVar(ctx, "X_MAX");
+  const std::string cinp = dialog::TextVar(ctx, "CINP");
+  con.SetColor(cinp);
+  DRAWBOX(ctx, y_min, x_min, y_max, x_max, dialog::TextVar(ctx, "IBOX"));
+  con.SetColor(dialog::TextVar(ctx, "CL"));
+  con.Write(y_min, dialog::Pos((x_min + x_max) / 2.0 - title.size() / 2.0), title);
+  WriteScreenLegend(ctx, screen, y_max, x_min + 8, x_max - 1, x_min + 1);
+  con.SetColor(cinp);
+}
+
 void WriteScreenLegend(Context& ctx, KeyScreen screen, int row, int col, int right, int left) {
   const ScreenKeys& keys = KeysOf(screen);
   Console& con = ctx.console();

@@ -72,6 +72,11 @@ const ScreenKey& HelpKey();
 void WriteScreenLegend(Context& ctx, KeyScreen screen, int row, int col, int right,
                        int left = -1);
 
+// A full-screen window of the card's kind: the IBOX frame over the whole
+// screen in colour CINP, `title` (CP866) in CL centred on its top edge and
+// the legend of `screen` on its bottom edge. Leaves CINP set.
+void DrawScreenFrame(Context& ctx, std::string_view title, KeyScreen screen);
+
 // The help window of `screen`, centred on Y_SRM/X_SRM: each key and what it
 // does, then "Любая клавиша - возврат" on its bottom edge; any key closes it
 // and puts back the screen, the colour and the cursor.
